@@ -1,0 +1,17 @@
+# Common compile settings for every target of the project.
+function(hd_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(HD_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# hd_library(name SOURCES ... DEPS ...): a static library of the project.
+function(hd_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  hd_defaults(${name})
+endfunction()

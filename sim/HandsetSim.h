@@ -1,0 +1,85 @@
+#pragma once
+
+#include "phone/ModelTable.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hd::sim {
+
+// Who the simulated handset says it is.
+struct SimProfile {
+    std::string model = "SGH-E700";
+    std::string manufacturer = "SAMSUNG";
+    std::string firmware;  // empty: derived from the model text
+    std::string imei = "350123456789012";
+    std::string imsi = "250011234567890";
+    bool imsiTagged = false;  // answer "+CIMI" as "<IMSI>: digits"
+};
+
+// One command line as the handset parsed it: "AT+CPBR=1,10" has name "+CPBR", kind Set,
+// args "1,10"; "ATI3" has name "I3", kind Exec.
+struct AtCommand {
+    enum class Kind { Exec, Query, Test, Set };
+    std::string line;
+    std::string name;
+    Kind kind = Kind::Exec;
+    std::string args;
+};
+
+// What the handset answers: information lines, then the final result line.
+struct Reply {
+    std::vector<std::string> lines;
+    std::string status = "OK";  // "OK", "ERROR", "+CME ERROR: n"; empty: no final line
+    std::string raw;            // bytes sent as they are, before the final line (media, data)
+
+    static Reply Ok() { return {}; }
+    static Reply Error() { return Reply{{}, "ERROR", {}}; }
+    static Reply Cme(int n) { return Reply{{}, "+CME ERROR: " + std::to_string(n), {}}; }
+    static Reply Line(std::string text) { return Reply{{std::move(text)}, "OK", {}}; }
+};
+
+class HandsetSim;
+using Handler = std::function<Reply(HandsetSim&, const AtCommand&)>;
+
+// The handset's command interpreter, without any I/O: bytes in, echo and framed answers out.
+// Areas (identity, phonebook, ...) register their handlers by command name.
+class HandsetSim {
+public:
+    HandsetSim(SimProfile profile, nlohmann::json data);
+
+    // Feeds bytes from the PC; `emit` receives the echo (isAnswer false) and each answer.
+    void Feed(std::string_view bytes, const std::function<void(std::string_view bytes, bool isAnswer)>& emit);
+    // Frames a reply as the handset sends it.
+    static std::string Frame(const Reply& reply);
+    static AtCommand Parse(std::string_view line);
+
+    void Register(const std::string& name, Handler handler) { m_handlers[name] = std::move(handler); }
+
+    const SimProfile& Profile() const { return m_profile; }
+    int ModelRow() const { return m_row; }
+    const phone::ModelInfo& Model() const { return phone::ModelRow(m_row); }
+    nlohmann::json& Data() { return m_data; }
+
+    bool echo = true;
+    bool echoAtReset = true;  // the stored profile that ATZ restores
+
+private:
+    Reply Execute(const AtCommand& command);
+
+    SimProfile m_profile;
+    nlohmann::json m_data;
+    int m_row = 0;
+    std::string m_line;
+    std::map<std::string, Handler> m_handlers;
+};
+
+// Identification and the start-up probes other AT clients send.
+void RegisterIdentityHandlers(HandsetSim& sim);
+
+}  // namespace hd::sim

@@ -1,0 +1,95 @@
+#include "cli/CliContext.h"
+
+#include "link/IniFile.h"
+#include "link/ResultText.h"
+#include "phone/IdentifyCommands.h"
+
+#include <iostream>
+
+namespace hd::cli {
+
+link::Answer CliPrompter::Show(const link::Message& message) {
+    std::cerr << message.caption << ": " << message.text << "\n";
+    switch (message.buttons) {
+        case link::Buttons::Ok:
+            return link::Answer::Ok;
+        case link::Buttons::OkCancel:
+            return m_sayYes ? link::Answer::Ok : link::Answer::Cancel;
+        case link::Buttons::YesNo:
+        case link::Buttons::YesNoCancel:
+            return m_sayYes ? link::Answer::Yes : link::Answer::No;
+    }
+    return link::Answer::Ok;
+}
+
+void CliPrompter::ShowException(const std::string& what) { std::cerr << "exception: " << what << "\n"; }
+
+link::ResultCode CliContext::LoadSettings() {
+    if (!iniPath.empty()) {
+        link::IniFile ini(iniPath);
+        if (!ini.Load()) return link::rc::kFileOpen;
+        settings.portName = ini.ReadString("init", "PortName", settings.portName);
+        settings.portSpeed = static_cast<int>(ini.ReadInteger("init", "PortSpeed", settings.portSpeed));
+        settings.connectionType = static_cast<std::uint8_t>(ini.ReadInteger("init", "ConnectionType", 0) & 0xff);
+        settings.commonReadTimeout = static_cast<int>(ini.ReadInteger("init", "CommonReadTimeout", 1000));
+        settings.commonWriteTimeout = static_cast<int>(ini.ReadInteger("init", "CommonWriteTimeout", 1000));
+        settings.comDebug = ini.ReadBool("init", "COMDebug", false);
+        settings.comDelay = static_cast<int>(ini.ReadInteger("init", "COMDelay", 20));
+        settings.smsTimeout = static_cast<int>(ini.ReadInteger("init", "SMSTimeout", 30));
+        // No IrDA sockets on this platform.
+        settings.Normalize(false);
+    } else {
+        settings.portName = "/dev/ttyUSB0";
+        settings.portSpeed = 6;
+    }
+    if (port) settings.portName = *port;
+    if (!logPath.empty()) settings.comDebug = true;
+    return link::rc::kOk;
+}
+
+link::ResultCode CliContext::Connect() {
+    prompter = std::make_unique<CliPrompter>(yes);
+    log = std::make_unique<link::ExchangeLog>(logPath.empty() ? std::string("qtx_debug.dat") : logPath,
+                                              HD_VERSION_STRING);
+    link = std::make_unique<link::Link>(*log);
+    settings.ApplyTo(link->State());
+    session = std::make_unique<phone::Session>(*link, *prompter, texts);
+    const int baud = speed ? *speed : settings.Speed();
+    const link::ResultCode opened = link->OpenLink(settings.portName, baud);
+    if (opened != link::rc::kOk) return opened;
+    return phone::IdentifyHandset(*session);
+}
+
+void PrintJson(const nlohmann::json& value) {
+    std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+}
+
+int PrintError(link::ResultCode code, const link::TextSource& texts, const link::ResultData& data) {
+    PrintJson({{"error", code}, {"message", link::ResultText(code, data, texts)}});
+    return code;
+}
+
+int UsageError(const std::string& message) {
+    std::cerr << "handsetdesk-cli: " << message << "\n";
+    return 2;
+}
+
+int RunIdentify(CliContext& context, const std::vector<std::string>& args) {
+    if (!args.empty()) return UsageError("identify takes no arguments");
+    const link::ResultCode result = context.Connect();
+    if (result != link::rc::kOk) return PrintError(result, context.texts);
+    const auto& info = context.session->phoneInfo;
+    const int row = context.session->handsetModel;
+    PrintJson({{"manufacturer", phone::PhoneInfo::Text(info.manufacturer)},
+               {"model", phone::PhoneInfo::Text(info.model)},
+               {"firmware", phone::PhoneInfo::Text(info.firmware)},
+               {"imei", phone::PhoneInfo::Text(info.imei)},
+               {"imsi", phone::PhoneInfo::Text(info.imsi)},
+               {"modelRow", row},
+               {"modelCode", phone::ModelRow(row).code},
+               {"generation", context.session->handsetGeneration}});
+    context.link->CloseLink();
+    return 0;
+}
+
+}  // namespace hd::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "link/Prompter.h"
+#include "link/ResultCode.h"
+#include "link/TextSource.h"
+
+#include <string_view>
+
+namespace hd::link {
+
+// The user's message for a result code, per the loaded language (see ResultCodes.cpp).
+std::string ResultText(ResultCode code, const ResultData& data, const TextSource& texts);
+
+// Shows the code's message in an error box; `buttons` are the caller's, the icon is added.
+Answer ShowResult(ResultCode code, Buttons buttons, const ResultData& data, Prompter& prompter,
+                  const TextSource& texts);
+
+// A handset answer holding "ERROR:" n gives n + 19; -1 when the answer has no "ERROR:".
+ResultCode ErrorCodeFromAnswer(std::string_view answer);
+
+}  // namespace hd::link

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace hd::test {
+
+// handsetsim as a child process: started with the given options, its pseudo-terminal path read
+// from its first output line; closing its standard input ends it.
+class SimProcess {
+public:
+    explicit SimProcess(const std::vector<std::string>& options);
+    ~SimProcess();
+    SimProcess(const SimProcess&) = delete;
+    SimProcess& operator=(const SimProcess&) = delete;
+
+    bool Started() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    // Ends the simulator and returns its exit status.
+    int Stop();
+
+private:
+    int m_pid = -1;
+    int m_stdin = -1;
+    std::string m_path;
+};
+
+// Runs a program to completion; returns its exit status and what it printed on stdout.
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+RunResult RunProgram(const std::vector<std::string>& argv);
+
+}  // namespace hd::test

@@ -1,0 +1,65 @@
+#include "link/ResultText.h"
+#include "support/FakeTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace hd::test {
+namespace {
+
+struct TextCase {
+    int code;
+    bool loaded;
+    const char* expected;
+};
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.code << (c.loaded ? " loaded" : " built-in"); }
+
+class ResultTexts : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ResultTexts, FollowTheTwoColumnRule) {
+    FakeTexts loaded;
+    loaded.texts[383] = "Max %d bytes, not %d.";
+    link::BuiltInTexts builtIn;
+    const link::TextSource& texts = GetParam().loaded ? static_cast<const link::TextSource&>(loaded) : builtIn;
+    link::ResultData data{"a.qtx", 140, 200};
+    EXPECT_EQ(link::ResultText(GetParam().code, data, texts), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResultTexts,
+    ::testing::Values(TextCase{10, false, "Возникла непредвиденная ошибка"}, TextCase{10, true, "R250"},
+                      TextCase{41, true, "Cell not found"}, TextCase{41, false, "Ячейка не найдена"},
+                      TextCase{27, false, "Какая-то странная ошибка. Код - 27"}, TextCase{27, true, "R25627"},
+                      TextCase{-3, false, "Какая-то странная ошибка. Код - -3"},
+                      TextCase{12, false, "Ошибка открытия файла 'a.qtx'"},
+                      TextCase{15, false, "Ошибка записи в файл 'a.qtx'"},
+                      TextCase{123, false, "Нельзя отправить более 140 байт. Вы пытаетесь отправить 200 байт."},
+                      TextCase{123, true, "Max 140 bytes, not 200."}, TextCase{16, true, "SMS not found"},
+                      TextCase{59, false, "Network personalization PIN required"},
+                      TextCase{130, true, "Not connected to IrDA"}, TextCase{0, false, "Все прошло гладко"}));
+
+TEST(ResultTexts, PlaceholdersInLanguageTextsAreNotFormatDirectives) {
+    FakeTexts loaded;
+    loaded.texts[253] = "Cannot open '%s' %n %x";
+    EXPECT_EQ(link::ResultText(12, {"%s.qtx", 0, 0}, loaded), "Cannot open '%s.qtx' %n %x");
+}
+
+TEST(ErrorCodes, ComeFromTheNumberAfterErrorColon) {
+    EXPECT_EQ(link::ErrorCodeFromAnswer("AT+CPBR=1\r\r\n+CME ERROR: 22\r"), 41);
+    EXPECT_EQ(link::ErrorCodeFromAnswer("\r\n+CMS ERROR: 321\r\n"), 340);
+    EXPECT_EQ(link::ErrorCodeFromAnswer("\r\nERROR\r\n"), -1);
+    EXPECT_EQ(link::ErrorCodeFromAnswer("ERROR:"), 19);
+}
+
+TEST(ShowResult, UsesTheErrorCaptionAndIcon) {
+    link::ScriptedPrompter prompter;
+    FakeTexts texts;
+    texts.texts[258] = "Error";
+    link::ShowResult(4, link::Buttons::Ok, {}, prompter, texts);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].caption, "Error");
+    EXPECT_EQ(prompter.shown[0].text, "R244");
+    EXPECT_EQ(prompter.shown[0].icon, link::MessageIcon::Error);
+}
+
+}  // namespace
+}  // namespace hd::test
