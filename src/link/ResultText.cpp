@@ -1,5 +1,7 @@
 #include "link/ResultText.h"
 
+#include "link/Resources.h"
+
 #include <array>
 #include <cstdlib>
 
@@ -147,14 +149,12 @@ ResultCode ErrorCodeFromAnswer(std::string_view answer) {
 
 std::string BuiltInTexts::LangText(int) const { return "Error: Language Resource NOT Loaded"; }
 
-std::string CaptionError(const TextSource& texts) { return texts.Text(kResCaptionError, "Ошибка"); }
-std::string CaptionQuestion(const TextSource& texts) { return texts.Text(kResCaptionQuestion, "Вопрос"); }
-std::string TextNotConnected(const TextSource& texts) {
-    return texts.Text(kResTextNotConnected, "Необходимо подключиться к телефону");
-}
-std::string TextBadSMSCNumber(const TextSource& texts) {
-    return texts.Text(kResTextBadSmscNumber, "Номер сервис-центра SMS содержит недопустимые символы.");
-}
+std::string TextSource::Text(int n) const { return LanguageLoaded() ? LangText(n) : BuiltInText(n); }
+
+std::string CaptionError(const TextSource& texts) { return texts.Text(kResCaptionError); }
+std::string CaptionQuestion(const TextSource& texts) { return texts.Text(kResCaptionQuestion); }
+std::string TextNotConnected(const TextSource& texts) { return texts.Text(kResTextNotConnected); }
+std::string TextBadSMSCNumber(const TextSource& texts) { return texts.Text(kResTextBadSmscNumber); }
 
 Answer ScriptedPrompter::Show(const Message& message) {
     shown.push_back(message);

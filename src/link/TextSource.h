@@ -13,10 +13,12 @@ public:
     // Text of resource n; only meaningful while LanguageLoaded() is true.
     virtual std::string LangText(int n) const = 0;
 
-    // Shows the text of resource n when a language is loaded, else the built-in wording.
+    // The text of resource n when a language is loaded, else the given built-in wording.
     std::string Text(int n, const std::string& builtIn) const {
         return LanguageLoaded() ? LangText(n) : builtIn;
     }
+    // The same with the wording from the built-in resource table (Resources.h).
+    std::string Text(int n) const;
 };
 
 // No language file: every text is the built-in one.

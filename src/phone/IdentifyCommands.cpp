@@ -140,7 +140,7 @@ link::ResultCode IdentifyHandset(Session& session, const std::function<void(int 
     if (PhoneInfo::Text(maker) != "SAMSUNG") {
         link::Message question;
         question.caption = link::CaptionQuestion(session.texts);
-        question.text = session.texts.Text(kResNotSamsung, kTextNotSamsung);
+        question.text = session.texts.Text(kResNotSamsung);
         question.icon = link::MessageIcon::Question;
         question.buttons = link::Buttons::YesNo;
         question.defaultAnswer = link::Answer::Yes;

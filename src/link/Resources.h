@@ -1,0 +1,12 @@
+#pragma once
+
+namespace hd::link {
+
+// Every user-visible text has a resource number 0..459 and a built-in Russian wording; a loaded
+// language file replaces the wording by number.
+inline constexpr int kResourceCount = 460;
+
+// The built-in wording of resource n; "" for numbers outside 0..459.
+const char* BuiltInText(int n);
+
+}  // namespace hd::link
