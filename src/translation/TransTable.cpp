@@ -1,0 +1,195 @@
+#include "translation/TransTable.h"
+
+#include "link/ResultCode.h"
+#include "media/CodePage.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <system_error>
+
+namespace hd::translation {
+namespace {
+
+constexpr std::uint16_t kFromPhoneMask = 5;
+constexpr std::uint16_t kToPhoneMask = 3;
+constexpr std::size_t kHeaderSize = 12;
+
+// Byte-wise, first matching pair wins, each byte at most once (no chains).
+template <bool kToPhone>
+void Translate(const TransTable& table, char* text, std::size_t length) {
+    if (table.entries.empty() || text == nullptr) return;
+    const std::uint16_t mask = kToPhone ? kToPhoneMask : kFromPhoneMask;
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<std::uint8_t>(text[i]);
+        for (const TransTableEntry& entry : table.entries) {
+            if ((entry.Direction & 0xFF & mask) == 0) continue;
+            const auto source = static_cast<std::uint8_t>(kToPhone ? entry.WinChar : entry.PhoneCharCode);
+            if (source != byte) continue;
+            text[i] = static_cast<char>(static_cast<std::uint8_t>(kToPhone ? entry.PhoneCharCode : entry.WinChar));
+            break;
+        }
+    }
+}
+
+std::uint16_t Le16(std::string_view bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                      (static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+}
+
+void PutLe16(std::string& out, std::uint16_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+// The load failure messages with their built-in wording; the wording of a loaded language file
+// replaces them through `texts`. Kept here (and checked against link::ResultText by the unit
+// tests) so that this library needs only link's headers, never its objects.
+struct LoadMessage {
+    int code;
+    int res;
+    const char* builtIn;
+};
+constexpr LoadMessage kLoadMessages[] = {
+    {link::rc::kFileOpen, 253, "Ошибка открытия файла '%s'"},
+    {link::rc::kFileFormat, 254, "Неверный формат файла '%s'"},
+    {link::rc::kOutOfMemory, 252, "Недостаточно памяти для завершения операции"},
+    {link::rc::kFileWrite, 255, "Ошибка записи в файл '%s'"},
+};
+constexpr int kResCaptionError = 258;
+constexpr const char* kCaptionErrorBuiltIn = "Ошибка";
+
+void ReportLoadFailure(int code, const std::string& fileName, link::Prompter& prompter,
+                       const link::TextSource& texts) {
+    std::string text;
+    for (const LoadMessage& message : kLoadMessages) {
+        if (message.code == code) text = texts.Text(message.res, message.builtIn);
+    }
+    const auto at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, fileName);
+    link::Message box;
+    box.caption = texts.Text(kResCaptionError, kCaptionErrorBuiltIn);
+    box.text = text;
+    box.icon = link::MessageIcon::Error;
+    box.buttons = link::Buttons::Ok;
+    box.defaultAnswer = link::Answer::Ok;
+    prompter.Show(box);
+}
+
+}  // namespace
+
+int TranslateFromPhone(const TransTable& table, char* text, std::size_t length) {
+    Translate<false>(table, text, length);
+    return 0;
+}
+
+int TranslateToPhone(const TransTable& table, char* text, std::size_t length) {
+    Translate<true>(table, text, length);
+    return 0;
+}
+
+void TranslateFromPhone(const TransTable& table, std::string& text) { Translate<false>(table, text.data(), text.size()); }
+
+void TranslateToPhone(const TransTable& table, std::string& text) { Translate<true>(table, text.data(), text.size()); }
+
+std::string TextToPhone(const TransTable& table, std::string_view utf8, bool* lossless) {
+    std::string bytes;
+    const bool allMapped = media::Utf8ToCodePage(utf8, bytes);
+    if (lossless != nullptr) *lossless = allMapped;
+    TranslateToPhone(table, bytes);
+    return bytes;
+}
+
+std::string TextFromPhone(const TransTable& table, std::string_view phoneBytes) {
+    std::string bytes(phoneBytes);
+    TranslateFromPhone(table, bytes);
+    return media::CodePageToUtf8(bytes);
+}
+
+int ParseTransTable(std::string_view bytes, TransTable& table) {
+    if (bytes.size() < kHeaderSize || bytes.substr(0, 4) != "VORN") return link::rc::kFileFormat;
+    const auto version = static_cast<std::uint8_t>(bytes[4]);
+    const std::size_t count = Le16(bytes, 6);
+    const std::size_t entrySize = version == 1 ? 4 : 6;
+    if (bytes.size() - kHeaderSize < count * entrySize) return link::rc::kFileFormat;
+    std::vector<TransTableEntry> entries;
+    try {
+        entries.resize(count);
+    } catch (const std::bad_alloc&) {
+        return link::rc::kOutOfMemory;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t at = kHeaderSize + i * entrySize;
+        entries[i].PhoneCharCode = Le16(bytes, at);
+        entries[i].WinChar = Le16(bytes, at + 2);
+        entries[i].Direction = version == 1 ? kBothWays : Le16(bytes, at + 4);
+    }
+    table.entries = std::move(entries);
+    table.version = version;
+    return link::rc::kOk;
+}
+
+int LoadTransTable(const std::string& fileName, TransTable& table) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) return link::rc::kFileOpen;
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) return link::rc::kFileOpen;
+    // A .tra file holds at most 12 + 65535 x 6 bytes that matter; the rest is ignored.
+    constexpr std::size_t kMostNeeded = kHeaderSize + 65535 * 6;
+    std::string bytes(kMostNeeded, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return ParseTransTable(bytes, table);
+}
+
+std::string SerializeTransTable(const TransTable& table) {
+    std::string out = "VORN";
+    out.push_back(2);
+    out.push_back(0);
+    PutLe16(out, static_cast<std::uint16_t>(table.entries.size() & 0xFFFF));
+    out.append(4, '\0');
+    const std::size_t count = table.entries.size() & 0xFFFF;
+    for (std::size_t i = 0; i < count; ++i) {
+        const TransTableEntry& entry = table.entries[i];
+        PutLe16(out, entry.PhoneCharCode);
+        PutLe16(out, entry.WinChar);
+        PutLe16(out, entry.Direction);
+    }
+    return out;
+}
+
+int SaveTransTable(const std::string& fileName, const TransTable& table) {
+    // Written beside the target and renamed over it, so a failed write never destroys the old
+    // file and never leaves a partial one.
+    const std::string temporary = fileName + ".tmp";
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return link::rc::kFileOpen;
+    const std::string bytes = SerializeTransTable(table);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    std::error_code error;
+    if (!written || !closed) {
+        std::filesystem::remove(temporary, error);
+        return link::rc::kFileWrite;
+    }
+    std::filesystem::rename(temporary, fileName, error);
+    if (error) {
+        std::filesystem::remove(temporary, error);
+        return link::rc::kFileOpen;
+    }
+    return link::rc::kOk;
+}
+
+int ReloadTransTable(TransTable& table, bool enableTranslate, const std::string& fileName,
+                     link::Prompter& prompter, const link::TextSource& texts) {
+    table.entries.clear();
+    table.entries.shrink_to_fit();
+    if (!enableTranslate) return link::rc::kOk;
+    const int code = LoadTransTable(fileName, table);
+    if (code != link::rc::kOk) ReportLoadFailure(code, fileName, prompter, texts);
+    return code;
+}
+
+}  // namespace hd::translation
