@@ -14,6 +14,7 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
         m_profile.firmware = code.substr(code.size() > 3 ? 3 : 0) + "XXDC1";
     }
     RegisterIdentityHandlers(*this);
+    RegisterPhonebookHandlers(*this);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {

@@ -81,5 +81,7 @@ private:
 
 // Identification and the start-up probes other AT clients send.
 void RegisterIdentityHandlers(HandsetSim& sim);
+// "+CPBS", "+CPBR", "+CPBW" over the SIM and phone memories of the data's "phonebook" object.
+void RegisterPhonebookHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

@@ -5,7 +5,10 @@
 #include "link/TextSource.h"
 #include "phone/ModelTable.h"
 #include "phone/PhoneInfo.h"
+#include "phone/PhonebookTypes.h"
+#include "translation/TransTable.h"
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,13 @@ struct Session {
     PhoneInfo phoneInfo{};
     int handsetModel = 0;
     int handsetGeneration = 1;
+
+    // Set by a phonebook read whose answer carried a kind field; chooses the form of SetEntryInfo.
+    bool numberTypesSupported = true;
+    // The limits of the SIM (0) and the phone memory (1), as "AT+CPBR=?" reported them.
+    std::array<PhonebookMemoryInfo, 2> phonebookInfo{};
+    // The translation table for 8-bit handsets; none means bytes pass unchanged.
+    const translation::TransTable* transTable = nullptr;
 
     const ModelInfo& Model() const { return ModelRow(handsetModel); }
 };

@@ -1,0 +1,266 @@
+#include "phone/PhonebookCommands.h"
+#include "support/LinkFixture.h"
+
+
+namespace hd::test {
+namespace {
+
+using phone::PhonebookEntry;
+
+// --- Answer parsers -------------------------------------------------------------------------
+
+struct EntryCase {
+    const char* label;
+    const char* answer;
+    int variant;
+    int result;
+    int index;
+    const char* number;
+    int type;
+    const char* name;
+    int kind;
+    bool hasKind;
+};
+void PrintTo(const EntryCase& c, std::ostream* os) { *os << c.label; }
+
+class ClassicAnswers : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(ClassicAnswers, Parse) {
+    const auto& c = GetParam();
+    phone::RawEntry raw;
+    int step = 0;
+    ASSERT_EQ(phone::ParseEntry(c.answer, c.variant, raw, step), c.result);
+    if (c.result != 0) return;
+    EXPECT_EQ(raw.entry.index, c.index);
+    EXPECT_EQ(raw.entry.number, c.number);
+    EXPECT_EQ(raw.entry.numberType, c.type);
+    EXPECT_EQ(raw.entry.name, c.name);
+    EXPECT_EQ(raw.entry.kind, c.kind);
+    EXPECT_EQ(raw.hasKind, c.hasKind);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassicAnswers,
+    ::testing::Values(
+        EntryCase{"with kind", "AT+CPBR=3\r\r\n+CPBR: 3,\"+7916\",145,\"Ivan\",2\r\n\r\nOK\r", 1, 0, 3, "+7916", 145,
+                  "Ivan", 2, true},
+        EntryCase{"without kind", "\r\n+CPBR: 7,\"8495\",129,\"Petr\"\r\n\r\nOK\r", 1, 0, 7, "8495", 129, "Petr", 0,
+                  false},
+        EntryCase{"blanks around the name", "+CPBR: 1,\"1\",129,\"  Anna  \",0\r\nOK\r", 1, 0, 1, "1", 129, "  Anna",
+                  0, true},
+        EntryCase{"leading blanks of the first text", "+CPBR: 1,\"  Anna\",129,\"55\",0\r\nOK\r", 2, 0, 1, "55", 129,
+                  "Anna", 0, true},
+        EntryCase{"name first, cut at 255", "+CPBR: 2,\"Ol\xffga\",129,\"55\"\r\nOK\r", 2, 0, 2, "55", 129, "Ol", 0,
+                  false},
+        EntryCase{"quote in the name", "+CPBR: 4,\"1\",129,\"A\"B\"\r\nOK\r", 1, 0, 4, "1", 129, "A\"B", 0, false},
+        EntryCase{"empty cell", "AT+CPBR=3\r\r\nOK\r", 1, phone::kCellEmpty, 0, "", 0, "", 0, false},
+        EntryCase{"no texts", "+CPBR: 3\r\nOK\r", 1, 7, 0, "", 0, "", 0, false},
+        EntryCase{"unterminated first text", "+CPBR: 3,\"123\r\nOK\r", 1, 7, 0, "", 0, "", 0, false}));
+
+TEST(ClassicAnswers, TextsAreBoundedTo99Bytes) {
+    const std::string longNumber(300, '1');
+    phone::RawEntry raw;
+    int step = 0;
+    ASSERT_EQ(phone::ParseEntry("+CPBR: 1,\"" + longNumber + "\",129,\"N\"\r\nOK\r", 1, raw, step), 0);
+    EXPECT_EQ(raw.entry.number.size(), 99u);
+}
+
+TEST(MultiNumberAnswers, LayoutOneKeepsSixSlotsWithTheNameOfSlotZero) {
+    std::vector<PhonebookEntry> list;
+    std::string answer =
+        "\r\n+CPBR: 5,\"+7916\",145,\"Ivan  \",\"8495\",129,\"\",255,\"\",255,\"\",255,\"a@b.ru\",\"www\"\r\n\r\nOK\r";
+    // Zero bytes pad the name: they count as blanks.
+    const auto pad = answer.find("Ivan  ") + 4;
+    answer[pad] = answer[pad + 1] = '\0';
+    ASSERT_EQ(phone::ParseEntry1(answer, 1, 40, 30, list), 0);
+    ASSERT_EQ(list.size(), 6u);
+    const int kinds[] = {0, 2, 1, 4, 5, 3};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        EXPECT_EQ(list[i].kind, kinds[i]);
+        EXPECT_EQ(list[i].index, 5);
+        EXPECT_EQ(list[i].name, "Ivan");
+    }
+    EXPECT_EQ(list[0].number, "+7916");
+    EXPECT_EQ(list[0].numberType, 145);
+    EXPECT_EQ(list[1].number, "8495");
+    EXPECT_EQ(list[5].number, "a@b.ru");
+}
+
+TEST(MultiNumberAnswers, LayoutTwoKeepsAllSevenSlots) {
+    std::vector<PhonebookEntry> list;
+    const std::string answer =
+        "+CPBR: 9,\"Olga\",145,\"+7903123\",129,\"111\",255,\"\",255,\"\",255,\"\",\"o@x.ru\",\"site.ru\"\r\nOK\r";
+    ASSERT_EQ(phone::ParseEntry1(answer, 2, 4, 30, list), 0);
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[0].number, "+790");  // cut at the maximum number length
+    EXPECT_EQ(list[1].number, "111");
+    EXPECT_EQ(list[1].numberType, 129);
+    EXPECT_EQ(list[5].number, "o@x.ru");
+    EXPECT_EQ(list[5].numberType, 255);
+    EXPECT_EQ(list[6].number, "site.ru");
+    EXPECT_EQ(list[6].name, "Olga");
+}
+
+TEST(MultiNumberAnswers, MalformedAndEmpty) {
+    std::vector<PhonebookEntry> list;
+    EXPECT_EQ(phone::ParseEntry1("+CPBR: 9,\"Olga\",145\r\nOK\r", 2, 40, 30, list), 7);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(phone::ParseEntry1("\r\nOK\r", 1, 40, 30, list), phone::kCellEmpty);
+}
+
+TEST(MemoryAnswers, InfoAndState) {
+    phone::PhonebookMemoryInfo info;
+    ASSERT_EQ(phone::ParseMediaInfo("+CPBR: (1-250),0,0\r\nOK\r", info), 0);
+    EXPECT_EQ(info.firstIndex, 1);
+    EXPECT_EQ(info.lastIndex, 250);
+    EXPECT_EQ(info.maxNumberLength, 40);
+    EXPECT_EQ(info.maxTextLength, 20);
+    ASSERT_EQ(phone::ParseMediaInfo("+CPBR: 500,32,18\r\nOK\r", info), 0);
+    EXPECT_EQ(info.firstIndex, 1);
+    EXPECT_EQ(info.lastIndex, 500);
+    EXPECT_EQ(info.maxNumberLength, 32);
+    EXPECT_EQ(info.maxTextLength, 18);
+    EXPECT_EQ(phone::ParseMediaInfo("+CPBR: (1-250)\r\nOK\r", info), 7);
+
+    phone::PhonebookMemoryState state;
+    ASSERT_EQ(phone::ParseMemoryState("+CPBS: \"SM\",12,250\r\nOK\r", state), 0);
+    EXPECT_EQ(state.memory, "SM");
+    EXPECT_EQ(state.used, 12);
+    EXPECT_EQ(state.total, 250);
+    EXPECT_EQ(phone::ParseMemoryState("+CPBS: \"SM\"\r\nOK\r", state), 7);
+}
+
+// --- Commands on the scripted link ------------------------------------------------------------
+
+class PhonebookCommands : public LinkFixture {
+protected:
+    void UseModel(int row, int generation) {
+        session.handsetModel = row;
+        session.handsetGeneration = generation;
+    }
+    void Select() {
+        port->QueueReply("AT+CPBS=\"ME\"\r\r\nOK\r\n");
+        ASSERT_EQ(phone::SelectMedia(session, phone::kMemoryPhone), 0);
+    }
+    link::ScriptedPrompter prompter;
+    link::BuiltInTexts texts;
+    phone::Session session{link, prompter, texts};
+};
+
+TEST_F(PhonebookCommands, NeedASelectedMemory) {
+    std::vector<PhonebookEntry> list;
+    EXPECT_EQ(phone::GetEntryInfo(session, 1, list), 6);
+    EXPECT_EQ(phone::DeleteEntry(session, 1), 6);
+    port->QueueReply("AT+CPBS=\"SM\"\r\r\n+CME ERROR: 10\r\n");
+    EXPECT_EQ(phone::SelectMedia(session, phone::kMemorySim), 29);
+    EXPECT_FALSE(link.memorySelected);
+    EXPECT_EQ(phone::SelectMedia(session, 2), 8);
+}
+
+TEST_F(PhonebookCommands, GetEntryInfoSkipsEmptyCellsAndEndsWithInvalidIndex) {
+    UseModel(1, 1);
+    Select();
+    port->QueueReply("AT+CPBR=1\r\r\nOK\r\n");
+    port->QueueReply("AT+CPBR=2\r\r\n+CPBR: 2,\"+7916\",145,\"\xC8\xE2\xE0\xED\"\r\n\r\nOK\r\n");
+    std::vector<PhonebookEntry> list;
+    ASSERT_EQ(phone::GetEntryInfo(session, 1, list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].index, 2);
+    EXPECT_EQ(list[0].name, "Иван");  // the 8-bit handset's name through the code page
+    EXPECT_FALSE(session.numberTypesSupported);
+
+    port->QueueReply("AT+CPBR=3\r\r\n+CME ERROR: 21\r\n");
+    EXPECT_EQ(phone::GetEntryInfo(session, 3, list), 40);
+    EXPECT_TRUE(list.empty());
+}
+
+struct WriteCase {
+    const char* label;
+    int row;
+    bool numberTypes;
+    const char* name;
+    int kind;
+    const char* command;
+};
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.label; }
+
+class ClassicWrites : public PhonebookCommands, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(ClassicWrites, SendTheFormOfTheModelAndFlag) {
+    const auto& c = GetParam();
+    UseModel(c.row, 1);
+    Select();
+    session.numberTypesSupported = c.numberTypes;
+    session.phonebookInfo[1].maxTextLength = 10;
+    std::vector<PhonebookEntry> list(1);
+    list[0].number = "+7916";
+    list[0].numberType = 145;
+    list[0].name = c.name;
+    list[0].kind = static_cast<std::int8_t>(c.kind);
+    port->QueueReply(std::string(c.command) + "\r\nOK\r\n");
+    EXPECT_EQ(phone::SetEntryInfo(session, phone::kMemoryPhone, 4, list), 0);
+    EXPECT_EQ(port->writes.back(), c.command);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ClassicWrites,
+    ::testing::Values(
+        WriteCase{"kinds", 1, true, "Ivan", 2, "AT+CPBW=4,\"+7916\",145,\"Ivan\",2\r"},
+        WriteCase{"fixed one", 1, false, "Ivan", 0, "AT+CPBW=4,1,\"+7916\",145,\"Ivan\"\r"},
+        WriteCase{"name first", 9, true, "Ivan", 0, "AT+CPBW=4,\"Ivan\",145,\"+7916\",0\r"},
+        WriteCase{"8-bit name", 1, true, "Иван", 0, "AT+CPBW=4,\"+7916\",145,\"\xC8\xE2\xE0\xED\",0\r"},
+        // A UTF-8 handset that asks for the fitting rule: at most 10 bytes.
+        WriteCase{"fitted", 21, true, "Александр Ив", 0, "AT+CPBW=4,\"+7916\",145,\"Алекс\",0\r"},
+        // A quote or a line end in the name cannot end the text or the command.
+        WriteCase{"quoted", 1, true, "A\"B\rAT+CPBW=1", 0, "AT+CPBW=4,\"+7916\",145,\"A'BAT+CPBW=1\",0\r"}));
+
+TEST_F(PhonebookCommands, SetEntryInfo1FillsSlotsByKind) {
+    UseModel(4, 2);
+    Select();
+    std::vector<PhonebookEntry> list(3);
+    list[0] = {7, "+7916", 145, "Ivan", 0};
+    list[1] = {7, "8495", 129, "Ivan", 2};
+    list[2] = {7, "i@x.ru", 255, "Ivan", 3};
+    const std::string command =
+        "AT+CPBW=7,\"+7916\",145,\"Ivan\",\"8495\",129,\"\",255,\"\",255,\"\",255,\"i@x.ru\",\" \"\r";
+    port->QueueReply(command + "\r\nOK\r\n");
+    EXPECT_EQ(phone::SetEntryInfo1(session, phone::kMemoryPhone, 7, list), 0);
+    EXPECT_EQ(port->writes.back(), command);
+    EXPECT_EQ(port->readTimeoutMs, 1000);  // restored after the long wait
+
+    UseModel(9, 2);
+    const std::string nameFirst =
+        "AT+CPBW=7,\"Ivan\",145,\"+7916\",129,\"8495\",255,\"\",255,\"\",255,\"\",\"i@x.ru\",\"\"\r";
+    port->QueueReply(nameFirst + "\r\n+CME ERROR: 20\r\n");
+    EXPECT_EQ(phone::SetEntryInfo1(session, phone::kMemoryPhone, 7, list), 39);
+    EXPECT_EQ(port->writes.back(), nameFirst);
+}
+
+TEST_F(PhonebookCommands, IsEntryEmptyAndDelete) {
+    UseModel(4, 2);
+    Select();
+    port->QueueReply("AT+CPBR=300\r\r\n+CME ERROR: 21\r\n");
+    EXPECT_EQ(phone::IsEntryEmpty(session, 300), 0);
+    port->QueueReply("AT+CPBR=3\r\r\n+CPBR: 3,\"1\",129,\"A\"\r\n\r\nOK\r\n");
+    EXPECT_EQ(phone::IsEntryEmpty(session, 3), -1);
+    port->QueueReply("AT+CPBR=3\r\r\nOK\r\n");
+    EXPECT_EQ(phone::IsEntryEmpty(session, 3), 0);
+
+    // Generation 2 reads first: an empty or invalid cell needs no delete.
+    port->QueueReply("AT+CPBR=8\r\r\nOK\r\n");
+    EXPECT_EQ(phone::DeleteEntry(session, 8), 0);
+    port->QueueReply("AT+CPBR=999\r\r\n+CME ERROR: 21\r\n");
+    EXPECT_EQ(phone::DeleteEntry(session, 999), 0);
+    const auto writes = port->writes.size();
+    port->QueueReply("AT+CPBR=3\r\r\n+CPBR: 3,\"1\",129,\"A\"\r\n\r\nOK\r\n");
+    port->QueueReply("AT+CPBW=3\r\r\nOK\r\n");
+    EXPECT_EQ(phone::DeleteEntry(session, 3), 0);
+    EXPECT_EQ(port->writes.size(), writes + 2);
+    EXPECT_EQ(port->writes.back(), "AT+CPBW=3\r");
+    // Other handset errors keep their shift.
+    port->QueueReply("AT+CPBR=4\r\r\n+CME ERROR: 16\r\n");
+    EXPECT_EQ(phone::DeleteEntry(session, 4), 35);
+}
+
+}  // namespace
+}  // namespace hd::test
