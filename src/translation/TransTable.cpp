@@ -132,15 +132,19 @@ int ParseTransTable(std::string_view bytes, TransTable& table) {
 }
 
 int LoadTransTable(const std::string& fileName, TransTable& table) {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) return link::rc::kFileOpen;
     std::error_code error;
     if (std::filesystem::is_directory(fileName, error)) return link::rc::kFileOpen;
-    // A .tra file holds at most 12 + 65535 x 6 bytes that matter; the rest is ignored.
-    constexpr std::size_t kMostNeeded = kHeaderSize + 65535 * 6;
-    std::string bytes(kMostNeeded, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in.is_open()) return link::rc::kFileOpen;
+    // Only the header and the entries it announces are read; bytes after them are ignored.
+    std::string bytes(kHeaderSize, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(kHeaderSize));
+    if (static_cast<std::size_t>(in.gcount()) < kHeaderSize) return link::rc::kFileFormat;
+    const std::size_t entrySize = bytes[4] == 1 ? 4 : 6;
+    const std::size_t wanted = Le16(bytes, 6) * entrySize;
+    bytes.resize(kHeaderSize + wanted);
+    in.read(bytes.data() + kHeaderSize, static_cast<std::streamsize>(wanted));
+    bytes.resize(kHeaderSize + static_cast<std::size_t>(in.gcount()));
     return ParseTransTable(bytes, table);
 }
 
