@@ -1,6 +1,7 @@
 // handsetdesk-cli: the program's core functions without a window; JSON on stdout, the result
 // code as the exit status.
 #include "cli/CliContext.h"
+#include "cli/RoutineCommands.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,10 @@ namespace {
 
 const hd::cli::CommandEntry kCommands[] = {
     {"identify", "identify", hd::cli::RunIdentify},
+    {"pdu", "pdu submit --to NUMBER [--type 129|145] --smsc NUMBER [--dcs N] [--pid N] [--vp N] [--first-octet N] "
+            "[--protocol-id-switch 0|1] --ud HEX [--udl N]",
+     hd::cli::RunPdu},
+    {"tra", "tra dump FILE | tra translate FILE --to-phone|--from-phone HEX", hd::cli::RunTra},
 };
 
 void Usage() {
