@@ -1,0 +1,123 @@
+#pragma once
+
+#include "link/Prompter.h"
+#include "link/ResultCode.h"
+#include "phone/Session.h"
+#include "phonebook/PhonebookStore.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace hd::phonebook {
+
+// Everything the contact entry dialog does besides showing controls: its state, the rules for
+// its buttons, and the writes to the phone and the tables when a number is added, updated or
+// deleted and when the dialog closes. The dialog shows the numbers table (filtered here to
+// `contactId`) in its grid and passes the row the grid has current (a NumberTable row, -1 when
+// none). Questions and failures go through session.prompter.
+class ContactEditor {
+public:
+    ContactEditor(PhonebookStore& store, phone::Session& session);
+
+    // Add: a new contact in phone memory. Refuses (9, TextNotConnected shown) unless connected
+    // or editing a file; reads the memory limits once per connection (failure shown, returned).
+    link::ResultCode BeginNew();
+    // Add from the call history: a new contact with the call's name and number in the fields;
+    // the dialog puts `name` and `number` into its fields. Opens the tables when closed.
+    link::ResultCode BeginNewFromCall();
+    // Edit the contact with this id. Reads the memory's filling first (failure shown, returned,
+    // the dialog is not opened).
+    link::ResultCode BeginEdit(int id);
+    // "Память" (1) / "SIM" (0) for a new contact: the kind list and limits follow; the memory's
+    // filling is re-read (failure shown and returned).
+    link::ResultCode ChooseMemory(int memory);
+
+    // The kinds the kind choice offers, in list order. When the SIM list is rebuilt the previous
+    // choice stays when still offered (see KeepKindChoice).
+    std::vector<int> KindChoices() const;
+    int KeepKindChoice(int previousKind) const;
+    bool KindChoiceEnabled() const { return m_session.numberTypesSupported; }
+    int MaxNameLength() const;
+    // 100 for texts (kinds 3 and 6) with generation 2, else the memory's number limit.
+    int MaxNumberLength(int kind) const;
+    // "Занято:" / "Всего:": the counts, or "?" while editing a file.
+    QString UsedText() const;
+    QString TotalText() const;
+
+    // Double click in the grid: the dialog takes "Num", "Type" and "Index" of the row into its
+    // fields; this takes the rest of the selection.
+    void TakeNumber(int numberRow);
+
+    // A field changed: the number, kind or cell (nameChanged false), or the name (true).
+    void FieldChanged(bool nameChanged);
+
+    struct ButtonStates {
+        bool add = false;
+        bool update = false;
+        bool remove = false;
+        bool ok = false;
+        bool cancel = true;
+    };
+    // `gridCurrent`: the grid has a current row.
+    ButtonStates Buttons(const QString& number, int kind, const QString& name, bool gridCurrent) const;
+
+    // The add button. `cellField` empty means search a free cell. True when a number row was
+    // added (its write may still have failed and been shown).
+    bool AddNumber(const QString& number, int kind, const QString& cellField, const QString& name);
+    // The update button on the grid's current row.
+    bool UpdateNumber(int numberRow, const QString& number, int kind, const QString& cellField, const QString& name);
+    // The delete button on the grid's current row.
+    bool DeleteNumber(int numberRow);
+
+    // Closing: `ok` for the OK button. `name` is the name field; it is replaced by what the
+    // phone will store (8-bit handsets: through the translation table; UTF-8: cut to the
+    // limit, trimmed). True when the dialog may close; the tables are then updated.
+    bool Close(bool ok, QString& name);
+
+    // "Aa" menu: upper / lower case / first letters, remembering the name before; Revert gives
+    // it back once ("Вертать взад" is enabled while CanRevert()).
+    QString ChangeCase(const QString& name, int mode);  // 0 upper, 1 lower, 2 first letters
+    QString Revert();
+    bool CanRevert() const { return m_canRevert; }
+
+    // State the dialog shows.
+    int contactId = 0;
+    int memory = phone::kMemoryPhone;
+    bool existing = false;
+    int selectedCell = -1;
+    int selectedMemory = 0;
+    int selectedNumberId = 0;
+    int selectedKind = -1;
+    int entryCell = -1;
+    int used = 0;
+    int total = 0;
+    bool modified = false;
+    bool nameEdited = false;
+    // "Где" group and the name field enabled (a new contact until its first number is written).
+    bool whereEnabled = true;
+    bool nameEnabled = true;
+    // Fields to prefill (from a call, or the edited contact's cell and name).
+    QString initialName;
+    QString initialNumber;
+    int initialCell = -1;
+
+private:
+    link::ResultCode ReadState(bool withPause);
+    link::ResultCode SelectMemory(int memoryCode, int pauseMs);
+    bool IsGeneration2() const { return m_session.handsetGeneration == 2; }
+    bool WholeContact() const { return IsGeneration2() && memory == phone::kMemoryPhone; }
+    int GridCount() const;
+    link::ResultCode WriteWholeContact(const QString& name);
+    void FinishNew(const QString& name);
+    void FinishEdit(const QString& name);
+    bool Ask(int resource, const QString& text);
+    void Tell(int resource, link::MessageIcon icon = link::MessageIcon::Error);
+
+    PhonebookStore& m_store;
+    phone::Session& m_session;
+    QString m_previousName;
+    bool m_canRevert = false;
+};
+
+}  // namespace hd::phonebook
