@@ -71,8 +71,9 @@ void RowTable<Row>::Insert(int position, const Row& row) {
 
 template <typename Row>
 void RowTable<Row>::Update(int row, const Row& value) {
-    m_rows[static_cast<std::size_t>(row)] = value;
-    IndexInvalidated();
+    Row& stored = m_rows[static_cast<std::size_t>(row)];
+    if (KeysDiffer(stored, value)) IndexInvalidated();
+    stored = value;
     Notify([&](TableObserver& o) { o.RowChanged(row); });
     Touched();
 }

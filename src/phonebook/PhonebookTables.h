@@ -116,6 +116,8 @@ protected:
     virtual bool Matches(const Row& row) const = 0;
     virtual void IndexInvalidated() = 0;
     virtual void Appended(int row) = 0;
+    // Whether an update changes what the lookup indexes are keyed on.
+    virtual bool KeysDiffer(const Row& before, const Row& after) const = 0;
     void SetFilterOn(bool on) { m_filterOn = on; }
     void NotifyFilter();
     template <typename F>
@@ -158,6 +160,9 @@ public:
 private:
     bool Matches(const Contact& row) const override { return row.mediaType == m_filterMemory; }
     void IndexInvalidated() override { m_indexValid = false; }
+    bool KeysDiffer(const Contact& a, const Contact& b) const override {
+        return a.id != b.id || a.name != b.name || a.mediaType != b.mediaType;
+    }
     void Appended(int row) override;
     void BuildIndex() const;
 
@@ -185,6 +190,7 @@ public:
 private:
     bool Matches(const NumberRow& row) const override { return row.id == m_filterId; }
     void IndexInvalidated() override { m_indexValid = false; }
+    bool KeysDiffer(const NumberRow& a, const NumberRow& b) const override { return a.id != b.id || a.num != b.num; }
     void Appended(int row) override;
     void BuildIndex() const;
 
