@@ -83,6 +83,37 @@ INSTANTIATE_TEST_SUITE_P(Faults, IdentifyFaults,
                                            FaultCase{{"--drop-after", "1"}, 7},  // answers ATZ, then nothing
                                            FaultCase{{"--echo-off"}, 7}));
 
+TEST(IdentifyFaults, NoiseAfterAnswersAndSlowAnswersStillIdentify) {
+    SimProcess sim({"--model", "SGH-E700", "--garbage", "7", "--latency", "30", "--baud", "115200"});
+    ASSERT_TRUE(sim.Started());
+    link::ExchangeLog log("", "1.0.0.0");
+    link::Link link(log);
+    link::ScriptedPrompter prompter;
+    link::BuiltInTexts texts;
+    phone::Session session(link, prompter, texts);
+    ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
+    ASSERT_EQ(phone::IdentifyHandset(session), 0);
+    EXPECT_EQ(phone::PhoneInfo::Text(session.phoneInfo.imsi), "250011234567890");
+    EXPECT_EQ(session.handsetModel, 4);
+}
+
+TEST(IdentifyCli, ReadsTheLinkKeysOfTheSettingsFile) {
+    SimProcess sim({"--model", "SGH-C100"});
+    ASSERT_TRUE(sim.Started());
+    const auto dir = std::filesystem::temp_directory_path() / "hd_cli_ini";
+    std::filesystem::create_directories(dir);
+    const auto ini = dir / "handsetdesk.ini";
+    const auto logPath = dir / "exchange.dat";
+    std::filesystem::remove(logPath);
+    // PortSpeed 9 is out of range and reads as 9600; the time-outs below 1000 read as 1000.
+    std::ofstream(ini) << "[init]\r\nPortName=" << sim.Path()
+                       << "\r\nPortSpeed=9\r\nCommonReadTimeout=5\r\nCOMDelay=5000\r\n";
+    const auto r = RunProgram({HD_CLI_PATH, "--ini", ini.string(), "--log", logPath.string(), "identify"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["modelRow"], 1);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(IdentifyCli, PrintsTheIdentityAsJson) {
     SimProcess sim({"--model", "SGH-X600"});
     ASSERT_TRUE(sim.Started());
