@@ -4,6 +4,7 @@
 #include "link/ResultText.h"
 #include "phone/IdentifyCommands.h"
 
+#include <filesystem>
 #include <iostream>
 
 namespace hd::cli {
@@ -49,8 +50,14 @@ link::ResultCode CliContext::LoadSettings() {
 
 link::ResultCode CliContext::Connect() {
     prompter = std::make_unique<CliPrompter>(yes);
-    log = std::make_unique<link::ExchangeLog>(logPath.empty() ? std::string("qtx_debug.dat") : logPath,
-                                              HD_VERSION_STRING);
+    // Without --log the exchange log sits beside the settings file it was switched on in, as the
+    // program keeps it beside its own settings.
+    std::string path = logPath;
+    if (path.empty()) {
+        const auto folder = std::filesystem::path(iniPath).parent_path();
+        path = (folder.empty() ? std::filesystem::path("qtx_debug.dat") : folder / "qtx_debug.dat").string();
+    }
+    log = std::make_unique<link::ExchangeLog>(path, HD_VERSION_STRING);
     link = std::make_unique<link::Link>(*log);
     settings.ApplyTo(link->State());
     session = std::make_unique<phone::Session>(*link, *prompter, texts);
