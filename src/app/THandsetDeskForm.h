@@ -1,0 +1,215 @@
+#pragma once
+
+#include "app/AppSettings.h"
+#include "app/LanguageTable.h"
+#include "link/ExchangeLog.h"
+#include "link/Link.h"
+#include "link/Prompter.h"
+#include "phone/Session.h"
+#include "translation/TransTable.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+
+namespace hd::app {
+
+class TGroupBar;
+class TProgressForm;
+
+// The four data views of the client area, in the order of the group "Управление".
+enum class View { Phonebook = 0, Messages = 1, Schedule = 2, CallHistory = 3 };
+inline constexpr int kViewCount = 4;
+
+// What a view brings to the main window. Every part is optional: a view registers what it has.
+struct ViewHooks {
+    QWidget* widget = nullptr;                       // shown in the client area
+    std::function<link::ResultCode()> load;          // reads its data from the phone; 9 = not connected
+    std::function<void()> openTable;                 // opens its table when closed (view switch, connect)
+    std::function<void()> closeTables;               // discards its rows (disconnect, close)
+    std::function<bool()> tableOpen;                 // import is offered while a table is open
+    std::function<int()> recordCount;                // export is offered while a table holds records
+    std::function<void(int memory)> setMemoryFilter; // -1 everywhere, 1 phone memory, 0 SIM
+    std::function<void(int list)> setCallFilter;     // 0 all, 1 missed, 2 received, 3 dialled
+    std::function<void(int generation)> connected;   // after a connect (the phonebook's generation-2 columns)
+};
+
+struct MainWindowOptions {
+    QString settingsFile;
+    QString languagesDir;
+    QString exchangeLog;
+    link::Prompter* prompter = nullptr;         // message boxes over the window when null
+    LanguageTable::FileChooser chooseLanguage;  // the open-file dialog when null
+    std::function<void(int ms)> sleep;          // pauses between attempts; real sleeps when null
+};
+
+// The main window: owner of the settings, the connection, the connected phone's identity, the
+// language table and the views.
+class THandsetDeskForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kGroupControl = 0;
+    static constexpr int kGroupWhere = 1;
+    static constexpr int kGroupWhat = 2;
+    static constexpr int kStatusPanels = 10;
+
+    explicit THandsetDeskForm(MainWindowOptions options, QWidget* parent = nullptr);
+    ~THandsetDeskForm() override;
+
+    // Process-wide state.
+    AppSettings& Settings() { return m_settings; }
+    link::IniFile& SettingsFile() { return m_ini; }
+    phone::Session& PhoneSession() { return m_session; }
+    link::Link& PhoneLink() { return m_link; }
+    link::Prompter& Prompter() { return *m_prompter; }
+    const LanguageTable& Texts() const { return m_lang; }
+    LanguageTable& Texts() { return m_lang; }
+    translation::TransTable& TransTable() { return m_transTable; }
+    TProgressForm* ProgressForm() const { return m_progress; }
+    TGroupBar* GroupBar() const { return m_groupBar; }
+    bool Connected() const { return m_connected; }
+    bool StartupLoad() const { return m_startupLoad; }
+    bool RestartRequested() const { return m_restartRequested; }
+    bool MemoryInfoRead() const { return m_memoryInfoRead; }
+    void SetMemoryInfoRead(bool read) { m_memoryInfoRead = read; }
+    bool PhonebookFromFile() const { return m_phonebookFromFile; }
+    void SetPhonebookFromFile(bool fromFile) { m_phonebookFromFile = fromFile; }
+    bool PhonebookModified() const { return m_phonebookModified; }
+    void SetPhonebookModified(bool modified) { m_phonebookModified = modified; }
+    // The language file the program started with (the settings' name in the Languages folder).
+    QString LanguagePath() const;
+
+    // Connection flow.
+    link::ResultCode ConnectPhone();
+    link::ResultCode DisconnectPhone();
+    void Reconnect();
+    void SetBusy(bool busy);
+    void UpdateExportEnabled(bool busy);
+    void UpdateImportEnabled(bool busy);
+    void ApplyMainWindowTexts();
+
+    // Views and commands of other parts of the program.
+    void SetView(View view, ViewHooks hooks);
+    const ViewHooks& Hooks(View view) const { return m_views[static_cast<std::size_t>(view)]; }
+    QWidget* ViewWidget(View view) const;
+    void ShowView(View view);
+    View CurrentView() const { return m_currentView; }
+    // Runs the view's registered loader; a view without one is noted once and skipped (0).
+    link::ResultCode RunLoader(View view);
+    // Connects a menu command (by the action's object name) to its handler. A command without
+    // a handler says so when chosen.
+    void SetCommand(const QString& actionName, std::function<void()> handler);
+    QAction* Action(const QString& objectName) const;
+    QMenu* Menu(const QString& objectName) const;
+    // Offers to save a phonebook loaded from a file and changed since (reconnect, close).
+    void SetPhonebookSaveOffer(std::function<void()> offer) { m_saveOffer = std::move(offer); }
+    // The settings dialog: shows itself modally, writes the settings on OK and gives the new
+    // connection type. Until one is set the settings command is disabled.
+    void SetSettingsDialog(std::function<bool(int& connectionType)> dialog);
+    // Editors opened non-modally register here; disconnecting closes them.
+    void RegisterDialog(QWidget* dialog);
+    bool HasDialogList() const { return m_hasDialogList; }
+
+    QLabel* StatusPanel(int index) const { return m_panels.at(static_cast<std::size_t>(index)); }
+    QSystemTrayIcon* TrayIcon() const { return m_tray; }
+
+    // The reload commands ("Все" and one per view).
+    void ReloadAll();
+    void Reload(View view);
+    void ExitCommand();
+    void SettingsCommand();
+    void ShowSupportedPhones();
+
+public slots:
+    // A second start of the program asks the running one to come forward.
+    void ActivateFromOtherInstance();
+
+signals:
+    void StartupFinished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct TextBinding {
+        QPointer<QObject> target;
+        enum class Kind { Text, Hint, Title } kind;
+        int res;
+    };
+
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildGroupBar();
+    void BuildStatusBar();
+    void BuildTray();
+    QAction* AddAction(QMenu* menu, const char* objectName, int res, const char* builtIn, int hintRes = -1);
+    QMenu* AddMenu(QMenu* parentMenu, const char* objectName, int res, const char* builtIn, int hintRes = -1);
+    void Bind(QObject* target, TextBinding::Kind kind, int res);
+    void OnStartupTimer();
+    void OnGroupItemClicked(int group, int item);
+    void SetConnectedIcon(bool connected);
+    void SetPhonePanels(const phone::PhoneInfo* info);
+    void RestorePlacement();
+    void StorePlacement(link::IniFile& ini) const;
+    void Pause(int ms);
+    QString Text(int res, const char* builtIn) const;
+
+    MainWindowOptions m_options;
+    std::unique_ptr<link::Prompter> m_ownPrompter;
+    link::Prompter* m_prompter;
+    AppSettings m_settings;
+    link::IniFile m_ini;
+    LanguageTable m_lang;
+    link::ExchangeLog m_log;
+    link::Link m_link;
+    phone::Session m_session;
+    translation::TransTable m_transTable;
+
+    bool m_connected = false;
+    bool m_startupLoad = true;
+    bool m_restartRequested = false;
+    bool m_memoryInfoRead = false;
+    bool m_phonebookFromFile = false;
+    bool m_phonebookModified = false;
+    bool m_hasDialogList = false;
+    bool m_closed = false;
+    QString m_languagePath;
+    std::vector<QPointer<QWidget>> m_dialogList;
+
+    std::array<ViewHooks, kViewCount> m_views;
+    std::array<QWidget*, kViewCount> m_placeholders{};
+    View m_currentView = View::Phonebook;
+    QSet<int> m_notedMissingLoaders;
+    QHash<QString, std::function<void()>> m_commands;
+    std::function<void()> m_saveOffer;
+    std::function<bool(int&)> m_settingsDialog;
+
+    std::vector<TextBinding> m_bindings;
+    QHash<QString, QAction*> m_actions;
+    QHash<QString, QMenu*> m_menus;
+    QToolBar* m_toolBar = nullptr;
+    TGroupBar* m_groupBar = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    std::array<QLabel*, kStatusPanels> m_panels{};
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    TProgressForm* m_progress = nullptr;
+    QTimer* m_startupTimer = nullptr;
+};
+
+}  // namespace hd::app
