@@ -134,7 +134,7 @@ protected:
 };
 
 TEST_F(TraFiles, Version1EntriesWorkBothWays) {
-    const auto path = Write("v1.tra", Header(1, 2) + std::string("\xC5\x01\xA8\x00" "\x01\x00\xB9\x00" "junk", 16));
+    const auto path = Write("v1.tra", Header(1, 2) + std::string("\xC5\x01\xA8\x00" "\x01\x00\xB9\x00" "junk", 12));
     TransTable table;
     ASSERT_EQ(translation::LoadTransTable(path, table), 0);
     ASSERT_EQ(table.entries.size(), 2u);
