@@ -3,6 +3,7 @@
 #include "link/Prompter.h"
 #include "link/ResultCode.h"
 #include "phone/Session.h"
+#include "phonebook/PhonebookLoading.h"
 #include "phonebook/PhonebookStore.h"
 
 #include <QString>

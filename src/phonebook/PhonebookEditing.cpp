@@ -1,0 +1,376 @@
+#include "phonebook/PhonebookEditing.h"
+
+#include "link/ResultText.h"
+#include "phone/PhonebookCommands.h"
+#include "phonebook/Retry.h"
+
+#include <algorithm>
+
+namespace hd::phonebook {
+
+using link::ResultCode;
+namespace rc = link::rc;
+
+namespace {
+
+bool AskYesNo(phone::Session& session, const std::string& text) {
+    return session.prompter.Show({link::CaptionQuestion(session.texts), text, link::MessageIcon::Question,
+                                  link::Buttons::YesNo, link::Answer::No}) == link::Answer::Yes;
+}
+
+void ShowNoFreeCell(phone::Session& session) {
+    session.prompter.Show({link::CaptionError(session.texts), session.texts.Text(128), link::MessageIcon::Error,
+                           link::Buttons::Ok, link::Answer::Ok});
+}
+
+std::uint16_t NumberTypeOf(const QString& number) {
+    return number.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
+}
+
+phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
+    phone::PhonebookEntry entry;
+    entry.index = index;
+    entry.number = number.toStdString();
+    entry.numberType = static_cast<std::uint16_t>(numberType);
+    entry.name = name.toStdString();
+    entry.kind = static_cast<std::int8_t>(kind);
+    return entry;
+}
+
+// The kind columns of a contact as its number rows give them (the last of a kind wins).
+void RebuildKindColumns(const PhonebookStore& store, Contact& contact) {
+    contact.ClearKindColumns();
+    for (const int row : store.numbers.RowsOf(contact.id)) {
+        const NumberRow& number = store.numbers.At(row);
+        if (QString* column = contact.KindColumn(number.type)) *column = number.num;
+    }
+}
+
+void PostRebuiltContact(PhonebookStore& store, int id) {
+    const int row = store.contacts.FindById(id);
+    if (row < 0) return;
+    Contact contact = store.contacts.At(row);
+    RebuildKindColumns(store, contact);
+    store.contacts.Update(row, contact);
+}
+
+ResultCode SelectWithPause(phone::Session& session, int memory) {
+    return Retry(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
+}
+
+}  // namespace
+
+int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int used, int total) {
+    int candidate = -1;
+    int c = store.numbers.Count() > 0 ? store.numbers.At(0).index : 0;
+    for (const NumberRow& number : store.numbers.Rows()) {
+        if (number.mediaType != memory) continue;
+        if (number.index - c > 1) {
+            candidate = c + 1;
+            break;
+        }
+        c = number.index;
+    }
+    if (candidate >= 0) {
+        const ResultCode result = RetryIsEntryEmpty(session, candidate);
+        if (result == rc::kOk) return candidate;
+        if (result != kCellOccupied) {
+            ShowFailure(session, result);
+            return -1;
+        }
+    }
+    for (int cell = used == -1 ? c + 1 : used + 1; cell <= total; ++cell) {
+        const ResultCode result = RetryIsEntryEmpty(session, cell);
+        if (result == rc::kOk) return cell;
+        if (result != kCellOccupied) {
+            ShowFailure(session, result);
+            return -1;
+        }
+    }
+    return -1;
+}
+
+ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
+                          link::Progress& progress) {
+    if (!AskYesNo(session, session.texts.Text(65))) return rc::kOk;
+    store.contacts.Freeze();
+    store.numbers.Freeze();
+    const int count = static_cast<int>(ids.size());
+    progress.SetBar(count, 0);
+    progress.SetLabels(session.texts.Text(270), {});
+    int lastMemory = -1;
+    ResultCode outcome = rc::kOk;
+    auto select = [&](int memory) {
+        if (memory == lastMemory) return rc::kOk;
+        const ResultCode result = SelectWithPause(session, memory);
+        if (result != rc::kOk) {
+            ShowFailure(session, result);
+            outcome = result;
+        } else {
+            lastMemory = memory;
+        }
+        return result;
+    };
+    auto erase = [&](int index) {
+        const ResultCode result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, index); });
+        if (result != rc::kOk) {
+            ShowFailure(session, result);
+            outcome = result;
+        }
+        return result;
+    };
+    for (int i = 0; i < count; ++i) {
+        progress.SetLabels(session.texts.Text(270), Format(session.texts, 76, i + 1, count));
+        const int contactRow = store.contacts.FindById(ids[static_cast<std::size_t>(i)]);
+        if (contactRow < 0) continue;
+        const Contact contact = store.contacts.At(contactRow);
+        store.contacts.SetCurrent(contactRow);
+        store.numbers.SetNumbersFilter(true, contact.id);
+        const std::vector<int> rows = store.numbers.RowsOf(contact.id);
+        std::vector<int> deleted;
+        // A generation-2 phone-memory contact is one cell; SIM contacts are one cell per number
+        // with either generation.
+        const bool oneCell = session.handsetGeneration == 2 && contact.mediaType == phone::kMemoryPhone;
+        if (store.phonebookFromFile) {
+            deleted = rows;
+        } else if (oneCell) {
+            if (!rows.empty()) {
+                const NumberRow& first = store.numbers.At(rows.front());
+                if (select(first.mediaType) == rc::kOk && erase(first.index) == rc::kOk) deleted = rows;
+            }
+        } else {
+            for (const int row : rows) {
+                const NumberRow& number = store.numbers.At(row);
+                select(number.mediaType);  // a failed selection is shown; the delete is tried anyway
+                if (erase(number.index) == rc::kOk) deleted.push_back(row);
+            }
+        }
+        std::sort(deleted.rbegin(), deleted.rend());
+        for (const int row : deleted) store.numbers.Remove(row);
+        if (store.numbers.RowsOf(contact.id).empty()) {
+            RemoveContact(store, contact.id);
+        } else {
+            PostRebuiltContact(store, contact.id);
+        }
+        progress.SetBar(count, i + 1);
+    }
+    store.numbers.SetNumbersFilter(false, store.numbers.FilterId());
+    store.contacts.Unfreeze();
+    store.numbers.Unfreeze();
+    return outcome;
+}
+
+ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids, int target,
+                           bool move, link::Progress& progress) {
+    if (!store.connected || store.phonebookFromFile) {
+        ShowNotConnected(session.prompter, session.texts);
+        return rc::kNoPhone;
+    }
+    if (!AskYesNo(session, session.texts.Text(move ? 405 : 406))) return rc::kOk;
+    ResultCode result = phone::SelectMedia(session, target);
+    phone::PhonebookMemoryState state;
+    if (result == rc::kOk) result = phone::GetSelectedMediaState(session, state);
+    if (result != rc::kOk) return result;
+
+    store.contacts.Freeze();
+    store.numbers.Freeze();
+    const int count = static_cast<int>(ids.size());
+    const std::string step = session.texts.Text(move ? 407 : 408);
+    progress.SetBar(count, 0);
+    progress.SetLabels(step, {});
+    // A generation-2 phone-memory contact is a single cell holding all its numbers.
+    const bool oneCell = session.handsetGeneration == 2 && target == phone::kMemoryPhone;
+    for (int k = 0; k < count && result == rc::kOk; ++k) {
+        progress.SetLabels(step, Format(session.texts, 76, k + 1, count));
+        const int contactRow = store.contacts.FindById(ids[static_cast<std::size_t>(k)]);
+        if (contactRow < 0 || store.contacts.At(contactRow).mediaType == target) {
+            progress.SetBar(count, k + 1);
+            continue;
+        }
+        const Contact source = store.contacts.At(contactRow);
+        const int newId = store.nextContactId;
+        store.numbers.SetNumbersFilter(true, source.id);
+        const std::vector<int> rows = store.numbers.RowsOf(source.id);
+        std::vector<phone::PhonebookEntry> entries;
+        struct Pending {
+            int row;
+            int sourceMemory;
+            int sourceCell;
+        };
+        std::vector<Pending> pending;  // numbers of a one-cell contact, changed once it is written
+        int cell = -1;
+        int done = 0;
+        auto post = [&](int row, const phone::PhonebookEntry& entry) {
+            NumberRow number = store.numbers.At(row);
+            if (move) {
+                number.id = newId;
+                number.index = entry.index;
+                number.mediaType = target;
+                store.numbers.Update(row, number);
+            } else {
+                NumberRow copy;
+                copy.id = newId;
+                copy.num = number.num;
+                copy.type = number.type;
+                copy.numFormat = entry.numberType;
+                copy.index = entry.index;
+                copy.mediaType = target;
+                store.numbers.Append(copy);
+            }
+            ++done;
+        };
+        for (const int row : rows) {
+            const NumberRow number = store.numbers.At(row);
+            if (!oneCell || cell < 0) cell = FindFreeCell(store, session, target, state.used, state.total);
+            if (cell < 0) {
+                ShowNoFreeCell(session);
+                result = rc::kPhoneMemoryFull;
+                break;
+            }
+            entries.push_back(MakeEntry(cell, number.num, NumberTypeOf(number.num), source.name, number.type));
+            if (oneCell) {
+                pending.push_back({row, number.mediaType, number.index});
+                continue;
+            }
+            result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, target, cell, entries); });
+            if (result == rc::kOk && move) {
+                result = SelectWithPause(session, number.mediaType);
+                if (result == rc::kOk)
+                    result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, number.index); });
+                if (result == rc::kOk) result = SelectWithPause(session, target);
+            }
+            const phone::PhonebookEntry written = entries.back();
+            entries.clear();
+            if (result != rc::kOk) break;
+            post(row, written);
+        }
+        if (oneCell && result == rc::kOk && !entries.empty()) {
+            result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, target, cell, entries); });
+            const bool written = result == rc::kOk;
+            if (written && move) {
+                int selected = -1;
+                for (const Pending& p : pending) {
+                    if (p.sourceMemory != selected) {
+                        result = SelectWithPause(session, p.sourceMemory);
+                        if (result != rc::kOk) break;
+                        selected = p.sourceMemory;
+                    }
+                    result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, p.sourceCell); });
+                    if (result != rc::kOk) break;
+                }
+                const ResultCode back = SelectWithPause(session, target);
+                if (result == rc::kOk) result = back;
+            }
+            // The cell is written: its numbers now belong to the target even if deleting the
+            // old cells failed part-way (a copy then remains in the source memory).
+            if (written) {
+                for (std::size_t i = 0; i < pending.size(); ++i) post(pending[i].row, entries[i]);
+            }
+        }
+        if (done > 0) {
+            const bool wholeMove = move && result == rc::kOk;
+            Contact contact = wholeMove ? source : Contact{};
+            contact.id = newId;
+            contact.name = source.name;
+            contact.numFormat = source.numFormat;
+            contact.mediaType = target;
+            contact.index = cell;
+            contact.local = 0;
+            RebuildKindColumns(store, contact);
+            if (wholeMove) RemoveContact(store, source.id);
+            store.contacts.Insert(store.contacts.InsertPosition(target, cell), contact);
+            if (move && !wholeMove) PostRebuiltContact(store, source.id);
+        }
+        if (result != rc::kOk) break;
+        ++store.nextContactId;
+        progress.SetBar(count, k + 1);
+    }
+    store.numbers.SetNumbersFilter(false, store.numbers.FilterId());
+    store.contacts.Unfreeze();
+    store.numbers.Unfreeze();
+    return result;
+}
+
+ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory, const QString& name,
+                      const std::vector<std::pair<int, QString>>& numbers, int& id) {
+    if (numbers.empty()) return rc::kBadParameter;
+    if (!store.phonebookFromFile) {
+        if (!store.connected) return rc::kNoPhone;
+        if (!store.memoryInfoRead) {
+            if (const ResultCode read = ReadMemoryInfo(store, session); read != rc::kOk) return read;
+            store.memoryInfoRead = true;
+        }
+    }
+    const bool oneCell = session.handsetGeneration == 2 && memory == phone::kMemoryPhone;
+    phone::PhonebookMemoryState state;
+    if (!store.phonebookFromFile) {
+        ResultCode result = SelectWithPause(session, memory);
+        if (result == rc::kOk)
+            result = Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, state); });
+        if (result != rc::kOk) return result;
+        if (state.used >= state.total) return rc::kPhoneMemoryFull;
+    }
+    id = store.TakeContactId();
+    std::vector<phone::PhonebookEntry> entries;
+    std::vector<NumberRow> rows;
+    int cell = -1;
+    ResultCode result = rc::kOk;
+    for (const auto& [kind, text] : numbers) {
+        const QString number = text.trimmed();
+        if (store.phonebookFromFile) {
+            cell = 0;
+        } else if (!oneCell || cell < 0) {
+            cell = FindFreeCell(store, session, memory, state.used, state.total);
+            if (cell < 0) {
+                result = rc::kPhoneMemoryFull;
+                break;
+            }
+        }
+        NumberRow row{id, number, kind, cell, memory, NumberTypeOf(number)};
+        entries.push_back(MakeEntry(cell, number, row.numFormat, name, kind));
+        if (!oneCell && !store.phonebookFromFile) {
+            result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, memory, cell, entries); });
+            entries.clear();
+            if (result != rc::kOk) break;
+            // Rows go in at once, so the next free-cell search sees this cell taken.
+            store.numbers.Append(row);
+        } else {
+            rows.push_back(row);
+        }
+    }
+    if (oneCell && result == rc::kOk && !store.phonebookFromFile)
+        result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, memory, cell, entries); });
+    if (result == rc::kOk)
+        for (const NumberRow& row : rows) store.numbers.Append(row);
+    const std::vector<int> added = store.numbers.RowsOf(id);
+    if (added.empty()) return result;
+    Contact contact;
+    contact.id = id;
+    contact.name = name;
+    contact.numFormat = kNumberTypeOther;
+    contact.mediaType = memory;
+    contact.index = store.numbers.At(added.front()).index;
+    RebuildKindColumns(store, contact);
+    store.contacts.Insert(store.contacts.InsertPosition(memory, contact.index), contact);
+    return result;
+}
+
+QString UpperCaseName(const QString& name) { return name.toUpper(); }
+
+QString LowerCaseName(const QString& name) { return name.toLower(); }
+
+QString CapitaliseWords(const QString& name) {
+    QString out = name.toLower();
+    bool start = true;
+    for (QChar& c : out) {
+        if (c.isLetterOrNumber()) {
+            if (start) c = c.toUpper();
+            start = false;
+        } else {
+            start = true;
+        }
+    }
+    return out;
+}
+
+}  // namespace hd::phonebook
