@@ -3,10 +3,10 @@
 #include "link/ResultCode.h"
 #include "media/CodePage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -152,9 +152,10 @@ std::string SerializeTransTable(const TransTable& table) {
     std::string out = "VORN";
     out.push_back(2);
     out.push_back(0);
-    PutLe16(out, static_cast<std::uint16_t>(table.entries.size() & 0xFFFF));
+    // The count field says at most 65535; a larger table keeps its first 65535 pairs.
+    const std::size_t count = std::min<std::size_t>(table.entries.size(), 0xFFFF);
+    PutLe16(out, static_cast<std::uint16_t>(count));
     out.append(4, '\0');
-    const std::size_t count = table.entries.size() & 0xFFFF;
     for (std::size_t i = 0; i < count; ++i) {
         const TransTableEntry& entry = table.entries[i];
         PutLe16(out, entry.PhoneCharCode);

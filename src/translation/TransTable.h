@@ -48,7 +48,8 @@ std::string TextFromPhone(const TransTable& table, std::string_view phoneBytes);
 int LoadTransTable(const std::string& fileName, TransTable& table);
 // From bytes already in memory (what LoadTransTable reads); same codes except 12.
 int ParseTransTable(std::string_view bytes, TransTable& table);
-// Writes a version 2 file: 0, 12 (cannot create) or 15 (a write failed; the file is deleted).
+// Writes a version 2 file (at most 65535 pairs, the first ones): 0, 12 (cannot create) or 15
+// (a write failed; the partial file is deleted).
 // An existing file is replaced only when the whole new file was written.
 int SaveTransTable(const std::string& fileName, const TransTable& table);
 // The bytes SaveTransTable writes.
