@@ -31,6 +31,7 @@ struct SimMemory {
     bool multi = false;      // cells of up to seven numbers
     bool kindField = true;   // classic answers carry the kind after the name
     bool full = false;       // writes into empty cells fail with "memory full"
+    int reportedUsed = -1;   // when set, "+CPBS?" claims this many used cells (a miscounting handset)
     std::map<int, SimCell> cells;
 };
 
@@ -75,6 +76,7 @@ void LoadMemory(SimMemory& memory, const nlohmann::json& data) {
     memory.textLength = data.value("textLength", memory.textLength);
     memory.kindField = data.value("kindField", memory.kindField);
     memory.full = data.value("full", memory.full);
+    memory.reportedUsed = data.value("reportedUsed", memory.reportedUsed);
     for (const auto& cell : data.value("cells", nlohmann::json::array())) {
         SimCell c;
         c.name = cell.value("name", "");
@@ -112,7 +114,10 @@ public:
         if (c.kind == AtCommand::Kind::Query) {
             if (m_book.selected == nullptr) return Reply::Cme(3);
             return Reply::Line("+CPBS: \"" + m_book.selected->code + "\"," +
-                               std::to_string(m_book.selected->cells.size()) + "," +
+                               std::to_string(m_book.selected->reportedUsed >= 0
+                                                  ? static_cast<std::size_t>(m_book.selected->reportedUsed)
+                                                  : m_book.selected->cells.size()) +
+                               "," +
                                std::to_string(m_book.selected->size));
         }
         if (c.kind == AtCommand::Kind::Test) return Reply::Line("+CPBS: (\"ME\",\"SM\")");
