@@ -5,7 +5,7 @@
 
 namespace hd::media {
 
-// The "system code page" of ARCHITECTURE.md: text is Unicode (UTF-8) in memory, and this codec
+// The "system code page": text is Unicode (UTF-8) in memory, and this codec
 // converts only at 8-bit boundaries (translation tables, .tra/.qtx/.sch files, language files in
 // the code page, the native-charset vCard). Windows-1251 unless set otherwise; 1250, 1251 and
 // 1252 are supported. Process-wide, set once at start-up.

@@ -22,9 +22,8 @@ int Utf8DecodeChar(const std::uint8_t* bytes, std::size_t available, std::uint32
 int Utf8EncodeChar(std::uint32_t codePoint, std::uint8_t* out, std::size_t room);
 
 // --- Between the handset's UTF-8 and our in-memory text ------------------------------------
-// The system's "ANSI" text of the original program is, in this program, the in-memory UTF-8
-// text (ARCHITECTURE.md, Text); the code page is only met at 8-bit boundaries (CodePage.h).
-// These routines keep their original contracts on top of that model.
+// "Ansi" in these names is the in-memory text, which is UTF-8; the code page is only met at
+// 8-bit boundaries (CodePage.h). The routines keep their byte contracts on top of that model.
 
 // Handset UTF-8 -> in-memory text. Decodes until a zero byte, the end or the first bad sequence
 // (stopping quietly, keeping what came before). At most `limit` - 1 characters (code points)
