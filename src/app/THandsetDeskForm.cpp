@@ -103,14 +103,17 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     // 6. The progress window.
     m_progress = new TProgressForm(this);
     if (m_lang.LanguageLoaded()) m_progress->SetAbortHint(FromUtf8(m_lang.LangText(433)));
-    // 7. The tray icon's hint.
+    // 7. The tray icon's hint; the icon is there only for minimising to the tray.
     m_tray->setToolTip(windowTitle());
+    m_tray->setVisible(m_settings.minimize2Tray && QSystemTrayIcon::isSystemTrayAvailable());
     // 8.
     m_hasDialogList = m_settings.nonModalDialogs;
     // 9.
     m_groupBar->SetGroupVisible(kGroupWhat, false);
-    // 10. The phonebook view fills the client area from the start.
+    // 10. The phonebook view fills the client area from the start; its menu waits for a phone
+    // (or a phonebook file).
     ShowView(View::Phonebook);
+    m_menus.value("mnuPhonebook")->menuAction()->setEnabled(false);
     m_groupBar->setEnabled(false);
     for (int item = 1; item < 4; ++item) m_groupBar->SetItemEnabled(kGroupControl, item, false);
 
@@ -772,6 +775,7 @@ void THandsetDeskForm::SettingsCommand() {
         }
     }
     if (m_settings.nonModalDialogs) m_hasDialogList = true;
+    m_tray->setVisible(m_settings.minimize2Tray && QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void THandsetDeskForm::ShowSupportedPhones() {

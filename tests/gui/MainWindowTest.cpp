@@ -284,6 +284,7 @@ TEST_F(MainWindowTest, ViewSwitchingShowsTheRightGroupsAndMenus) {
     });
     TGroupBar* bar = w.GroupBar();
     EXPECT_FALSE(bar->isEnabled());  // until a connection (or the end of busy mode)
+    EXPECT_FALSE(MenuEnabled(w, "mnuPhonebook"));
     w.SetBusy(false);
     ASSERT_TRUE(bar->isEnabled());
     const int control = THandsetDeskForm::kGroupControl, where = THandsetDeskForm::kGroupWhere,
