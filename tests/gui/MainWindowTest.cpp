@@ -267,6 +267,28 @@ TEST_F(MainWindowTest, ForeignManufacturerIsAskedAndNoDisconnects) {
     }
 }
 
+TEST_F(MainWindowTest, ReconnectOffersToSaveAChangedFilePhonebookAndConnectsAgain) {
+    test::SimProcess sim({"--model", "SGH-E700"});
+    int closed = 0, offers = 0;
+    THandsetDeskForm& w = Start(SimInit(sim), [&](THandsetDeskForm& form) {
+        ViewHooks hooks;
+        hooks.closeTables = [&closed] { ++closed; };
+        form.SetView(View::Phonebook, hooks);
+        form.SetPhonebookSaveOffer([&offers] { ++offers; });
+    });
+    ASSERT_TRUE(w.Connected());
+    w.SetPhonebookFromFile(true);
+    w.SetPhonebookModified(true);
+    w.Reconnect();
+    EXPECT_EQ(offers, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(w.Connected());
+    EXPECT_FALSE(w.PhonebookFromFile());
+    EXPECT_FALSE(w.PhonebookModified());
+    EXPECT_EQ(w.StatusPanel(1)->text(), "SGH-E700");
+    EXPECT_FALSE(w.ProgressForm()->isVisible());
+}
+
 // ---- Views ----------------------------------------------------------------------------------
 
 TEST_F(MainWindowTest, ViewSwitchingShowsTheRightGroupsAndMenus) {
