@@ -764,6 +764,7 @@ void THandsetDeskForm::SettingsCommand() {
     if (m_settingsDialog(connectionType)) {
         if (connectionType != m_settings.link.connectionType) DisconnectPhone();
         m_settings.link.connectionType = static_cast<std::uint8_t>(connectionType);
+        m_settings.link.ApplyTo(m_link.State());  // time-outs, delay and the log apply at once
         translation::ReloadTransTable(m_transTable, m_settings.enableTranslate, m_settings.translateFileName,
                                       *m_prompter, m_lang);
         m_session.transTable = m_settings.enableTranslate ? &m_transTable : nullptr;
@@ -816,9 +817,12 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
     m_lang.Close();
     m_dialogList.clear();
     m_hasDialogList = false;
+    // Closed from the tray while hidden, the window is not the last one to close: end anyway.
+    const bool hidden = !isVisible();
     m_tray->hide();
     m_closed = true;
     event->accept();
+    if (hidden) QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 }  // namespace hd::app
