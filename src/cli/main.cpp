@@ -1,6 +1,7 @@
 // handsetdesk-cli: the program's core functions without a window; JSON on stdout, the result
 // code as the exit status.
 #include "cli/CliContext.h"
+#include "cli/PhonebookCommands.h"
 #include "cli/RoutineCommands.h"
 
 #include <cstdlib>
@@ -17,6 +18,11 @@ const hd::cli::CommandEntry kCommands[] = {
             "[--protocol-id-switch 0|1] --ud HEX [--udl N]",
      hd::cli::RunPdu},
     {"tra", "tra dump FILE | tra translate FILE --to-phone|--from-phone HEX", hd::cli::RunTra},
+    {"phonebook",
+     "phonebook read [--memory ME|SM|all] | phonebook add --memory ME|SM --name NAME --number NUMBER [--kind K] | "
+     "phonebook delete --memory ME|SM --index N | phonebook backup FILE.qtx",
+     hd::cli::RunPhonebook},
+    {"qtx", "qtx dump FILE | qtx write FILE (JSON on stdin)", hd::cli::RunQtx},
 };
 
 void Usage() {
