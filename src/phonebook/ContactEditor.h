@@ -23,9 +23,9 @@ public:
     // Add: a new contact in phone memory. Refuses (9, TextNotConnected shown) unless connected
     // or editing a file; reads the memory limits once per connection (failure shown, returned).
     link::ResultCode BeginNew();
-    // Add from the call history: a new contact with the call's name and number in the fields;
-    // the dialog puts `name` and `number` into its fields. Opens the tables when closed.
-    link::ResultCode BeginNewFromCall();
+    // Add from the call history: a new contact with the call's name and number in the fields
+    // (initialName, initialNumber). Opens the tables when closed.
+    link::ResultCode BeginNewFromCall(const QString& name, const QString& number);
     // Edit the contact with this id. Reads the memory's filling first (failure shown, returned,
     // the dialog is not opened).
     link::ResultCode BeginEdit(int id);
@@ -107,12 +107,15 @@ private:
     link::ResultCode SelectMemory(int memoryCode, int pauseMs);
     bool IsGeneration2() const { return m_session.handsetGeneration == 2; }
     bool WholeContact() const { return IsGeneration2() && memory == phone::kMemoryPhone; }
-    int GridCount() const;
+    std::vector<int> GridRows() const;
+    int GridCount() const { return static_cast<int>(GridRows().size()); }
+    bool KindInGrid(int kind) const;
     link::ResultCode WriteWholeContact(const QString& name);
     void FinishNew(const QString& name);
     void FinishEdit(const QString& name);
-    bool Ask(int resource, const QString& text);
-    void Tell(int resource, link::MessageIcon icon = link::MessageIcon::Error);
+    bool Ask(const std::string& text);
+    void Tell(const std::string& text);
+    bool NumberAcceptable(const QString& number, int kind);
 
     PhonebookStore& m_store;
     phone::Session& m_session;

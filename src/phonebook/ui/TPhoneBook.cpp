@@ -184,6 +184,8 @@ void TPhoneBook::BuildGrid() {
     QHeaderView* header = m_grid->horizontalHeader();
     header->setSectionsClickable(true);
     header->setHighlightSections(false);
+    // Saved widths from 11 up must apply.
+    header->setMinimumSectionSize(8);
     header->setSectionResizeMode(ContactTableModel::kColMemory, QHeaderView::Fixed);
     m_grid->setColumnWidth(ContactTableModel::kColMemory, kMemoryColumnWidth);
     m_grid->setColumnWidth(ContactTableModel::kColIndex, 50);

@@ -29,6 +29,16 @@ QIcon NumberImage(int kind) {
     }
 }
 
+// Names sort as people read them: letter case does not separate Анна from анатолий.
+class PickerItem final : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int order = QString::compare(text(0), other.text(0), Qt::CaseInsensitive);
+        return order != 0 ? order < 0 : text(0) < other.text(0);
+    }
+};
+
 }  // namespace
 
 TPhoneSelectTree::TPhoneSelectTree(PhonebookContext& context, QWidget* parent) : QDialog(parent), m_ctx(context) {
@@ -92,12 +102,12 @@ void TPhoneSelectTree::RebuildPickerTree() {
     QList<QTreeWidgetItem*> items;
     items.reserve(store.contacts.Count());
     for (const Contact& contact : store.contacts.Rows()) {
-        auto* node = new QTreeWidgetItem(QStringList{contact.name});
+        auto* node = new PickerItem(QStringList{contact.name});
         node->setIcon(0, SmallImage(kContactImage));
         if (!m_namesOnly && store.numbers.IsOpen()) {
             for (int row : store.numbers.RowsOf(contact.id)) {
                 const NumberRow& number = store.numbers.At(row);
-                auto* child = new QTreeWidgetItem(node, QStringList{number.num});
+                auto* child = new PickerItem(node, QStringList{number.num});
                 child->setIcon(0, NumberImage(number.type));
             }
         }

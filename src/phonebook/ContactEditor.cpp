@@ -1,0 +1,519 @@
+#include "phonebook/ContactEditor.h"
+
+#include "link/ResultText.h"
+#include "media/TextRoutines.h"
+#include "media/Utf8.h"
+#include "phone/PhoneText.h"
+#include "phone/PhonebookCommands.h"
+#include "phonebook/PhonebookLoading.h"
+#include "phonebook/PhonebookEditing.h"
+#include "phonebook/Retry.h"
+
+#include <algorithm>
+
+namespace hd::phonebook {
+
+using link::ResultCode;
+namespace rc = link::rc;
+
+namespace {
+
+constexpr int kInternationalBit = 0x10;
+constexpr int kCodeInvalidIndex = 40;
+constexpr int kMaxNumbersPerCell = 7;
+
+// The number type with the international bit following a leading '+'.
+int WithPlusBit(int numberType, const QString& number) {
+    return number.startsWith(QLatin1Char('+')) ? (numberType | kInternationalBit) : (numberType & ~kInternationalBit);
+}
+
+phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
+    phone::PhonebookEntry entry;
+    entry.index = index;
+    entry.number = number.toStdString();
+    entry.numberType = static_cast<std::uint16_t>(numberType);
+    entry.name = name.toStdString();
+    entry.kind = static_cast<std::int8_t>(kind);
+    return entry;
+}
+
+}  // namespace
+
+ContactEditor::ContactEditor(PhonebookStore& store, phone::Session& session) : m_store(store), m_session(session) {}
+
+std::vector<int> ContactEditor::GridRows() const { return m_store.numbers.RowsOf(contactId); }
+
+bool ContactEditor::KindInGrid(int kind) const {
+    for (const int row : GridRows())
+        if (m_store.numbers.At(row).type == kind) return true;
+    return false;
+}
+
+bool ContactEditor::Ask(const std::string& text) {
+    return m_session.prompter.Show({link::CaptionQuestion(m_session.texts), text, link::MessageIcon::Question,
+                                    link::Buttons::YesNo, link::Answer::No}) == link::Answer::Yes;
+}
+
+void ContactEditor::Tell(const std::string& text) {
+    m_session.prompter.Show({link::CaptionError(m_session.texts), text, link::MessageIcon::Error, link::Buttons::Ok,
+                             link::Answer::Ok});
+}
+
+ResultCode ContactEditor::SelectMemory(int memoryCode, int pauseMs) {
+    const ResultCode result = Retry(m_session, 3, pauseMs, [&] { return phone::SelectMedia(m_session, memoryCode); });
+    if (result != rc::kOk) ShowFailure(m_session, result);
+    return result;
+}
+
+ResultCode ContactEditor::ReadState(bool withPause) {
+    phone::PhonebookMemoryState state;
+    const ResultCode result =
+        Retry(m_session, 3, withPause ? 100 : 0, [&] { return phone::GetSelectedMediaState(m_session, state); });
+    if (result != rc::kOk) {
+        ShowFailure(m_session, result);
+        return result;
+    }
+    used = state.used;
+    total = state.total;
+    return rc::kOk;
+}
+
+ResultCode ContactEditor::BeginNew() {
+    if (!m_store.connected && !m_store.phonebookFromFile) {
+        ShowNotConnected(m_session.prompter, m_session.texts);
+        return rc::kNoPhone;
+    }
+    if (!m_store.memoryInfoRead) {
+        // Failures of the limits are shown by the read itself.
+        if (const ResultCode read = ReadMemoryInfo(m_store, m_session); read != rc::kOk) return read;
+        m_store.memoryInfoRead = true;
+    }
+    contactId = m_store.TakeContactId();
+    existing = false;
+    selectedCell = -1;
+    selectedKind = -1;
+    entryCell = -1;
+    modified = false;
+    nameEdited = false;
+    whereEnabled = true;
+    nameEnabled = true;
+    m_store.numbers.SetNumbersFilter(true, contactId);
+    return ChooseMemory(phone::kMemoryPhone);
+}
+
+ResultCode ContactEditor::BeginNewFromCall(const QString& name, const QString& number) {
+    if (!m_store.contacts.IsOpen()) m_store.contacts.Open();
+    if (!m_store.numbers.IsOpen()) m_store.numbers.Open();
+    const ResultCode result = BeginNew();
+    initialName = name;
+    initialNumber = number;
+    return result;
+}
+
+ResultCode ContactEditor::BeginEdit(int id) {
+    if (!m_store.connected && !m_store.phonebookFromFile) {
+        ShowNotConnected(m_session.prompter, m_session.texts);
+        return rc::kNoPhone;
+    }
+    const int row = m_store.contacts.FindById(id);
+    if (row < 0) return rc::kBadParameter;
+    const Contact& contact = m_store.contacts.At(row);
+    if (!m_store.phonebookFromFile) {
+        if (!m_store.memoryInfoRead) {
+            if (const ResultCode read = ReadMemoryInfo(m_store, m_session); read != rc::kOk) return read;
+            m_store.memoryInfoRead = true;
+        }
+        ResultCode result = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, contact.mediaType); });
+        if (result != rc::kOk) {
+            ShowFailure(m_session, result);
+            return result;
+        }
+        if (result = ReadState(false); result != rc::kOk) return result;
+    }
+    contactId = id;
+    memory = contact.mediaType;
+    existing = true;
+    selectedCell = -1;
+    selectedKind = -1;
+    entryCell = -1;
+    modified = false;
+    nameEdited = false;
+    whereEnabled = false;
+    nameEnabled = true;
+    initialName = contact.name;
+    initialCell = contact.index;
+    m_store.numbers.SetNumbersFilter(true, contactId);
+    return rc::kOk;
+}
+
+ResultCode ContactEditor::ChooseMemory(int memoryCode) {
+    memory = memoryCode;
+    if (m_store.phonebookFromFile) return rc::kOk;
+    ResultCode result = SelectMemory(memoryCode, 100);
+    if (result == rc::kOk) result = ReadState(true);
+    return result;
+}
+
+std::vector<int> ContactEditor::KindChoices() const {
+    if (memory == phone::kMemorySim)
+        return IsGeneration2() ? std::vector<int>{0, 1, 2, 4, 5} : std::vector<int>{0, 1, 2};
+    return IsGeneration2() ? std::vector<int>{0, 1, 2, 4, 5, 6, 3} : std::vector<int>{0, 1, 2, 3};
+}
+
+int ContactEditor::KeepKindChoice(int previousKind) const {
+    const auto kinds = KindChoices();
+    return std::find(kinds.begin(), kinds.end(), previousKind) != kinds.end() ? previousKind : kinds.front();
+}
+
+int ContactEditor::MaxNameLength() const { return m_session.phonebookInfo[memory == 0 ? 0 : 1].maxTextLength; }
+
+int ContactEditor::MaxNumberLength(int kind) const {
+    if (IsGeneration2() && (kind == kKindEMail || kind == kKindWWW)) return 100;
+    return m_session.phonebookInfo[memory == 0 ? 0 : 1].maxNumberLength;
+}
+
+QString ContactEditor::UsedText() const {
+    return m_store.phonebookFromFile ? QStringLiteral("?") : QString::number(used);
+}
+
+QString ContactEditor::TotalText() const {
+    return m_store.phonebookFromFile ? QStringLiteral("?") : QString::number(total);
+}
+
+void ContactEditor::TakeNumber(int numberRow) {
+    const NumberRow& row = m_store.numbers.At(numberRow);
+    selectedCell = row.index;
+    selectedMemory = row.mediaType;
+    selectedNumberId = row.id;
+    selectedKind = row.type;
+    modified = false;
+}
+
+void ContactEditor::FieldChanged(bool nameChanged) {
+    if (!nameChanged) {
+        modified = true;
+        return;
+    }
+    if (IsGeneration2()) modified = true;
+    if (!m_store.phonebookFromFile) nameEdited = true;
+}
+
+ContactEditor::ButtonStates ContactEditor::Buttons(const QString& number, int kind, const QString& name,
+                                                   bool gridCurrent) const {
+    ButtonStates states;
+    states.add = !number.isEmpty() && kind >= 0 && !name.isEmpty();
+    states.update = states.add && gridCurrent;
+    states.ok = !name.isEmpty() && gridCurrent;
+    states.remove = gridCurrent;
+    if (!existing) {
+        states.ok = !name.isEmpty() && states.remove;
+        // Generation 1 writes every number at once: once one is in the phone there is no undo.
+        states.cancel = IsGeneration2() || GridCount() == 0;
+    }
+    return states;
+}
+
+bool ContactEditor::NumberAcceptable(const QString& number, int kind) {
+    if (kind == kKindEMail || kind == kKindWWW) return true;
+    if (media::IsPhoneNumber(number.toStdString())) return true;
+    Tell(m_session.texts.Text(124));
+    return false;
+}
+
+bool ContactEditor::AddNumber(const QString& number, int kind, const QString& cellField, const QString& name) {
+    if (kind < 0) return false;
+    const bool fromFile = m_store.phonebookFromFile;
+    if (IsGeneration2() && !fromFile) {
+        if (GridCount() >= kMaxNumbersPerCell) {
+            Tell(m_session.texts.Text(271));
+            return false;
+        }
+        if (KindInGrid(kind)) {
+            Tell(FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
+            return false;
+        }
+    }
+    if (!NumberAcceptable(number, kind)) return false;
+    if (!Ask(m_session.texts.Text(126))) return false;
+    if (used >= total && !fromFile) {
+        Tell(m_session.texts.Text(127));
+        return false;
+    }
+    if (!WholeContact() && !fromFile && SelectMemory(memory, 100) != rc::kOk) return false;
+
+    bool givenOk = false;
+    const int given = cellField.trimmed().toInt(&givenOk);
+    int cell = -1;
+    if (givenOk && !IsGeneration2() && !fromFile) {
+        if (RetryIsEntryEmpty(m_session, given) != rc::kOk && !Ask(Format(m_session.texts, 266, given))) return false;
+        RemoveNumber(m_store, memory, given);
+        cell = given;
+    } else if (WholeContact() && GridCount() > 0) {
+        cell = entryCell >= 0 ? entryCell : m_store.numbers.At(GridRows().front()).index;
+    } else {
+        cell = fromFile ? 0 : FindFreeCell(m_store, m_session, memory, used, total);
+        if (IsGeneration2() && entryCell < 0) entryCell = cell;
+    }
+    if (cell < 0) {
+        Tell(m_session.texts.Text(128));
+        return false;
+    }
+    if (!existing) {
+        whereEnabled = false;
+        if (!IsGeneration2() || memory == phone::kMemorySim) nameEnabled = false;
+    }
+    const QString trimmed = number.trimmed();
+    const int numberType = trimmed.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
+    m_store.numbers.Append({contactId, trimmed, kind, cell, memory, numberType});
+    if (fromFile) {
+        modified = false;
+        return true;
+    }
+    if (WholeContact()) {
+        modified = true;
+        return true;
+    }
+    std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, numberType, name, kind)};
+    const ResultCode written =
+        Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+    if (written != rc::kOk) ShowFailure(m_session, written);
+    ReadState(true);
+    modified = false;
+    return true;
+}
+
+bool ContactEditor::UpdateNumber(int numberRow, const QString& number, int kind, const QString& cellField,
+                                 const QString& name) {
+    if (kind < 0 || numberRow < 0) return false;
+    const bool fromFile = m_store.phonebookFromFile;
+    if (IsGeneration2() && !fromFile && kind != selectedKind && KindInGrid(kind)) {
+        Tell(FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
+        return false;
+    }
+    if (!NumberAcceptable(number, kind)) return false;
+    if (!Ask(m_session.texts.Text(125))) return false;
+    NumberRow row = m_store.numbers.At(numberRow);
+    if (!WholeContact() && !fromFile && SelectMemory(row.mediaType, 100) != rc::kOk) return false;
+
+    int cell = row.index;
+    if (!WholeContact()) {
+        // One number per cell: the cell field may move the number to another cell.
+        bool givenOk = false;
+        const int given = cellField.trimmed().toInt(&givenOk);
+        if (givenOk) cell = given;
+        if (givenOk && given != selectedCell && selectedCell >= 0 && !fromFile) {
+            if (RetryIsEntryEmpty(m_session, given) != rc::kOk && !Ask(Format(m_session.texts, 266, given)))
+                return false;
+            const ResultCode deleted =
+                Retry(m_session, 3, 50, [&] { return phone::DeleteEntry(m_session, selectedCell); });
+            if (deleted != rc::kOk) {
+                ShowFailure(m_session, deleted);
+                return false;
+            }
+            SetContactIndex(m_store, contactId, given);
+            // Another number may own the new cell; the edited row is found again after that.
+            if (const int other = m_store.numbers.FindByCell(selectedMemory, given); other >= 0 && other != numberRow) {
+                RemoveNumber(m_store, selectedMemory, given);
+                if (other < numberRow) --numberRow;
+            }
+        }
+    } else {
+        if (entryCell < 0) entryCell = row.index;
+        cell = entryCell;
+    }
+    const QString trimmed = number.trimmed();
+    row = m_store.numbers.At(numberRow);
+    row.type = kind;
+    row.num = trimmed;
+    row.numFormat = WithPlusBit(row.numFormat, trimmed);
+    row.index = cell;
+    m_store.numbers.Update(numberRow, row);
+    if (fromFile) return true;
+    if (WholeContact()) {
+        modified = true;
+        return true;
+    }
+    std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, row.numFormat, name, kind)};
+    const ResultCode written =
+        Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+    if (written != rc::kOk) {
+        ShowFailure(m_session, written);
+        return true;
+    }
+    modified = false;
+    selectedCell = cell;
+    return true;
+}
+
+bool ContactEditor::DeleteNumber(int numberRow) {
+    if (numberRow < 0) return false;
+    if (!Ask(m_session.texts.Text(129))) return false;
+    const NumberRow row = m_store.numbers.At(numberRow);
+    if (m_store.phonebookFromFile) {
+        entryCell = -1;
+    } else {
+        if (SelectMemory(memory, 100) != rc::kOk) return false;
+        if (WholeContact() && GridCount() > 1) {
+            modified = true;  // the cell is written again at OK
+        } else if (!WholeContact() || existing) {
+            // Written at once (one number per cell), or the last number of a stored cell.
+            const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, row.index); });
+            if (deleted != rc::kOk) {
+                ShowFailure(m_session, deleted);
+                return false;
+            }
+            entryCell = -1;
+        }
+    }
+    m_store.numbers.Remove(numberRow);
+    if (GridCount() == 0) {
+        RemoveContact(m_store, contactId);
+        whereEnabled = true;
+        nameEnabled = true;
+    }
+    if (!m_store.phonebookFromFile) ReadState(true);
+    return true;
+}
+
+ResultCode ContactEditor::WriteWholeContact(const QString& name) {
+    const std::vector<int> rows = GridRows();
+    if (rows.empty() || m_store.phonebookFromFile || memory == phone::kMemorySim) return rc::kOk;
+    if (const ResultCode selected = SelectMemory(phone::kMemoryPhone, 100); selected != rc::kOk) return selected;
+    if (entryCell < 0) entryCell = m_store.numbers.At(rows.front()).index;
+    if (existing) {
+        ResultCode deleted = rc::kOk;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            deleted = phone::DeleteEntry(m_session, entryCell);
+            if (deleted == rc::kOk || deleted == kCodeInvalidIndex) break;
+            if (attempt + 1 < 3) m_session.link.Sleep(100);
+        }
+        if (deleted != rc::kOk && !Ask(m_session.texts.Text(358))) return deleted;
+    }
+    std::vector<phone::PhonebookEntry> list;
+    for (const int row : rows) {
+        if (list.size() == kMaxNumbersPerCell) break;
+        const NumberRow& number = m_store.numbers.At(row);
+        list.push_back(MakeEntry(entryCell, number.num, WithPlusBit(number.numFormat, number.num), name, number.type));
+    }
+    const ResultCode written =
+        Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, entryCell, list); });
+    if (written != rc::kOk) {
+        ShowFailure(m_session, written);
+        return written;
+    }
+    for (const int row : rows) {
+        NumberRow number = m_store.numbers.At(row);
+        if (number.index == entryCell) continue;
+        number.index = entryCell;
+        m_store.numbers.Update(row, number);
+    }
+    return rc::kOk;
+}
+
+void ContactEditor::FinishNew(const QString& name) {
+    const std::vector<int> rows = GridRows();
+    if (rows.empty()) return;
+    SavedTableState saved(m_store.contacts, m_store.numbers);
+    Contact contact;
+    contact.id = contactId;
+    contact.name = name;
+    contact.numFormat = kNumberTypeOther;
+    contact.mediaType = memory;
+    contact.index = m_store.numbers.At(rows.front()).index;
+    for (const int row : rows) {
+        const NumberRow& number = m_store.numbers.At(row);
+        if (QString* column = contact.KindColumn(number.type)) *column = number.num;
+    }
+    m_store.contacts.Insert(m_store.contacts.InsertPosition(memory, contact.index), contact);
+}
+
+void ContactEditor::FinishEdit(const QString& name) {
+    const std::vector<int> rows = GridRows();
+    const int contactRow = m_store.contacts.FindById(contactId);
+    if (rows.empty() || contactRow < 0) return;
+    Contact contact = m_store.contacts.At(contactRow);
+    contact.ClearKindColumns();
+    for (const int row : rows) {
+        const NumberRow& number = m_store.numbers.At(row);
+        if (QString* column = contact.KindColumn(number.type)) *column = number.num;
+    }
+    if (!WholeContact() && name != contact.name) {
+        // One number per cell: every cell carries the name, so each is written again.
+        contact.name = name;
+        if (!m_store.phonebookFromFile &&
+            Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, memory); }) == rc::kOk) {
+            for (const int row : rows) {
+                const NumberRow& number = m_store.numbers.At(row);
+                std::vector<phone::PhonebookEntry> list{
+                    MakeEntry(number.index, number.num, WithPlusBit(number.numFormat, number.num), name, number.type)};
+                const ResultCode written =
+                    Retry(m_session, 3, 0, [&] { return phone::SetEntryInfo(m_session, memory, number.index, list); });
+                if (written != rc::kOk) {
+                    ShowFailure(m_session, written);
+                    break;
+                }
+            }
+        }
+    } else if (WholeContact()) {
+        contact.name = name;
+    }
+    m_store.contacts.Update(contactRow, contact);
+}
+
+bool ContactEditor::Close(bool ok, QString& name) {
+    if (ok && !m_store.phonebookFromFile) {
+        const auto encoding = m_session.Model().textEncoding;
+        if (encoding == phone::kEncoding8Bit) {
+            // Show what the handset will store: characters it has no byte for come back as '?'.
+            std::string wire;
+            phone::TextToPhone(m_session, name.toStdString(), wire);
+            name = QString::fromStdString(phone::TextFromPhone(m_session, wire));
+        } else if (encoding == phone::kEncodingUtf8) {
+            const int limit = MaxNameLength();
+            if (limit > 0 && name.size() > limit) name.truncate(limit);
+            name = name.trimmed();
+        }
+    }
+    const QString trimmed = name.trimmed();
+    auto finish = [&] {
+        if (!ok) return;
+        if (existing) {
+            FinishEdit(trimmed);
+        } else {
+            FinishNew(trimmed);
+        }
+    };
+    if (!ok && !IsGeneration2()) {
+        finish();
+        return true;
+    }
+    if (!modified && !(nameEdited && IsGeneration2())) {
+        finish();
+        return true;
+    }
+    if (!IsGeneration2() || !ok || m_store.phonebookFromFile) {
+        if (!Ask(m_session.texts.Text(130))) return false;
+        finish();
+        return true;
+    }
+    if (WriteWholeContact(trimmed) != rc::kOk) return false;
+    finish();
+    return true;
+}
+
+QString ContactEditor::ChangeCase(const QString& name, int mode) {
+    m_previousName = name;
+    m_canRevert = true;
+    switch (mode) {
+        case 0: return UpperCaseName(name);
+        case 1: return LowerCaseName(name);
+        default: return CapitaliseWords(name);
+    }
+}
+
+QString ContactEditor::Revert() {
+    m_canRevert = false;
+    return m_previousName;
+}
+
+}  // namespace hd::phonebook
