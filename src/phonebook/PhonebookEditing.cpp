@@ -219,8 +219,48 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
             }
             ++done;
         };
+        // Writes the collected numbers of a one-cell contact, deletes their old cells for a move,
+        // and only then moves or copies their rows.
+        auto flushCell = [&]() -> ResultCode {
+            if (entries.empty()) return rc::kOk;
+            ResultCode written =
+                Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, target, cell, entries); });
+            if (written != rc::kOk) return written;
+            ResultCode cleaned = rc::kOk;
+            if (move) {
+                int selected = -1;
+                for (const Pending& p : pending) {
+                    if (p.sourceMemory != selected) {
+                        cleaned = SelectWithPause(session, p.sourceMemory);
+                        if (cleaned != rc::kOk) break;
+                        selected = p.sourceMemory;
+                    }
+                    cleaned = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, p.sourceCell); });
+                    if (cleaned != rc::kOk) break;
+                }
+                const ResultCode back = SelectWithPause(session, target);
+                if (cleaned == rc::kOk) cleaned = back;
+            }
+            // The cell is written: its numbers belong to the target even when deleting an old
+            // cell failed (a copy then remains in the source memory).
+            for (std::size_t i = 0; i < pending.size(); ++i) post(pending[i].row, entries[i]);
+            entries.clear();
+            pending.clear();
+            return cleaned;
+        };
         for (const int row : rows) {
             const NumberRow number = store.numbers.At(row);
+            // A cell has one slot per kind: a second number of a kind (a SIM contact with two
+            // mobiles) starts another cell under the same name, which loading merges again.
+            if (oneCell && !entries.empty()) {
+                const bool kindTaken = std::any_of(entries.begin(), entries.end(),
+                                                   [&](const auto& e) { return e.kind == number.type; });
+                if (kindTaken) {
+                    result = flushCell();
+                    if (result != rc::kOk) break;
+                    cell = -1;
+                }
+            }
             if (!oneCell || cell < 0) cell = FindFreeCell(store, session, target, state.used, state.total);
             if (cell < 0) {
                 ShowNoFreeCell(session);
@@ -244,29 +284,7 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
             if (result != rc::kOk) break;
             post(row, written);
         }
-        if (oneCell && result == rc::kOk && !entries.empty()) {
-            result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, target, cell, entries); });
-            const bool written = result == rc::kOk;
-            if (written && move) {
-                int selected = -1;
-                for (const Pending& p : pending) {
-                    if (p.sourceMemory != selected) {
-                        result = SelectWithPause(session, p.sourceMemory);
-                        if (result != rc::kOk) break;
-                        selected = p.sourceMemory;
-                    }
-                    result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, p.sourceCell); });
-                    if (result != rc::kOk) break;
-                }
-                const ResultCode back = SelectWithPause(session, target);
-                if (result == rc::kOk) result = back;
-            }
-            // The cell is written: its numbers now belong to the target even if deleting the
-            // old cells failed part-way (a copy then remains in the source memory).
-            if (written) {
-                for (std::size_t i = 0; i < pending.size(); ++i) post(pending[i].row, entries[i]);
-            }
-        }
+        if (oneCell && result == rc::kOk) result = flushCell();
         if (done > 0) {
             const bool wholeMove = move && result == rc::kOk;
             Contact contact = wholeMove ? source : Contact{};

@@ -84,7 +84,9 @@ TPhoneSelectTree::TPhoneSelectTree(PhonebookContext& context, QWidget* parent) :
     connect(m_edSearch, &QLineEdit::textChanged, this, &TPhoneSelectTree::SearchName);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TPhoneSelectTree::UpdateButtons);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-        if (Selectable(item)) Choose();
+        if (!Selectable(item)) return;
+        m_tree->setCurrentItem(item);
+        Choose();
     });
     connect(m_btnSelect, &QPushButton::clicked, this, &TPhoneSelectTree::Choose);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::reject);
