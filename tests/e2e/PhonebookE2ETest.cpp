@@ -220,6 +220,47 @@ TEST_P(PhonebookE2E, SavedFileLoadsOfflineWithTheSameContacts) {
     EXPECT_EQ(Summary(loaded).at("ME:Офлайн"), (std::set<std::string>{"0:+70001112233@0"}));
 }
 
+// Abort during the phone memory: the record in progress is kept, the SIM is not read.
+TEST_P(PhonebookE2E, AbortKeepsWhatWasRead) {
+    struct AbortAfterFirst final : link::Progress {
+        void SetLabels(const std::string&, const std::string&) override {}
+        void SetBar(int, int done) override { abort = abort || done >= 1; }
+        bool AbortRequested() override { return abort; }
+        bool abort = false;
+    } aborting;
+    PhonebookStore fresh;
+    fresh.connected = true;
+    ASSERT_EQ(phonebook::LoadPhonebookFromPhone(fresh, session, aborting), 0);
+    ASSERT_EQ(fresh.contacts.Count(), 1);
+    EXPECT_EQ(fresh.contacts.At(0).name, "Иван");
+    EXPECT_EQ(fresh.contacts.At(0).mediaType, 1);
+    EXPECT_EQ(fresh.numbers.Count(), GetParam().generation == 2 ? 3 : 1);
+}
+
+TEST_P(PhonebookE2E, EditorRefusesBadNumbersAndRepeatedKinds) {
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginNew(), 0);
+    EXPECT_FALSE(editor.AddNumber("12ab", 0, "", "Тест"));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown.back().text, "Номер телефона содержит недопустимые символы");
+    ASSERT_TRUE(editor.AddNumber("+70001", 0, "", "Тест"));
+    const bool second = editor.AddNumber("+70002", 0, "", "Тест");
+    if (GetParam().generation == 2) {
+        // One cell, one number per kind; nothing is in the phone until OK.
+        EXPECT_FALSE(second);
+        EXPECT_EQ(prompter.shown.back().text, "Номер с типом 'Мобильный' уже существует");
+        QString name = "Тест";
+        EXPECT_TRUE(editor.Close(false, name));  // asks about the unsaved change; the prompter says Yes
+        EXPECT_EQ(prompter.shown.back().text, "Вы не сохранили внесенные изменения. Все равно продолжить?");
+        EXPECT_EQ(Reload().count("ME:Тест"), 0u);
+    } else {
+        // Each number is written at once; Cancel is then off.
+        EXPECT_TRUE(second);
+        EXPECT_FALSE(editor.Buttons("", 0, "Тест", true).cancel);
+        EXPECT_EQ(Reload().at("ME:Тест").size(), 2u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, PhonebookE2E,
                          ::testing::Values(ModelCase{"SGH-C100", 1}, ModelCase{"SGH-E700", 2}));
 

@@ -1,5 +1,7 @@
 // Table rules of the phonebook: how read cells become contacts, the filters, the small table
 // operations and the name lookup by number.
+#include "link/ResultText.h"
+#include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/PhonebookStore.h"
 
@@ -190,6 +192,38 @@ TEST_F(PhonebookTableOps, ObserversSeeRowChangesOrOneResetWhenFrozen) {
     store.contacts.Unfreeze();
     EXPECT_EQ(observer.events, "Rr");
     store.contacts.RemoveObserver(&observer);
+}
+
+}  // namespace
+}  // namespace hd::test
+
+namespace hd::test {
+namespace {
+
+TEST(PhonebookLoadGuards, NotConnectedOffersTheSaveThenRefusesLeavingTheTables) {
+    PhonebookStore store;
+    phonebook::AddReadEntries(store, 1, {Entry(1, "101", "Анна")});
+    store.phonebookFromFile = true;
+    store.phonebookModified = true;
+    link::ExchangeLog log("", "1.0");
+    link::Link link(log);
+    link::ScriptedPrompter prompter;  // answers No
+    link::BuiltInTexts texts;
+    phone::Session session(link, prompter, texts);
+    link::NullProgress progress;
+    EXPECT_EQ(phonebook::LoadPhonebookFromPhone(store, session, progress), link::rc::kNoPhone);
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].text, "Сохранить внесенные изменения?");
+    EXPECT_EQ(prompter.shown[1].text, link::TextNotConnected(texts));
+    EXPECT_EQ(prompter.shown[1].icon, link::MessageIcon::Error);
+    EXPECT_EQ(store.contacts.Count(), 1);
+    EXPECT_TRUE(store.phonebookFromFile);
+}
+
+TEST(PhonebookLetterCase, ChangesAndReverts) {
+    EXPECT_EQ(phonebook::UpperCaseName("Пётр ivanov"), "ПЁТР IVANOV");
+    EXPECT_EQ(phonebook::LowerCaseName("ПЁТР Ivanov"), "пётр ivanov");
+    EXPECT_EQ(phonebook::CapitaliseWords("пётр иВАНОВ-сидоров  jr."), "Пётр Иванов-Сидоров  Jr.");
 }
 
 }  // namespace
