@@ -468,9 +468,7 @@ void TPhoneBook::RunEditor(int contactId, bool fromCall, const QString& name, co
     if (contactId >= 0) {
         opened = editor.BeginEdit(contactId);
     } else if (fromCall) {
-        editor.initialName = name;
-        editor.initialNumber = number;
-        opened = editor.BeginNewFromCall();
+        opened = editor.BeginNewFromCall(name, number);
     } else {
         opened = editor.BeginNew();
     }
