@@ -1,4 +1,5 @@
 #include "app/AppPaths.h"
+#include "app/PhonebookHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     bool restart = false;
     {
         hd::app::THandsetDeskForm window(options);
+        hd::app::PhonebookHost phonebook(window);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();

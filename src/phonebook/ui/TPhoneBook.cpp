@@ -217,7 +217,7 @@ void TPhoneBook::BuildPopup() {
         return action;
     };
     m_actAdd = add("miPopupAdd", Res(texts, 19), QKeySequence(Qt::CTRL | Qt::Key_Insert), &TPhoneBook::AddCommand);
-    m_actEdit = add("miPopupEdit", Res(texts, 20), QKeySequence(Qt::CTRL | Qt::Key_Return), &TPhoneBook::EditCommand);
+    m_actEdit = add("miPopupEdit", Res(texts, 20), QKeySequence(Qt::CTRL | Qt::Key_Enter), &TPhoneBook::EditCommand);
     m_popup->addAction(m_actAdd);
     m_popup->addAction(m_actEdit);
     QMenu* copyTo = m_popup->addMenu(Res(texts, 409));
@@ -245,9 +245,9 @@ void TPhoneBook::BuildPopup() {
     m_popup->addAction(m_actDelete);
     m_actSelectAll = add("miPopupSelectAll", Res(texts, 284), {}, &TPhoneBook::SelectAll);
     m_popup->addAction(m_actSelectAll);
-    // Ctrl+Enter on the keypad too.
+    // Ctrl with the main Enter key too (the keypad's is the one the status line names).
     auto* editEnter = new QAction(this);
-    editEnter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter));
+    editEnter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
     editEnter->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     connect(editEnter, &QAction::triggered, this, &TPhoneBook::EditCommand);
     addAction(editEnter);
