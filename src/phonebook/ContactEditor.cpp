@@ -476,7 +476,19 @@ bool ContactEditor::Close(bool ok, QString& name) {
     }
     const QString trimmed = name.trimmed();
     auto finish = [&] {
-        if (!ok) return;
+        if (!ok) {
+            if (existing) return;
+            // A new contact given up: numbers already in the phone (one per cell) still get their
+            // contact row; numbers that exist only in the tables are taken back.
+            if (!WholeContact() && !m_store.phonebookFromFile) {
+                FinishNew(trimmed);
+                return;
+            }
+            std::vector<int> rows = GridRows();
+            std::sort(rows.rbegin(), rows.rend());
+            for (const int row : rows) m_store.numbers.Remove(row);
+            return;
+        }
         if (existing) {
             FinishEdit(trimmed);
         } else {

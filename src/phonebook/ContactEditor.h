@@ -72,7 +72,9 @@ public:
 
     // Closing: `ok` for the OK button. `name` is the name field; it is replaced by what the
     // phone will store (8-bit handsets: through the translation table; UTF-8: cut to the
-    // limit, trimmed). True when the dialog may close; the tables are then updated.
+    // limit, trimmed). True when the dialog may close; the tables are then updated. A new
+    // contact given up keeps a contact row for numbers already written to cells of their own and
+    // loses the numbers that were only in the tables.
     bool Close(bool ok, QString& name);
 
     // "Aa" menu: upper / lower case / first letters, remembering the name before; Revert gives

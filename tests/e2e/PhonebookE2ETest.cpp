@@ -253,6 +253,7 @@ TEST_P(PhonebookE2E, EditorRefusesBadNumbersAndRepeatedKinds) {
         EXPECT_TRUE(editor.Close(false, name));  // asks about the unsaved change; the prompter says Yes
         EXPECT_EQ(prompter.shown.back().text, "Вы не сохранили внесенные изменения. Все равно продолжить?");
         EXPECT_EQ(Reload().count("ME:Тест"), 0u);
+        EXPECT_EQ(store.numbers.FindByNumber("+70001"), -1);
     } else {
         // Each number is written at once; Cancel is then off.
         EXPECT_TRUE(second);
