@@ -57,13 +57,17 @@ bool NameOfNumber(const PhonebookStore& store, const QString& number, QString& n
 
 }  // namespace
 
+QString PrefixReplaced(const PhonebookStore& store, const QString& number) {
+    const QString what = store.searchPrefixWhat.trimmed();
+    const QString trimmed = number.trimmed();
+    if (what.isEmpty() || !trimmed.startsWith(what)) return {};
+    return store.searchPrefixWith.trimmed() + trimmed.mid(what.size());
+}
+
 bool LookupNameByNumber(const PhonebookStore& store, const QString& number, QString& name) {
     if (NameOfNumber(store, number, name)) return true;
-    const QString what = store.searchPrefixWhat.trimmed();
-    if (what.isEmpty()) return false;
-    const QString trimmed = number.trimmed();
-    if (!trimmed.startsWith(what)) return false;
-    return NameOfNumber(store, store.searchPrefixWith.trimmed() + trimmed.mid(what.size()), name);
+    const QString replaced = PrefixReplaced(store, number);
+    return !replaced.isEmpty() && NameOfNumber(store, replaced, name);
 }
 
 int FindInTable(const NumberTable& numbers, const QString& text) {

@@ -71,6 +71,10 @@ void SetContactIndex(PhonebookStore& store, int id, int index);
 // that prefix replaced by "SearchPrefixWith". Covers all rows whatever the filters.
 bool LookupNameByNumber(const PhonebookStore& store, const QString& number, QString& name);
 
+// The trimmed number with "SearchPrefixWhat" replaced by "SearchPrefixWith" when it begins with
+// it; an empty text when there is no prefix or it does not match (the picker's preselection).
+QString PrefixReplaced(const PhonebookStore& store, const QString& number);
+
 // FindInTable: the first number row (from the top, whatever the filter) whose "Num" contains
 // `text`, case-sensitive; -1 when none.
 int FindInTable(const NumberTable& numbers, const QString& text);
