@@ -1,0 +1,169 @@
+#include "app/PhonebookHost.h"
+#include "app/TGroupBar.h"
+#include "app/THandsetDeskForm.h"
+#include "link/IniFile.h"
+#include "phonebook/ui/ContactTableModel.h"
+#include "phonebook/ui/TPhoneBook.h"
+#include "phonebook/ui/TableProxyModel.h"
+#include "support/SimProcess.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <memory>
+
+namespace hd::app {
+namespace {
+
+using phonebook::ui::ContactTableModel;
+
+// The phonebook in the main window, connected to the simulated phone at start-up.
+class PhonebookHostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        nlohmann::json me = nlohmann::json::array(
+            {{{"index", 1},
+              {"name", "Иванов Иван"},
+              {"numbers", {{{"kind", 0}, {"number", "+79031112233"}, {"type", 145}}, {{"kind", 4}, {"number", "84951112234"}}}}},
+             {{"index", 2}, {"name", "Петрова Анна"}, {"numbers", {{{"kind", 0}, {"number", "+79262223344"}, {"type", 145}}}}}});
+        nlohmann::json sm = nlohmann::json::array({{{"index", 1}, {"name", "Мама"}, {"number", "+79161234501"}, {"type", 145}}});
+        const std::string data = dir.filePath("phone.json").toStdString();
+        std::ofstream(data) << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}}}.dump();
+        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", data});
+        ASSERT_TRUE(sim->Started());
+    }
+    void TearDown() override {
+        host.reset();
+        window.reset();
+    }
+
+    // The settings file is written before the first start; later starts keep what the window wrote.
+    THandsetDeskForm& Start(const std::string& more = {}) {
+        QFile ini(IniPath());
+        if (!ini.exists()) {
+            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QString::fromStdString("[init]\r\nPortName=" + sim->Path() +
+                                             "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\n" + more)
+                          .toUtf8());
+            ini.close();
+        }
+        MainWindowOptions options;
+        options.settingsFile = IniPath();
+        options.languagesDir = dir.path() + "/Languages";
+        options.exchangeLog = dir.path() + "/qtx_debug.dat";
+        options.prompter = &prompter;
+        options.chooseLanguage = [](const std::string&) { return std::string(); };
+        options.sleep = [](int) {};
+        window = std::make_unique<THandsetDeskForm>(options);
+        host = std::make_unique<PhonebookHost>(*window, [this](bool save, const QString&) {
+            return save ? saveName : loadName;
+        });
+        QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
+        window->show();
+        EXPECT_TRUE(finished.wait(20000));
+        return *window;
+    }
+    QString IniPath() const { return dir.path() + "/handsetdesk.ini"; }
+    phonebook::ui::TPhoneBook& View() const { return host->PhonebookView(); }
+    QStringList Names() const {
+        QStringList names;
+        auto* proxy = View().Proxy();
+        for (int r = 0; r < proxy->rowCount(); ++r) names << proxy->index(r, ContactTableModel::kColName).data().toString();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<test::SimProcess> sim;
+    link::ScriptedPrompter prompter{true};
+    std::unique_ptr<THandsetDeskForm> window;
+    std::unique_ptr<PhonebookHost> host;
+    QString saveName, loadName;
+};
+
+TEST_F(PhonebookHostTest, StartUpLoadShowsBothMemoriesInTheView) {
+    THandsetDeskForm& w = Start();
+    ASSERT_TRUE(w.Connected());
+    EXPECT_EQ(w.ViewWidget(View::Phonebook), &View());
+    EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Петрова Анна", "Мама"}));
+    EXPECT_EQ(View().findChild<QLabel*>("lblTitle")->text(), "Телефонная книга");
+    // A generation-2 phone: the fax column is shown and filled.
+    EXPECT_FALSE(View().Grid()->isColumnHidden(ContactTableModel::kColFax));
+    EXPECT_EQ(View().Proxy()->index(0, ContactTableModel::kColFax).data().toString(), "84951112234");
+    // "Где смотрим": SIM only, then everywhere.
+    w.GroupBar()->ItemButton(THandsetDeskForm::kGroupWhere, 2)->click();
+    EXPECT_EQ(Names(), (QStringList{"Мама"}));
+    w.GroupBar()->ItemButton(THandsetDeskForm::kGroupWhere, 0)->click();
+    EXPECT_EQ(Names().size(), 3);
+    // Disconnecting empties the view.
+    w.DisconnectPhone();
+    EXPECT_EQ(View().Proxy()->rowCount(), 0);
+}
+
+TEST_F(PhonebookHostTest, PhonebookFileSavedAndLoadedThroughTheMenu) {
+    THandsetDeskForm& w = Start();
+    ASSERT_EQ(Names().size(), 3);
+    EXPECT_FALSE(w.Action("miSaveAs")->isEnabled());
+    // Save as works from the tables loaded from the phone (the command is reached by its menu item).
+    saveName = dir.path() + "/book";
+    host->SaveAsCommand();
+    ASSERT_TRUE(QFile::exists(dir.path() + "/book.qtx"));
+
+    loadName = dir.path() + "/book.qtx";
+    w.Action("miLoadFromFile")->trigger();
+    EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Петрова Анна", "Мама"}));
+    EXPECT_EQ(View().findChild<QLabel*>("lblTitle")->text(), "Телефонная книга: Редактирование файла");
+    EXPECT_TRUE(w.PhonebookFromFile());
+    EXPECT_FALSE(w.PhonebookModified());
+    EXPECT_TRUE(w.Action("miSaveChanges")->isEnabled());
+    EXPECT_TRUE(w.Action("miSaveAs")->isEnabled());
+    EXPECT_EQ(w.Settings().lastPbPath, dir.path().toStdString());
+
+    // Deleting a contact of the file marks it changed for the window's save offer.
+    host->Store().contacts.SetCurrent(2);
+    View().Grid()->selectRow(View().Proxy()->ProxyRow(2));
+    w.Action("miPBDelete")->trigger();
+    EXPECT_EQ(Names().size(), 2);
+    EXPECT_TRUE(w.PhonebookModified());
+    w.Action("miSaveChanges")->trigger();
+    EXPECT_FALSE(w.PhonebookModified());
+    // A file that is not a phonebook leaves the tables as they are.
+    QFile junk(dir.path() + "/junk.qtx");
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(64, 'x'));
+    junk.close();
+    loadName = junk.fileName();
+    const std::size_t shown = prompter.shown.size();
+    w.Action("miLoadFromFile")->trigger();
+    EXPECT_EQ(Names().size(), 2);
+    EXPECT_GT(prompter.shown.size(), shown);
+}
+
+TEST_F(PhonebookHostTest, GridLayoutIsWrittenWhenTheWindowCloses) {
+    THandsetDeskForm& w = Start();
+    View().Grid()->setColumnWidth(ContactTableModel::kColName, 222);
+    View().SetSortState(2);
+    w.close();
+    link::IniFile ini(IniPath().toStdString());
+    ASSERT_TRUE(ini.Load());
+    EXPECT_EQ(ini.ReadString("PhoneBook", "GridData", "").size(), 64u);
+    EXPECT_EQ(ini.ReadInteger("PhoneBook", "SortState", 0), 2);
+    // The next start shows the same layout.
+    host.reset();
+    window.reset();
+    Start();
+    EXPECT_EQ(View().Grid()->columnWidth(ContactTableModel::kColName), 222);
+    EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Мама", "Петрова Анна"}));
+}
+
+}  // namespace
+}  // namespace hd::app
