@@ -195,6 +195,20 @@ TEST_P(PhonebookE2E, CopiesAndMovesBetweenMemories) {
             for (const int row : store.numbers.RowsOf(contact.id)) olga.insert(store.numbers.At(row).num.toStdString());
     EXPECT_EQ(olga, (std::set<std::string>{"333", "+79162220002"}));
     EXPECT_EQ(store.contacts.At(store.contacts.Count() - 1).mediaType, 0);  // moved into the SIM block
+
+    // A contact of three numbers: three SIM cells; the contact takes the last cell.
+    ASSERT_EQ(phonebook::CopyMoveEntries(store, session, {IdOf(1, "Иван")}, 0, true, progress), 0);
+    ExpectNoErrors();
+    const int row = store.contacts.FindByName(0, "Иван");
+    ASSERT_GE(row, 0);
+    int lastCell = 0;
+    for (const int n : store.numbers.RowsOf(store.contacts.At(row).id))
+        lastCell = std::max(lastCell, store.numbers.At(n).index);
+    EXPECT_EQ(store.contacts.At(row).index, lastCell);
+    const Book after = Reload();
+    EXPECT_EQ(after.count("ME:Иван"), 0u);
+    EXPECT_EQ(after.at("SM:Иван").size(), 3u);
+    EXPECT_EQ(Summary(store).at("SM:Иван"), after.at("SM:Иван"));
 }
 
 TEST_P(PhonebookE2E, SavedFileLoadsOfflineWithTheSameContacts) {
