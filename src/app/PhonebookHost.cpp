@@ -39,13 +39,9 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
         };
     }
 
-    // The window's settings are the tables' settings.
     AppSettings& settings = m_window.Settings();
-    m_store.searchPrefixWhat = FromUtf8(settings.searchPrefixWhat).trimmed();
-    m_store.searchPrefixWith = FromUtf8(settings.searchPrefixWith).trimmed();
     m_store.lastPbPath = FromUtf8(settings.lastPbPath);
-    m_store.loadMemory = settings.loadMemory;
-    m_store.loadSim = settings.loadSim;
+    TakeSettings();
     // Every post or delete marks the phonebook changed, for the window's save offer too.
     auto touched = [this] {
         m_store.phonebookModified = true;
@@ -59,7 +55,7 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
     m_context = std::make_unique<phonebook::ui::PhonebookContext>(m_store, m_window.PhoneSession(), *progress);
     m_context->phoneBookSearchOptions = &settings.phoneBookSearchOptions;
     m_context->nameSearchAutoExpand = &settings.nameSearchAutoExpand;
-    m_context->nonModalDialogs = settings.nonModalDialogs;
+    m_context->nonModalDialogs = &settings.nonModalDialogs;
     m_context->settingsFile = &m_window.SettingsFile();
     m_context->owner = &m_window;
     m_context->showProgress = [progress](bool show) {
@@ -69,10 +65,8 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
             progress->hide();
         }
     };
-    m_context->setBusy = [this](bool busy) { m_window.SetBusy(busy); };
     m_context->updateExportEnabled = [this](bool busy) { m_window.UpdateExportEnabled(busy); };
     m_context->registerDialog = [this](QWidget* dialog) { m_window.RegisterDialog(dialog); };
-    m_context->showView = [this] { m_window.ShowView(View::Phonebook); };
 
     m_view = new phonebook::ui::TPhoneBook(*m_context);
     connect(m_view, &phonebook::ui::TPhoneBook::TablesChanged, this, [this] { SyncFlags(); });
@@ -112,6 +106,7 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
     // The phonebook commands act while the phonebook view is the one shown.
     auto command = [this](const char* name, std::function<void()> run) {
         m_window.SetCommand(name, [this, run = std::move(run)] {
+            TakeSettings();
             if (PhonebookVisible()) run();
         });
     };
@@ -154,6 +149,15 @@ phonebook::ui::TPhoneBook& PhonebookHost::PhonebookView() const { return *m_view
 
 bool PhonebookHost::PhonebookVisible() const { return m_window.CurrentView() == View::Phonebook; }
 
+void PhonebookHost::TakeSettings() {
+    // The settings dialog may have changed them since the last command.
+    const AppSettings& settings = m_window.Settings();
+    m_store.searchPrefixWhat = FromUtf8(settings.searchPrefixWhat).trimmed();
+    m_store.searchPrefixWith = FromUtf8(settings.searchPrefixWith).trimmed();
+    m_store.loadMemory = settings.loadMemory;
+    m_store.loadSim = settings.loadSim;
+}
+
 void PhonebookHost::SyncFlags() {
     m_window.SetPhonebookFromFile(m_store.phonebookFromFile);
     m_window.SetPhonebookModified(m_store.phonebookModified);
@@ -167,6 +171,7 @@ void PhonebookHost::AfterLoad() {
 }
 
 link::ResultCode PhonebookHost::LoadFromPhone() {
+    TakeSettings();
     m_store.connected = m_window.Connected();
     m_store.startupLoad = m_window.StartupLoad();
     TProgressForm* progress = m_window.ProgressForm();

@@ -44,6 +44,7 @@ protected:
 
 private:
     link::ResultCode LoadFromPhone();
+    void TakeSettings();
     void SyncFlags();
     void AfterLoad();
     bool PhonebookVisible() const;

@@ -26,7 +26,7 @@ struct PhonebookContext {
     // settings so changes are written back when the program closes.
     int* phoneBookSearchOptions = nullptr;  // "PhoneBookSearchOptions": 1 starts with, 2 contains
     bool* nameSearchAutoExpand = nullptr;   // "NameSearchAutoExpand"
-    bool nonModalDialogs = false;           // "NonModalDialogs"
+    const bool* nonModalDialogs = nullptr;  // "NonModalDialogs"
     // The settings file (section "PhoneBook" keeps the grid layout); none in some tests.
     link::IniFile* settingsFile = nullptr;
 
@@ -34,17 +34,14 @@ struct PhonebookContext {
     QWidget* owner = nullptr;
     // Shows (true) or hides the progress window around long operations.
     std::function<void(bool)> showProgress;
-    // Busy mode of the main window while a long operation runs.
-    std::function<void(bool)> setBusy;
     // UpdateExportEnabled(busy) after the tables gained or lost their last rows.
     std::function<void(bool)> updateExportEnabled;
     // Editors opened non-modally register here (DialogList).
     std::function<void(QWidget*)> registerDialog;
-    // Shows the phonebook view (after a file load).
-    std::function<void()> showView;
 
     int SearchOptions() const { return phoneBookSearchOptions ? *phoneBookSearchOptions : 1; }
     bool AutoExpand() const { return nameSearchAutoExpand && *nameSearchAutoExpand; }
+    bool NonModalDialogs() const { return nonModalDialogs && *nonModalDialogs; }
 };
 
 }  // namespace hd::phonebook::ui

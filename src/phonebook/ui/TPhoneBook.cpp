@@ -475,7 +475,7 @@ void TPhoneBook::RunEditor(int contactId, bool fromCall, const QString& name, co
     if (opened != link::rc::kOk) return;
     const bool hadRows = m_ctx.store.numbers.Count() > 0;
     QPointer<TPhoneEntryDlg> dialog = new TPhoneEntryDlg(m_ctx, editor, m_ctx.owner ? m_ctx.owner : this);
-    if (m_ctx.nonModalDialogs) {
+    if (m_ctx.NonModalDialogs()) {
         dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint);
         if (m_ctx.registerDialog) m_ctx.registerDialog(dialog);
     }
