@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -166,6 +167,39 @@ TEST_P(PhonebookE2E, RenamingRewritesTheContactsCells) {
     EXPECT_EQ(book.count("ME:Иван"), 0u);
     EXPECT_EQ(book.at("ME:Иван Петров").size(), 3u);
     EXPECT_EQ(Summary(store), book);
+}
+
+TEST_P(PhonebookE2E, UpdatesAndDeletesNumbersInTheEditor) {
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
+    const auto rows = store.numbers.RowsOf(editor.contactId);
+    ASSERT_EQ(rows.size(), 3u);
+    int mobile = -1;
+    int home = -1;
+    for (const int row : rows) {
+        if (store.numbers.At(row).type == 0) mobile = row;
+        if (store.numbers.At(row).type == 2) home = row;
+    }
+    ASSERT_GE(mobile, 0);
+    ASSERT_GE(home, 0);
+    const QString mobileCell = QString::number(store.numbers.At(mobile).index);
+    const QString homeNumber = store.numbers.At(home).num;
+    editor.TakeNumber(mobile);
+    ASSERT_TRUE(editor.UpdateNumber(mobile, "+79160000000", 0, mobileCell, "Иван"));
+    const int homeRow = store.numbers.FindByNumber(homeNumber);
+    editor.TakeNumber(homeRow);
+    ASSERT_TRUE(editor.DeleteNumber(homeRow));
+    QString name = "Иван";
+    ASSERT_TRUE(editor.Close(true, name));
+    ExpectNoErrors();
+    const Book book = Reload();
+    const auto& ivan = book.at("ME:Иван");
+    EXPECT_EQ(ivan.size(), 2u);
+    EXPECT_TRUE(std::any_of(ivan.begin(), ivan.end(),
+                            [](const std::string& n) { return n.rfind("0:+79160000000@", 0) == 0; }));
+    EXPECT_EQ(Summary(store), book);
+    EXPECT_EQ(store.contacts.At(store.contacts.FindByName(1, "Иван")).mobile, "+79160000000");
+    EXPECT_TRUE(store.contacts.At(store.contacts.FindByName(1, "Иван")).home.isEmpty());
 }
 
 TEST_P(PhonebookE2E, DeletesAContactWithAllItsCells) {
