@@ -1,5 +1,5 @@
-// The free-cell search: gaps in the cells the tables know, confirmed on the handset, then the
-// cells above the used count.
+// Write-back over a scripted SIM. The free-cell search: gaps in the cells the tables know,
+// confirmed on the handset, then the cells above the used count.
 #include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookEditing.h"
 #include "support/LinkFixture.h"
@@ -9,7 +9,7 @@
 namespace hd::test {
 namespace {
 
-class FindFreeCell : public LinkFixture {
+class WriteBack : public LinkFixture {
 protected:
     void SetUp() override {
         LinkFixture::SetUp();
@@ -35,7 +35,7 @@ protected:
     phone::Session session{link, prompter, texts};
 };
 
-TEST_F(FindFreeCell, TakesTheFirstGapOfItsMemoryWhenEmpty) {
+TEST_F(WriteBack, FreeCellTakesTheFirstGapOfItsMemoryWhenEmpty) {
     Cells(0, {1, 2, 5, 6});
     Cells(1, {3});  // another memory's cells do not count
     port->QueueReply(Empty(3));
@@ -43,7 +43,7 @@ TEST_F(FindFreeCell, TakesTheFirstGapOfItsMemoryWhenEmpty) {
     EXPECT_EQ(Reads(), (std::vector<std::string>{"AT+CPBR=3\r"}));
 }
 
-TEST_F(FindFreeCell, OccupiedGapFallsBackToTheCellsAboveTheUsedCount) {
+TEST_F(WriteBack, FreeCellOccupiedGapFallsBackToTheCellsAboveTheUsedCount) {
     Cells(0, {1, 3});
     port->QueueReply(Taken(2));
     port->QueueReply(Taken(3));
@@ -52,14 +52,14 @@ TEST_F(FindFreeCell, OccupiedGapFallsBackToTheCellsAboveTheUsedCount) {
     EXPECT_EQ(Reads(), (std::vector<std::string>{"AT+CPBR=2\r", "AT+CPBR=3\r", "AT+CPBR=4\r"}));
 }
 
-TEST_F(FindFreeCell, FullButOneSimGivesItsLastCell) {
+TEST_F(WriteBack, FreeCellFullButOneSimGivesItsLastCell) {
     for (int cell = 1; cell <= 249; ++cell) Cells(0, {cell});
     port->QueueReply(Empty(250));
     EXPECT_EQ(phonebook::FindFreeCell(store, session, 0, 249, 250), 250);
     EXPECT_TRUE(prompter.shown.empty());
 }
 
-TEST_F(FindFreeCell, NoCellOrAnErrorGivesMinusOne) {
+TEST_F(WriteBack, FreeCellNoCellOrAnErrorGivesMinusOne) {
     port->QueueReply(Taken(1));
     port->QueueReply(Taken(2));
     EXPECT_EQ(phonebook::FindFreeCell(store, session, 0, 0, 2), -1);
@@ -70,6 +70,45 @@ TEST_F(FindFreeCell, NoCellOrAnErrorGivesMinusOne) {
     EXPECT_EQ(phonebook::FindFreeCell(store, session, 0, 2, 9), -1);
     EXPECT_EQ(sleeps, (std::vector<int>{100, 100}));
     EXPECT_EQ(prompter.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace hd::test
+
+namespace hd::test {
+namespace {
+
+// Deleting contacts over a scripted generation-1 link: a number whose cell cannot be deleted
+// stays with its contact, and the walk goes on with the next contact.
+TEST_F(WriteBack, DeleteKeepsANumberThatCannotBeDeleted) {
+    link::ScriptedPrompter yes(true);
+    phone::Session session1(link, yes, texts);
+    for (const int cell : {1, 2, 3}) store.numbers.Append({1, QString::number(cell), 0, cell, 0, 129});
+    store.numbers.Append({2, "4", 0, 4, 0, 129});
+    phonebook::Contact first;
+    first.id = 1;
+    first.name = "A";
+    first.mobile = "3";
+    store.contacts.Append(first);
+    phonebook::Contact second = first;
+    second.id = 2;
+    second.name = "B";
+    store.contacts.Append(second);
+
+    port->QueueReply("AT+CPBS=\"SM\"\r\r\nOK\r\n");
+    port->QueueReply("AT+CPBW=1\r\r\nOK\r\n");
+    port->QueueReply("AT+CPBW=2\r\r\nOK\r\n");
+    for (int i = 0; i < 3; ++i) port->QueueReply("AT+CPBW=3\r\r\n+CME ERROR: 100\r\n");
+    port->QueueReply("AT+CPBW=4\r\r\nOK\r\n");
+    link::NullProgress progress;
+    EXPECT_EQ(phonebook::DeleteContacts(store, session1, {1, 2}, progress), 119);
+    ASSERT_EQ(store.contacts.Count(), 1);
+    EXPECT_EQ(store.contacts.At(0).id, 1);
+    ASSERT_EQ(store.numbers.Count(), 1);
+    EXPECT_EQ(store.numbers.At(0).index, 3);
+    EXPECT_FALSE(store.numbers.FilterOn());
+    ASSERT_EQ(yes.shown.size(), 2u);  // the question, then the failure
+    EXPECT_EQ(yes.shown[1].icon, link::MessageIcon::Error);
 }
 
 }  // namespace
