@@ -153,6 +153,36 @@ TEST_F(EntryDialogTest, DeletingTheLastNumberMakesTheContactNewAgain) {
     EXPECT_FALSE(Enabled("btnOk"));
 }
 
+TEST_F(EntryDialogTest, EditingOpensOnTheContactWithItsFirstNumberCurrent) {
+    store.phonebookFromFile = true;
+    session.handsetGeneration = 2;
+    Contact c;
+    c.id = store.TakeContactId();
+    c.index = 7;
+    c.name = "Борис";
+    c.mediaType = 0;
+    store.contacts.Append(c);
+    for (const char* num : {"111", "222"}) store.numbers.Append({c.id, num, 0, 7, 0, 129});
+    store.numbers.Append({99, "333", 0, 8, 0, 129});  // another contact's
+    Open([&](ContactEditor& e) { return e.BeginEdit(c.id); });
+    EXPECT_FALSE(Find<QGroupBox>("gbWhere")->isVisible());
+    EXPECT_EQ(Find<QLineEdit>("edIndex")->text(), "7");
+    EXPECT_EQ(Find<QLineEdit>("edName")->text(), "Борис");
+    ASSERT_EQ(GridRows(), 2);
+    EXPECT_EQ(dialog->CurrentNumberRow(), 0);
+    EXPECT_TRUE(Enabled("btnOk"));
+    EXPECT_TRUE(Enabled("btnDelete"));
+    // Deleting the current number leaves the other one current.
+    Find<QToolButton>("btnDelete")->click();
+    ASSERT_EQ(GridRows(), 1);
+    EXPECT_EQ(store.numbers.At(dialog->CurrentNumberRow()).num, "222");
+    Find<QLineEdit>("edName")->setText("Борис Петрович");
+    Find<QPushButton>("btnOk")->click();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(store.contacts.At(store.contacts.FindById(c.id)).name, "Борис Петрович");
+    EXPECT_EQ(store.contacts.At(store.contacts.FindById(c.id)).mobile, "222");
+}
+
 TEST_F(EntryDialogTest, LetterCaseMenuAndRevert) {
     store.phonebookFromFile = true;
     Open([](ContactEditor& e) { return e.BeginNew(); });

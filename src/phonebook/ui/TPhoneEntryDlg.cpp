@@ -52,6 +52,7 @@ TPhoneEntryDlg::TPhoneEntryDlg(PhonebookContext& context, ContactEditor& editor,
     m_rbSim->setChecked(m_editor.memory == phone::kMemorySim);
     FillKinds(-1);
     ShowCounts();
+    if (m_proxy->rowCount() > 0) m_grid->setCurrentIndex(m_proxy->index(0, NumberTableModel::kColNumber));
     m_filling = false;
     UpdateButtons();
 }
@@ -198,9 +199,20 @@ void TPhoneEntryDlg::BuildControls() {
         OnFieldChanged(false);
     });
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TPhoneEntryDlg::UpdateButtons);
-    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, &TPhoneEntryDlg::UpdateButtons);
-    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, &TPhoneEntryDlg::UpdateButtons);
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, &TPhoneEntryDlg::UpdateButtons);
+    // Like a dataset cursor, the grid has a current number whenever it shows any: a number just
+    // added becomes current, and after a removal or a refilter one of the remaining ones is.
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
+        m_grid->setCurrentIndex(m_proxy->index(first, NumberTableModel::kColNumber));
+        UpdateButtons();
+    });
+    auto keepCurrent = [this] {
+        if (!m_grid->currentIndex().isValid() && m_proxy->rowCount() > 0)
+            m_grid->setCurrentIndex(m_proxy->index(0, NumberTableModel::kColNumber));
+        UpdateButtons();
+    };
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, keepCurrent);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, keepCurrent);
+    connect(m_proxy, &QAbstractItemModel::layoutChanged, this, keepCurrent);
     connect(m_grid, &QTableView::doubleClicked, this, &TPhoneEntryDlg::TakeNumberFromGrid);
     connect(m_btnAdd, &QToolButton::clicked, this, &TPhoneEntryDlg::AddClick);
     connect(m_btnUpdate, &QToolButton::clicked, this, &TPhoneEntryDlg::UpdateClick);
