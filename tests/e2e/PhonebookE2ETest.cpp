@@ -332,5 +332,41 @@ TEST(PhonebookE2ECli, MiscountedMemoryAndReadOutput) {
     EXPECT_EQ(json[0]["numbers"][1], (nlohmann::json{{"kind", 0}, {"number", "+7222"}, {"index", 2}, {"type", 145}}));
 }
 
+// The CLI's add, delete and backup, and the file read back offline as the same JSON.
+TEST(PhonebookE2ECli, AddDeleteBackupAndDump) {
+    QTemporaryDir dir;
+    const std::string data = dir.filePath("phone.json").toStdString();
+    std::ofstream(data) << R"({"phonebook": {"SM": {"size": 10, "cells": [{"index": 1, "name": "Мама", "number": "111"},
+        {"index": 2, "name": "Папа", "number": "222"}]}, "ME": {"size": 20, "cells": []}}})";
+    SimProcess sim({"--model", "SGH-E700", "--data", data});
+    ASSERT_TRUE(sim.Started());
+    const std::string port = sim.Path();
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {HD_CLI_PATH, "--port", port});
+        return RunProgram(args);
+    };
+    RunResult r = cli({"phonebook", "add", "--memory", "ME", "--name", "Новый", "--number", "+79990001122",
+                       "--kind", "2"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["numbers"][0]["kind"], 2);
+    EXPECT_EQ(cli({"phonebook", "delete", "--memory", "SM", "--index", "2"}).status, 1);  // not confirmed
+    r = cli({"--yes", "phonebook", "delete", "--memory", "SM", "--index", "2"});
+    ASSERT_EQ(r.status, 0) << r.out;
+
+    const std::string file = dir.filePath("book.qtx").toStdString();
+    ASSERT_EQ(cli({"phonebook", "backup", file}).status, 0);
+    const RunResult read = cli({"phonebook", "read"});
+    ASSERT_EQ(read.status, 0);
+    const RunResult dump = RunProgram({HD_CLI_PATH, "qtx", "dump", file});
+    ASSERT_EQ(dump.status, 0) << dump.out;
+    const auto book = nlohmann::json::parse(read.out);
+    const auto dumped = nlohmann::json::parse(dump.out);
+    EXPECT_EQ(dumped["model"], 4);
+    EXPECT_EQ(dumped["contacts"], book);
+    ASSERT_EQ(book.size(), 2u);
+    EXPECT_EQ(book[0]["name"], "Новый");
+    EXPECT_EQ(book[1]["name"], "Мама");
+}
+
 }  // namespace
 }  // namespace hd::test
