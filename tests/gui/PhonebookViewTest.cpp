@@ -11,6 +11,8 @@
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "phonebook/ui/TableProxyModel.h"
+#include "support/FakeTexts.h"
+#include "translation/TransTable.h"
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
@@ -212,6 +214,31 @@ TEST_F(PhonebookViewTest, NameSearchMovesToFirstShownContactStartingWithTextIgno
     EXPECT_EQ(CurrentName(), "Иван");
 }
 
+// 8-bit handsets keep names through the code page and the translation table: the name search
+// looks for what such a phone would hold, and shows it.
+TEST_F(PhonebookViewTest, NameSearchOnAn8BitHandsetSearchesWhatThePhoneWouldKeep) {
+    Fill(store, kPeople);
+    translation::TransTable table;
+    table.entries.push_back({0x41, 0xC0, translation::kToPhoneOnly});  // "А" goes out as a Latin "A"
+    session.transTable = &table;
+    TPhoneBook& v = MakeView();
+    auto* searched = v.findChild<QLabel*>("pnlSearchedText");
+    struct Case {
+        int model;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {0, "Ан", "Aн"},  // row 0: 8-bit text (a Latin A)
+        {3, "Ан", "Ан"},  // row 3: UTF-8, no translation
+        {0, "Ан中", "Aн?"},  // no code-page byte for 中
+    };
+    for (const Case& c : cases) {
+        session.handsetModel = c.model;
+        v.SearchName(QString::fromUtf8(c.typed));
+        EXPECT_EQ(searched->text(), QString::fromUtf8(c.shown)) << c.model << " " << c.typed;
+    }
+}
+
 TEST_F(PhonebookViewTest, NumberSearchFollowsTheSearchMode) {
     Fill(store, kPeople);
     TPhoneBook& v = MakeView();
@@ -392,6 +419,32 @@ TEST_F(PhonebookViewTest, CommandsRefuseWithoutPhoneOrFile) {
     ASSERT_EQ(prompter.shown.size(), 3u);
     for (const auto& m : prompter.shown) EXPECT_EQ(m.text, link::TextNotConnected(texts));
     EXPECT_EQ(store.contacts.Count(), 5);
+}
+
+// With a language loaded every caption comes from it, once, when the window is made.
+TEST(PhonebookLanguageTest, WindowsTakeTheLanguagesTexts) {
+    test::FakeTexts lang;
+    link::ExchangeLog log("", "test");
+    link::Link link(log);
+    link::ScriptedPrompter prompter;
+    phone::Session session(link, prompter, lang);
+    link::NullProgress progress;
+    PhonebookStore store;
+    PhonebookContext context(store, session, progress);
+    TPhoneBook view(context);
+    EXPECT_EQ(view.findChild<QLabel*>("lblTitle")->text(), "R32");
+    EXPECT_EQ(view.Proxy()->headerData(ContactTableModel::kColName, Qt::Horizontal).toString(), "R78");
+    EXPECT_EQ(view.Proxy()->headerData(ContactTableModel::kColOther, Qt::Horizontal).toString(), "R272");
+    EXPECT_EQ(view.Proxy()->headerData(ContactTableModel::kColWWW, Qt::Horizontal).toString(), "WWW");
+    EXPECT_EQ(view.findChild<QToolButton*>("btnSearch")->text(), "R294");
+    EXPECT_EQ(view.findChild<QLabel*>("pnlSearchedText")->toolTip(), "R325");
+    const auto panes = view.findChild<QStatusBar*>("StatusBar1")->findChildren<QLabel*>();
+    ASSERT_EQ(panes.size(), 3);
+    EXPECT_TRUE(panes[1]->text().endsWith(" - R307"));
+    TPhoneSelectTree* tree = view.Picker();
+    EXPECT_EQ(tree->windowTitle(), "R138");
+    EXPECT_EQ(tree->findChild<QPushButton*>("btnSelect")->text(), "R139");
+    EXPECT_EQ(tree->findChild<QCheckBox*>("cbAutoExpand")->text(), "R317");
 }
 
 // ---- Picker tree and number dialog ------------------------------------------------------
