@@ -4,10 +4,16 @@
 #include "link/IniFile.h"
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/TPhoneBook.h"
+#include "phonebook/ui/TPhoneEntryDlg.h"
 #include "phonebook/ui/TableProxyModel.h"
 #include "support/SimProcess.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
@@ -146,6 +152,41 @@ TEST_F(PhonebookHostTest, PhonebookFileSavedAndLoadedThroughTheMenu) {
     w.Action("miLoadFromFile")->trigger();
     EXPECT_EQ(Names().size(), 2);
     EXPECT_GT(prompter.shown.size(), shown);
+}
+
+// The menu commands reach the phone: a contact added in the editor, copied to the SIM, deleted.
+TEST_F(PhonebookHostTest, MenuCommandsEditThePhonebookOnThePhone) {
+    THandsetDeskForm& w = Start();
+    ASSERT_EQ(Names().size(), 3);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<phonebook::ui::TPhoneEntryDlg*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->findChild<QLineEdit*>("edName")->setText("Новый");
+        dialog->findChild<QLineEdit*>("edNumber")->setText("+79990001122");
+        dialog->findChild<QComboBox*>("cbNumberType")->setCurrentIndex(0);
+        dialog->findChild<QToolButton*>("btnAdd")->click();
+        dialog->findChild<QPushButton*>("btnOk")->click();
+    });
+    w.Action("miPBAdd")->trigger();
+    EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Петрова Анна", "Новый", "Мама"}));
+
+    const int row = host->Store().contacts.FindByName(1, "Новый");
+    ASSERT_GE(row, 0);
+    View().Grid()->selectRow(View().Proxy()->ProxyRow(row));
+    w.Action("miPBCopyToSIM")->trigger();
+    EXPECT_EQ(Names().count("Новый"), 2);
+
+    // What the phone holds now, read again from it.
+    w.Action("miReloadPhonebook")->trigger();
+    EXPECT_EQ(Names().count("Новый"), 2);
+    EXPECT_EQ(host->Store().contacts.At(host->Store().contacts.FindByName(0, "Новый")).mobile, "+79990001122");
+
+    View().Grid()->clearSelection();
+    View().Grid()->selectRow(View().Proxy()->ProxyRow(host->Store().contacts.FindByName(0, "Новый")));
+    w.Action("miPBDelete")->trigger();
+    w.Action("miReloadPhonebook")->trigger();
+    EXPECT_EQ(Names().count("Новый"), 1);
+    for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, link::MessageIcon::Question) << m.text;
 }
 
 TEST_F(PhonebookHostTest, GridLayoutIsWrittenWhenTheWindowCloses) {

@@ -413,10 +413,11 @@ TEST_F(PhonebookViewTest, CommandsRefuseWithoutPhoneOrFile) {
     TPhoneBook& v = MakeView();
     store.contacts.SetCurrent(0);
     v.SelectAll();
+    v.AddCommand();
     v.EditCommand();
     v.DeleteCommand();
     v.CopyMoveCommand(0, false);
-    ASSERT_EQ(prompter.shown.size(), 3u);
+    ASSERT_EQ(prompter.shown.size(), 4u);
     for (const auto& m : prompter.shown) EXPECT_EQ(m.text, link::TextNotConnected(texts));
     EXPECT_EQ(store.contacts.Count(), 5);
 }

@@ -340,7 +340,9 @@ void TPhoneBook::ApplySort() {
             header->setSortIndicator(ContactTableModel::kColName, Qt::AscendingOrder);
             break;
         default:
-            m_proxy->SetLess([&contacts](int l, int r) { return contacts.At(l).id < contacts.At(r).id; });
+            // The table's own order: loading order, with contacts added in the editor placed in
+            // their memory's block by cell (ordering by id would put them all at the end).
+            m_proxy->SetLess({});
             header->setSortIndicator(-1, Qt::AscendingOrder);
             break;
     }
@@ -487,6 +489,7 @@ void TPhoneBook::RunEditor(int contactId, bool fromCall, const QString& name, co
 }
 
 void TPhoneBook::AddCommand() {
+    if (!CheckConnected()) return;
     if (!m_ctx.store.numbers.IsOpen() && isVisible()) return;
     RunEditor(-1, false, {}, {});
 }

@@ -29,7 +29,7 @@ class TPhoneSelectTree;
 class TPhoneBook : public QWidget {
     Q_OBJECT
 public:
-    // Sort states of the "Имя" column: loading order, name descending, name ascending.
+    // Sort states of the "Имя" column: the table's order, name descending, name ascending.
     enum SortState { kSortNone = 0, kSortDescending = 1, kSortAscending = 2 };
 
     explicit TPhoneBook(PhonebookContext& context, QWidget* parent = nullptr);
