@@ -352,6 +352,15 @@ TEST_F(PhonebookViewTest, GridLayoutIsRestoredOnlyFromAValidRecord) {
     TPhoneBook other(context);
     other.RestoreLayout(saved);
     EXPECT_EQ(other.Grid()->columnWidth(ContactTableModel::kColName), 299);
+    // A column hidden for a generation-1 phone keeps its width in the saved layout.
+    other.Grid()->setColumnWidth(ContactTableModel::kColFax, 77);
+    other.SetGeneration(1);
+    link::IniFile hidden;
+    other.StoreLayout(hidden);
+    TPhoneBook third(context);
+    third.RestoreLayout(hidden);
+    third.SetGeneration(2);
+    EXPECT_EQ(third.Grid()->columnWidth(ContactTableModel::kColFax), 77);
 
     // A damaged or short record and an unknown sort state change nothing.
     TPhoneBook fresh(context);

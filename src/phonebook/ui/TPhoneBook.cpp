@@ -277,8 +277,11 @@ void TPhoneBook::RefreshTitle() {
 
 void TPhoneBook::SetGeneration(int generation) {
     const bool shown = generation == 2;
-    for (int column : {ContactTableModel::kColFax, ContactTableModel::kColOther, ContactTableModel::kColWWW})
+    for (int column : {ContactTableModel::kColFax, ContactTableModel::kColOther, ContactTableModel::kColWWW}) {
+        // A hidden section reports no width: remember it for the saved layout.
+        if (!shown && !m_grid->isColumnHidden(column)) m_hiddenWidths[column] = m_grid->columnWidth(column);
         m_grid->setColumnHidden(column, !shown);
+    }
 }
 
 // ---- Layout -----------------------------------------------------------------------------
@@ -291,7 +294,10 @@ void TPhoneBook::RestoreLayout(const link::IniFile& ini) {
                 for (int column = 0; column < kColumns; ++column) {
                     const int width = (*record)[2 * column] | ((*record)[2 * column + 1] << 8);
                     const bool fixed = m_grid->horizontalHeader()->sectionResizeMode(column) == QHeaderView::Fixed;
-                    if (width > 10 && width < 300 && !fixed) m_grid->setColumnWidth(column, width);
+                    if (width > 10 && width < 300 && !fixed) {
+                        m_grid->setColumnWidth(column, width);
+                        m_hiddenWidths[column] = width;
+                    }
                 }
             }
         }
@@ -308,7 +314,7 @@ void TPhoneBook::StoreLayout(link::IniFile& ini) const {
     media::GridLayoutRecord record{};
     for (int column = 0; column < kColumns; ++column) {
         // A hidden column keeps the width it had while shown.
-        const int width = m_grid->isColumnHidden(column) ? 0 : m_grid->columnWidth(column);
+        const int width = m_grid->isColumnHidden(column) ? m_hiddenWidths[column] : m_grid->columnWidth(column);
         record[2 * column] = static_cast<std::uint8_t>(width & 0xFF);
         record[2 * column + 1] = static_cast<std::uint8_t>((width >> 8) & 0xFF);
     }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <vector>
 
 class QAction;
@@ -124,6 +125,7 @@ private:
     QAction* m_actSendMessage = nullptr;
     QAction* m_actSelectAll = nullptr;
     TPhoneSelectTree* m_picker = nullptr;
+    std::array<int, 10> m_hiddenWidths{};
     int m_sortState = kSortNone;
     bool m_syncing = false;
 };
