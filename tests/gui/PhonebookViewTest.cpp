@@ -17,6 +17,7 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -455,6 +456,45 @@ TEST(PhonebookLanguageTest, WindowsTakeTheLanguagesTexts) {
     EXPECT_EQ(tree->windowTitle(), "R138");
     EXPECT_EQ(tree->findChild<QPushButton*>("btnSelect")->text(), "R139");
     EXPECT_EQ(tree->findChild<QCheckBox*>("cbAutoExpand")->text(), "R317");
+}
+
+// Deleting in a phonebook file: the question comes before the progress window, and "No" shows
+// none.
+TEST_F(PhonebookViewTest, DeleteAsksBeforeShowingProgress) {
+    struct Recorder final : link::Prompter {
+        std::vector<std::string>* events = nullptr;
+        link::Answer answer = link::Answer::Yes;
+        link::Answer Show(const link::Message&) override {
+            events->push_back("question");
+            return answer;
+        }
+        void ShowException(const std::string&) override {}
+    };
+    std::vector<std::string> events;
+    Recorder recorder;
+    recorder.events = &events;
+    phone::Session fileSession(link, recorder, texts);
+    PhonebookContext fileContext(store, fileSession, progress);
+    fileContext.showProgress = [&events](bool show) { events.push_back(show ? "show" : "hide"); };
+    store.phonebookFromFile = true;
+    Fill(store, kPeople);
+    TPhoneBook v(fileContext);
+    v.Grid()->selectRow(0);
+    v.Grid()->selectRow(1);
+    recorder.answer = link::Answer::No;
+    v.DeleteCommand();
+    EXPECT_EQ(events, (std::vector<std::string>{"question"}));
+    EXPECT_EQ(store.contacts.Count(), 5);
+    events.clear();
+    recorder.answer = link::Answer::Yes;
+    v.SelectAll();
+    v.Grid()->selectionModel()->select(v.Proxy()->index(4, 0),
+                                       QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+    v.DeleteCommand();
+    EXPECT_EQ(events, (std::vector<std::string>{"question", "show", "hide"}));
+    ASSERT_EQ(store.contacts.Count(), 1);
+    EXPECT_EQ(store.contacts.At(0).name, "Мама");
+    EXPECT_EQ(store.numbers.Count(), 2);
 }
 
 // ---- Picker tree and number dialog ------------------------------------------------------

@@ -40,6 +40,36 @@ constexpr int kModeHideMs = 2000;
 
 QString ShortcutText(const QAction* action) { return action->shortcut().toString(QKeySequence::NativeText); }
 
+// Shows the progress window when the work reports its first step, so that the question the
+// work asks first is not covered by it; hides it again at the end.
+class ProgressOnDemand final : public link::Progress {
+public:
+    ProgressOnDemand(link::Progress& inner, const std::function<void(bool)>& show) : m_inner(inner), m_show(show) {}
+    ~ProgressOnDemand() override {
+        if (m_shown) m_show(false);
+    }
+    void SetLabels(const std::string& step, const std::string& counts) override {
+        Show();
+        m_inner.SetLabels(step, counts);
+    }
+    void SetBar(int total, int done) override {
+        Show();
+        m_inner.SetBar(total, done);
+    }
+    bool AbortRequested() override { return m_inner.AbortRequested(); }
+
+private:
+    void Show() {
+        if (m_shown || !m_show) return;
+        m_shown = true;
+        m_show(true);
+    }
+
+    link::Progress& m_inner;
+    const std::function<void(bool)>& m_show;
+    bool m_shown = false;
+};
+
 }  // namespace
 
 TPhoneBook::TPhoneBook(PhonebookContext& context, QWidget* parent) : QWidget(parent), m_ctx(context) {
@@ -513,9 +543,10 @@ void TPhoneBook::DeleteCommand() {
     if (!CheckConnected()) return;
     const std::vector<int> ids = SelectedIds();
     if (ids.empty()) return;
-    if (m_ctx.showProgress) m_ctx.showProgress(true);
-    DeleteContacts(m_ctx.store, m_ctx.session, ids, m_ctx.progress);
-    if (m_ctx.showProgress) m_ctx.showProgress(false);
+    {
+        ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        DeleteContacts(m_ctx.store, m_ctx.session, ids, progress);
+    }
     if (m_ctx.store.numbers.Count() == 0 && m_ctx.updateExportEnabled) m_ctx.updateExportEnabled(true);
     m_grid->clearSelection();
     emit TablesChanged();
@@ -528,9 +559,11 @@ void TPhoneBook::CopyMoveCommand(int target, bool move) {
     }
     const std::vector<int> ids = SelectedIds();
     if (ids.empty()) return;
-    if (m_ctx.showProgress) m_ctx.showProgress(true);
-    const link::ResultCode result = CopyMoveEntries(m_ctx.store, m_ctx.session, ids, target, move, m_ctx.progress);
-    if (m_ctx.showProgress) m_ctx.showProgress(false);
+    link::ResultCode result = link::rc::kOk;
+    {
+        ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        result = CopyMoveEntries(m_ctx.store, m_ctx.session, ids, target, move, progress);
+    }
     // 9 (a file is open) was already said with the not-connected message.
     if (result != link::rc::kOk && result != link::rc::kNoPhone) ShowFailure(m_ctx.session, result);
     emit TablesChanged();
