@@ -6,6 +6,7 @@
 #include "app/TProgressForm.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TPhoneBook.h"
 
 #include <QAction>
@@ -125,8 +126,9 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
     m_window.Action("miSaveAs")->setEnabled(false);
 
     m_window.SetPhonebookSaveOffer([this] {
+        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
         phonebook::OfferSavePhonebook(m_store, m_window.PhoneSession().handsetModel, m_window.Prompter(),
-                                      m_window.Texts(), *m_window.ProgressForm());
+                                      m_window.Texts(), progress);
         SyncFlags();
     });
     // The grid layout is written when the window closes.
@@ -189,11 +191,11 @@ void PhonebookHost::LoadFromFileCommand() {
     const QString fileName = m_chooseFile(false, m_store.lastPbPath);
     if (fileName.isEmpty()) return;
     m_store.connected = m_window.Connected();
-    TProgressForm* progress = m_window.ProgressForm();
-    progress->ShowCentered();
-    const link::ResultCode result =
-        phonebook::LoadPhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, *progress);
-    progress->hide();
+    link::ResultCode result = link::rc::kOk;
+    {
+        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        result = phonebook::LoadPhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, progress);
+    }
     SyncFlags();
     if (result != link::rc::kOk) return;
     // The tables hold a file now: edit it in the phonebook view.
@@ -213,20 +215,20 @@ void PhonebookHost::LoadFromFileCommand() {
 }
 
 void PhonebookHost::SaveChangesCommand() {
-    TProgressForm* progress = m_window.ProgressForm();
-    progress->ShowCentered();
-    phonebook::SavePhonebookFileCommand(m_store, m_window.PhoneSession(), QString(), *progress);
-    progress->hide();
+    {
+        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        phonebook::SavePhonebookFileCommand(m_store, m_window.PhoneSession(), QString(), progress);
+    }
     SyncFlags();
 }
 
 void PhonebookHost::SaveAsCommand() {
     const QString fileName = m_chooseFile(true, m_store.lastPbPath);
     if (fileName.isEmpty()) return;
-    TProgressForm* progress = m_window.ProgressForm();
-    progress->ShowCentered();
-    phonebook::SavePhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, *progress);
-    progress->hide();
+    {
+        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        phonebook::SavePhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, progress);
+    }
     SyncFlags();
 }
 

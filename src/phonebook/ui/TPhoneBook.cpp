@@ -6,6 +6,7 @@
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/Retry.h"
 #include "phonebook/ui/ContactTableModel.h"
+#include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "phonebook/ui/TableProxyModel.h"
@@ -40,35 +41,6 @@ constexpr int kModeHideMs = 2000;
 
 QString ShortcutText(const QAction* action) { return action->shortcut().toString(QKeySequence::NativeText); }
 
-// Shows the progress window when the work reports its first step, so that the question the
-// work asks first is not covered by it; hides it again at the end.
-class ProgressOnDemand final : public link::Progress {
-public:
-    ProgressOnDemand(link::Progress& inner, const std::function<void(bool)>& show) : m_inner(inner), m_show(show) {}
-    ~ProgressOnDemand() override {
-        if (m_shown) m_show(false);
-    }
-    void SetLabels(const std::string& step, const std::string& counts) override {
-        Show();
-        m_inner.SetLabels(step, counts);
-    }
-    void SetBar(int total, int done) override {
-        Show();
-        m_inner.SetBar(total, done);
-    }
-    bool AbortRequested() override { return m_inner.AbortRequested(); }
-
-private:
-    void Show() {
-        if (m_shown || !m_show) return;
-        m_shown = true;
-        m_show(true);
-    }
-
-    link::Progress& m_inner;
-    const std::function<void(bool)>& m_show;
-    bool m_shown = false;
-};
 
 }  // namespace
 
