@@ -178,7 +178,6 @@ void TPhoneBook::BuildGrid() {
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setWordWrap(false);
-    m_grid->setLayoutDirection(layoutDirection());
     // Rows of one height: a large phonebook lays out without measuring every row.
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);

@@ -120,7 +120,6 @@ void TPhoneEntryDlg::BuildControls() {
     m_edCellIndex->setObjectName("edCellIndex");
     m_edCellIndex->setToolTip(Res(texts, 265));
     m_edCellIndex->setMaximumWidth(50);
-    m_edCellIndex->setValidator(nullptr);
     m_edNumber = new QLineEdit(m_gbPhones);
     m_edNumber->setObjectName("edNumber");
     m_cbNumberType = new QComboBox(m_gbPhones);

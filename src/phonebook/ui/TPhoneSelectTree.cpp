@@ -67,7 +67,6 @@ TPhoneSelectTree::TPhoneSelectTree(PhonebookContext& context, QWidget* parent) :
     m_tree->setHeaderHidden(true);
     m_tree->setColumnCount(1);
     m_tree->setUniformRowHeights(true);
-    m_tree->setLayoutDirection(layoutDirection());
     layout->addWidget(m_tree, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
