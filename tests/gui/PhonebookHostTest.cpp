@@ -100,6 +100,7 @@ TEST_F(PhonebookHostTest, StartUpLoadShowsBothMemoriesInTheView) {
     THandsetDeskForm& w = Start();
     ASSERT_TRUE(w.Connected());
     EXPECT_EQ(w.ViewWidget(View::Phonebook), &View());
+    EXPECT_FALSE(w.Action("miPBSendMessage")->isEnabled());  // until messages exist
     EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Петрова Анна", "Мама"}));
     EXPECT_EQ(View().findChild<QLabel*>("lblTitle")->text(), "Телефонная книга");
     // A generation-2 phone: the fax column is shown and filled.
