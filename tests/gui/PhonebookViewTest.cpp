@@ -390,12 +390,16 @@ TEST_F(PhonebookViewTest, SelectAllMarksEveryShownRowAndKeepsTheCurrentOne) {
     store.contacts.SetPhonebookFilter(true, 0);
     v.SelectAll();
     EXPECT_EQ(v.SelectedIds(), (std::vector<int>{4, 5}));
+    // Nothing marked: the current contact.
+    v.Grid()->clearSelection();
+    store.contacts.SetCurrent(4);
+    EXPECT_EQ(v.SelectedIds(), (std::vector<int>{5}));
     // One row: nothing to do.
     store.ClearTables();
     Fill(store, {kPeople[0]});
     v.Grid()->clearSelection();
     v.SelectAll();
-    EXPECT_TRUE(v.SelectedIds().empty());
+    EXPECT_TRUE(v.Grid()->selectionModel()->selectedRows().empty());
 }
 
 TEST_F(PhonebookViewTest, PopupOffersCopyAndMoveOnlyAwayFromTheContactsMemory) {

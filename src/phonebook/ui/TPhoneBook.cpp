@@ -408,6 +408,8 @@ std::vector<int> TPhoneBook::SelectedIds() const {
         const int row = m_proxy->TableRow(index.row());
         if (row >= 0) ids.push_back(contacts.At(row).id);
     }
+    // Nothing marked: the commands act on the current contact, as a grid's cursor row.
+    if (ids.empty() && CurrentTableRow() >= 0) ids.push_back(contacts.At(CurrentTableRow()).id);
     return ids;
 }
 

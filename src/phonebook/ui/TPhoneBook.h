@@ -68,7 +68,7 @@ public:
     // Rebuilds the picker when it exists (after a load).
     void RefreshPicker();
 
-    // Contact ids of the selected grid rows, in grid order.
+    // Contact ids of the selected grid rows, in grid order; the current one when none is selected.
     std::vector<int> SelectedIds() const;
     // Table row of the grid's current row, -1 when none.
     int CurrentTableRow() const;
