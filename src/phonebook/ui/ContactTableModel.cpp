@@ -19,7 +19,6 @@ int ContactTableModel::columnCount(const QModelIndex& parent) const { return par
 QVariant ContactTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_table.Count()) return {};
     const Contact& c = m_table.At(index.row());
-    if (role == kIdRole) return c.id;
     if (role == Qt::DecorationRole && index.column() == kColMemory) return SmallImage(c.mediaType == 1 ? 0 : 1);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {

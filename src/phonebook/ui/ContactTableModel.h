@@ -25,9 +25,6 @@ public:
         kColWWW,
         kColumnCount
     };
-    // The contact's "ID", for sorting and for finding a contact's row.
-    static constexpr int kIdRole = Qt::UserRole + 1;
-
     ContactTableModel(ContactTable& table, const link::TextSource& texts, QObject* parent = nullptr);
     ~ContactTableModel() override;
 
