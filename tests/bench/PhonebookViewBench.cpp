@@ -1,16 +1,19 @@
 // A phonebook file of 100,000 records into the tables while the phonebook view shows them: the
-// load, the view's model reset, its sorting and the grid's layout and first paint.
+// load, the view's model reset, its sorting and the grid's layout and first paint; and the number
+// picker's tree over it.
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/ui/PhonebookContext.h"
 #include "phonebook/ui/TPhoneBook.h"
+#include "phonebook/ui/TPhoneSelectTree.h"
 #include "phonebook/ui/TableProxyModel.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +74,29 @@ void BM_ShowQtx100000InView(benchmark::State& state) {
     state.counters["contacts_shown"] = shown;
 }
 
+// The number picker over the same phonebook: every contact with its numbers, sorted.
+void BM_PickerTree100000(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = WriteBigFile(dir);
+    link::ExchangeLog log("", "0");
+    link::Link link(log);
+    link::ScriptedPrompter prompter;
+    link::BuiltInTexts texts;
+    phone::Session session(link, prompter, texts);
+    link::NullProgress progress;
+    phonebook::PhonebookStore store;
+    if (path.isEmpty() || phonebook::LoadPhonebookFile(store, session, path, progress) != 0) {
+        state.SkipWithError("load failed");
+        return;
+    }
+    phonebook::ui::PhonebookContext context(store, session, progress);
+    phonebook::ui::TPhoneSelectTree tree(context);
+    for (auto _ : state) tree.RebuildPickerTree();
+    state.counters["contacts"] = tree.Tree()->topLevelItemCount();
+}
+
 BENCHMARK(BM_ShowQtx100000InView)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PickerTree100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
