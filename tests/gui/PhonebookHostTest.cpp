@@ -102,6 +102,7 @@ TEST_F(PhonebookHostTest, StartUpLoadShowsBothMemoriesInTheView) {
     EXPECT_EQ(w.ViewWidget(View::Phonebook), &View());
     EXPECT_FALSE(w.Action("miPBSendMessage")->isEnabled());  // until messages exist
     EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Петрова Анна", "Мама"}));
+    EXPECT_EQ(View().CurrentTableRow(), 0);  // the load ends on the first contact
     EXPECT_EQ(View().findChild<QLabel*>("lblTitle")->text(), "Телефонная книга");
     // A generation-2 phone: the fax column is shown and filled.
     EXPECT_FALSE(View().Grid()->isColumnHidden(ContactTableModel::kColFax));

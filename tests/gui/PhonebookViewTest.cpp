@@ -175,6 +175,14 @@ TEST_F(PhonebookViewTest, GridShowsContactsWithMemoryIconsAndColumnsByGeneration
     v.SetGeneration(2);
     for (int column : extra) EXPECT_FALSE(v.Grid()->isColumnHidden(column)) << column;
 
+    // A bulk load ends on its first contact: the grid shows it as current.
+    store.contacts.Freeze();
+    store.ClearTables();
+    Fill(store, kPeople);
+    store.contacts.SetCurrent(1);
+    store.contacts.Unfreeze();
+    EXPECT_EQ(v.CurrentTableRow(), 1);
+
     // The memory filter of the group bar reaches the grid.
     store.contacts.SetPhonebookFilter(true, 0);
     EXPECT_EQ(Names(), (QStringList{"анатолий", "Мама"}));

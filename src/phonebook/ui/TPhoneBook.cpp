@@ -195,6 +195,10 @@ void TPhoneBook::BuildGrid() {
     header->setStretchLastSection(false);
     connect(header, &QHeaderView::sectionClicked, this, &TPhoneBook::OnHeaderClicked);
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TPhoneBook::OnGridCurrentChanged);
+    // A frozen table reports its current row only through the reset that ends the freeze; the
+    // grid clears its own current row on that reset first (it was connected before).
+    connect(m_proxy, &QAbstractItemModel::modelReset, this,
+            [this] { OnTableCurrentChanged(m_ctx.store.contacts.Current()); });
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) EditCommand();
     });
