@@ -27,16 +27,6 @@ int WithPlusBit(int numberType, const QString& number) {
     return number.startsWith(QLatin1Char('+')) ? (numberType | kInternationalBit) : (numberType & ~kInternationalBit);
 }
 
-phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
-    phone::PhonebookEntry entry;
-    entry.index = index;
-    entry.number = number.toStdString();
-    entry.numberType = static_cast<std::uint16_t>(numberType);
-    entry.name = name.toStdString();
-    entry.kind = static_cast<std::int8_t>(kind);
-    return entry;
-}
-
 }  // namespace
 
 ContactEditor::ContactEditor(PhonebookStore& store, phone::Session& session) : m_store(store), m_session(session) {}

@@ -27,16 +27,6 @@ std::uint16_t NumberTypeOf(const QString& number) {
     return number.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
 }
 
-phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
-    phone::PhonebookEntry entry;
-    entry.index = index;
-    entry.number = number.toStdString();
-    entry.numberType = static_cast<std::uint16_t>(numberType);
-    entry.name = name.toStdString();
-    entry.kind = static_cast<std::int8_t>(kind);
-    return entry;
-}
-
 // The kind columns of a contact as its number rows give them (the last of a kind wins).
 void RebuildKindColumns(const PhonebookStore& store, Contact& contact) {
     contact.ClearKindColumns();
@@ -59,6 +49,16 @@ ResultCode SelectWithPause(phone::Session& session, int memory) {
 }
 
 }  // namespace
+
+phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
+    phone::PhonebookEntry entry;
+    entry.index = index;
+    entry.number = number.toStdString();
+    entry.numberType = static_cast<std::uint16_t>(numberType);
+    entry.name = name.toStdString();
+    entry.kind = static_cast<std::int8_t>(kind);
+    return entry;
+}
 
 int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int used, int total) {
     int candidate = -1;

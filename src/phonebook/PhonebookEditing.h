@@ -21,6 +21,9 @@ namespace hd::phonebook {
 // used + 1 up to total. -1 when none (an error is shown).
 int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int used, int total);
 
+// A command-layer entry from table texts (UTF-8 on the way to the handset).
+phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind);
+
 // Delete: asks the resource-65 question (No: returns 0, nothing done), then deletes the
 // contacts with these ids and their numbers from the phone and the tables. A number whose cell
 // cannot be deleted stays with its contact; the walk goes on with the next contact.

@@ -13,6 +13,15 @@
 namespace hd::test {
 namespace {
 
+// The program's side of the cable: a link on the simulator's pty and a session over it.
+struct Client {
+    link::ExchangeLog log{"", "1.0.0.0"};
+    link::Link link{log};
+    link::ScriptedPrompter prompter;
+    link::BuiltInTexts texts;
+    phone::Session session{link, prompter, texts};
+};
+
 struct ModelCase {
     const char* model;
     int row;
@@ -26,11 +35,8 @@ class IdentifyModels : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(IdentifyModels, ChoosesTheRowOverThePty) {
     SimProcess sim({"--model", GetParam().model, "--imsi-tagged"});
     ASSERT_TRUE(sim.Started());
-    link::ExchangeLog log("", "1.0.0.0");
-    link::Link link(log);
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session(link, prompter, texts);
+    Client client;
+    auto& [log, link, prompter, texts, session] = client;
     ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
     ASSERT_EQ(phone::IdentifyHandset(session), 0);
     EXPECT_EQ(session.handsetModel, GetParam().row);
@@ -63,12 +69,9 @@ TEST_P(IdentifyFaults, GiveCodesNotHangs) {
     options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
     SimProcess sim(options);
     ASSERT_TRUE(sim.Started());
-    link::ExchangeLog log("", "1.0.0.0");
-    link::Link link(log);
+    Client client;
+    auto& [log, link, prompter, texts, session] = client;
     link.State().commonReadTimeout = 150;  // below the settings' floor, to keep the test short
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session(link, prompter, texts);
     ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(phone::IdentifyHandset(session), GetParam().code);
@@ -86,11 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, IdentifyFaults,
 TEST(IdentifyFaults, NoiseAfterAnswersAndSlowAnswersStillIdentify) {
     SimProcess sim({"--model", "SGH-E700", "--garbage", "7", "--latency", "30", "--baud", "115200"});
     ASSERT_TRUE(sim.Started());
-    link::ExchangeLog log("", "1.0.0.0");
-    link::Link link(log);
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session(link, prompter, texts);
+    Client client;
+    auto& [log, link, prompter, texts, session] = client;
     ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
     ASSERT_EQ(phone::IdentifyHandset(session), 0);
     EXPECT_EQ(phone::PhoneInfo::Text(session.phoneInfo.imsi), "250011234567890");
