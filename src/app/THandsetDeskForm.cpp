@@ -73,23 +73,23 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     BuildStatusBar();
     BuildTray();
 
-    // 1. Every key of section "init", corrected as it is read. IrDA is not offered here.
+    // Every key of section "init", corrected as it is read. IrDA is not offered here.
     m_ini.Load();
     m_settings.Read(m_ini, false);
     m_settings.link.ApplyTo(m_link.State());
-    // 2. The language file is looked for in the Languages folder whatever path the setting held.
+    // The language file is looked for in the Languages folder whatever path the setting held.
     m_languagePath = LanguagePath();
-    // 3. The start-up timer: connecting waits until the window is up.
+    // The start-up timer: connecting waits until the window is up.
     m_startupTimer = new QTimer(this);
     m_startupTimer->setSingleShot(true);
     m_startupTimer->setInterval(100);
     connect(m_startupTimer, &QTimer::timeout, this, &THandsetDeskForm::OnStartupTimer);
     m_startupTimer->start();
-    // 4. The translation table.
+    // The translation table.
     translation::ReloadTransTable(m_transTable, m_settings.enableTranslate, m_settings.translateFileName,
                                   *m_prompter, m_lang);
     m_session.transTable = m_settings.enableTranslate ? &m_transTable : nullptr;
-    // 5. The language.
+    // The language.
     LanguageTable::FileChooser chooser = m_options.chooseLanguage;
     if (!chooser) {
         chooser = [this](const std::string& folder) {
@@ -100,17 +100,15 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     }
     m_lang.LoadLanguage(m_languagePath.toStdString(), chooser);
     ApplyMainWindowTexts();
-    // 6. The progress window.
+    // The progress window.
     m_progress = new TProgressForm(this);
     if (m_lang.LanguageLoaded()) m_progress->SetAbortHint(FromUtf8(m_lang.LangText(433)));
-    // 7. The tray icon's hint; the icon is there only for minimising to the tray.
+    // The tray icon's hint; the icon is there only for minimising to the tray.
     m_tray->setToolTip(windowTitle());
     m_tray->setVisible(m_settings.minimize2Tray && QSystemTrayIcon::isSystemTrayAvailable());
-    // 8.
     m_hasDialogList = m_settings.nonModalDialogs;
-    // 9.
     m_groupBar->SetGroupVisible(kGroupWhat, false);
-    // 10. The phonebook view fills the client area from the start; its menu waits for a phone
+    // The phonebook view fills the client area from the start; its menu waits for a phone
     // (or a phonebook file).
     ShowView(View::Phonebook);
     m_menus.value("mnuPhonebook")->menuAction()->setEnabled(false);
@@ -557,7 +555,7 @@ void THandsetDeskForm::SetPhonePanels(const phone::PhoneInfo* info) {
 }
 
 link::ResultCode THandsetDeskForm::ConnectPhone() {
-    // 1. Phone commands wait until the phone is identified.
+    // Phone commands wait until the phone is identified.
     m_menus.value("mnuPhonebook")->setEnabled(false);
     m_menus.value("mnuPhonebook")->menuAction()->setEnabled(false);
     for (const char* name : {"miReloadAll", "miReloadPhonebook", "miReloadSMS", "miReloadSchedule",
@@ -569,7 +567,6 @@ link::ResultCode THandsetDeskForm::ConnectPhone() {
     m_connected = false;
     SetConnectedIcon(false);
 
-    // 2.
     m_settings.link.ApplyTo(m_link.State());
     const link::ResultCode opened = m_link.OpenLink(m_settings.link.portName, m_settings.link.Speed());
     if (opened != link::rc::kOk) {
@@ -584,33 +581,28 @@ link::ResultCode THandsetDeskForm::ConnectPhone() {
         return opened;
     }
 
-    // 3.
     m_session.handsetModel = 0;
     m_progress->ShowProgressPicture(0);
     m_progress->SetLabels({}, {});
     m_progress->SetBar(2, 0);
     m_progress->SetStep(FromUtf8(m_lang.Text(61)));
 
-    // 4-7. Resets, identity, the manufacturer question and the model row.
+    // Resets, identity, the manufacturer question and the model row.
     const link::ResultCode identified = phone::IdentifyHandset(m_session, [this](int step) {
         if (step == 1) m_progress->Advance();
     });
     if (identified != link::rc::kOk) return identified;
 
-    // 8.
     m_progress->ShowProgressPicture(m_session.handsetModel);
     m_progress->Advance();
 
-    // 9.
     m_connected = true;
     SetPhonePanels(&m_session.phoneInfo);
     SetConnectedIcon(true);
 
-    // 10.
     if (const auto& connected = Hooks(View::Phonebook).connected) connected(m_session.handsetGeneration);
     m_phonebookFromFile = false;
 
-    // 11.
     m_menus.value("mnuPhonebook")->setEnabled(true);
     m_menus.value("mnuPhonebook")->menuAction()->setEnabled(m_currentView == View::Phonebook);
     for (const char* name : {"miReloadAll", "miReloadPhonebook", "miReloadSMS", "miReloadSchedule",
@@ -621,7 +613,6 @@ link::ResultCode THandsetDeskForm::ConnectPhone() {
     m_menus.value("mnuUpload")->menuAction()->setEnabled(true);
     m_actions.value("miFileManager")->setEnabled(true);
 
-    // 12.
     if (const auto& open = Hooks(View::Phonebook).openTable) open();
     SetBusy(false);
     return link::rc::kOk;
