@@ -4,6 +4,7 @@
 #include "link/SerialTransport.h"
 #include "phone/IdentifyCommands.h"
 #include "phonebook/PhonebookFile.h"
+#include "support/ClientSession.h"
 #include "phonebook/PhonebookLoading.h"
 #include "support/SimProcess.h"
 
@@ -115,11 +116,8 @@ void BM_LoadQtx100000Records(benchmark::State& state) {
         }
         out.write(phonebook::SerializeQtx(file));
     }
-    link::ExchangeLog log("", "0");
-    link::Link link(log);
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session(link, prompter, texts);
+    test::ClientSession client;
+    auto& [log, link, prompter, texts, session] = client;
     link::NullProgress progress;
     int contacts = 0;
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 #include "link/Link.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookFile.h"
+#include "support/ClientSession.h"
 #include "phonebook/ui/PhonebookContext.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
@@ -47,11 +48,8 @@ void BM_ShowQtx100000InView(benchmark::State& state) {
         state.SkipWithError("cannot write the file");
         return;
     }
-    link::ExchangeLog log("", "0");
-    link::Link link(log);
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session(link, prompter, texts);
+    test::ClientSession client;
+    auto& [log, link, prompter, texts, session] = client;
     link::NullProgress progress;
     phonebook::PhonebookStore store;
     phonebook::ui::PhonebookContext context(store, session, progress);
@@ -78,11 +76,8 @@ void BM_ShowQtx100000InView(benchmark::State& state) {
 void BM_PickerTree100000(benchmark::State& state) {
     QTemporaryDir dir;
     const QString path = WriteBigFile(dir);
-    link::ExchangeLog log("", "0");
-    link::Link link(log);
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session(link, prompter, texts);
+    test::ClientSession client;
+    auto& [log, link, prompter, texts, session] = client;
     link::NullProgress progress;
     phonebook::PhonebookStore store;
     if (path.isEmpty() || phonebook::LoadPhonebookFile(store, session, path, progress) != 0) {

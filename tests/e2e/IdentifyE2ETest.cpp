@@ -1,6 +1,7 @@
 // Identification through the real serial code against the simulator on a pseudo-terminal.
 #include "link/ResultText.h"
 #include "phone/IdentifyCommands.h"
+#include "support/ClientSession.h"
 #include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,6 @@
 
 namespace hd::test {
 namespace {
-
-// The program's side of the cable: a link on the simulator's pty and a session over it.
-struct Client {
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-};
 
 struct ModelCase {
     const char* model;
@@ -35,7 +27,7 @@ class IdentifyModels : public ::testing::TestWithParam<ModelCase> {};
 TEST_P(IdentifyModels, ChoosesTheRowOverThePty) {
     SimProcess sim({"--model", GetParam().model, "--imsi-tagged"});
     ASSERT_TRUE(sim.Started());
-    Client client;
+    ClientSession client;
     auto& [log, link, prompter, texts, session] = client;
     ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
     ASSERT_EQ(phone::IdentifyHandset(session), 0);
@@ -69,7 +61,7 @@ TEST_P(IdentifyFaults, GiveCodesNotHangs) {
     options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
     SimProcess sim(options);
     ASSERT_TRUE(sim.Started());
-    Client client;
+    ClientSession client;
     auto& [log, link, prompter, texts, session] = client;
     link.State().commonReadTimeout = 150;  // below the settings' floor, to keep the test short
     ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
@@ -89,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, IdentifyFaults,
 TEST(IdentifyFaults, NoiseAfterAnswersAndSlowAnswersStillIdentify) {
     SimProcess sim({"--model", "SGH-E700", "--garbage", "7", "--latency", "30", "--baud", "115200"});
     ASSERT_TRUE(sim.Started());
-    Client client;
+    ClientSession client;
     auto& [log, link, prompter, texts, session] = client;
     ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
     ASSERT_EQ(phone::IdentifyHandset(session), 0);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "link/ExchangeLog.h"
+#include "link/Link.h"
+#include "link/Prompter.h"
+#include "link/TextSource.h"
+#include "phone/Session.h"
+
+namespace hd::test {
+
+// The program's side of the cable with no log, scripted answers and the built-in texts: open
+// `link` on a port for a handset, or leave it closed for offline work (phonebook files).
+struct ClientSession {
+    link::ExchangeLog log{"", "1.0.0.0"};
+    link::Link link{log};
+    link::ScriptedPrompter prompter;
+    link::BuiltInTexts texts;
+    phone::Session session{link, prompter, texts};
+};
+
+}  // namespace hd::test
