@@ -15,11 +15,11 @@ std::string Trimmed(const std::string& s) {
 }
 
 // Integers stored in a byte wrap as the byte would: -1 is 255.
-int ReadByte(const link::IniFile& ini, const char* key, int def) {
+int ReadByte(const base::IniFile& ini, const char* key, int def) {
     return static_cast<int>(static_cast<std::uint8_t>(ini.ReadInteger(kInitSection, key, def) & 0xff));
 }
 
-int ReadInt(const link::IniFile& ini, const char* key, int def) {
+int ReadInt(const base::IniFile& ini, const char* key, int def) {
     return static_cast<int>(ini.ReadInteger(kInitSection, key, def));
 }
 
@@ -30,7 +30,7 @@ std::string FileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void AppSettings::Read(const link::IniFile& ini, bool irdaAllowed) {
+void AppSettings::Read(const base::IniFile& ini, bool irdaAllowed) {
     const char* s = kInitSection;
     link.portName = ini.ReadString(s, "PortName", "COM1");
     link.portSpeed = ReadInt(ini, "PortSpeed", 0);
@@ -75,7 +75,7 @@ void AppSettings::Read(const link::IniFile& ini, bool irdaAllowed) {
     lastPbPath = ini.ReadString(s, "LastPBPath", "");
 }
 
-void AppSettings::WriteCloseKeys(link::IniFile& ini) const {
+void AppSettings::WriteCloseKeys(base::IniFile& ini) const {
     const char* s = kInitSection;
     ini.WriteInteger(s, "MediaBlockSize", mediaBlockSize);
     ini.WriteString(s, "LastMediaDir", lastMediaDir);
@@ -88,7 +88,7 @@ void AppSettings::WriteCloseKeys(link::IniFile& ini) const {
     ini.WriteInteger(s, "ConnectionType", link.connectionType);
 }
 
-void AppSettings::WriteDialogKeys(link::IniFile& ini) const {
+void AppSettings::WriteDialogKeys(base::IniFile& ini) const {
     const char* s = kInitSection;
     ini.WriteString(s, "PortName", link.portName);
     ini.WriteInteger(s, "PortSpeed", link.portSpeed);

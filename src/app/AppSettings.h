@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/IniFile.h"
+#include "base/IniFile.h"
 #include "link/Link.h"
 
 #include <string>
@@ -44,11 +44,11 @@ struct AppSettings {
 
     // Reads every key with its default and read-time check. `irdaAllowed` says whether this
     // system offers IrDA; without it a stored connection type 1 reads as 0.
-    void Read(const link::IniFile& ini, bool irdaAllowed);
+    void Read(const base::IniFile& ini, bool irdaAllowed);
     // The keys the main window owns, written when it closes.
-    void WriteCloseKeys(link::IniFile& ini) const;
+    void WriteCloseKeys(base::IniFile& ini) const;
     // The keys the settings dialog writes on OK ("LangFileName" as a file name only).
-    void WriteDialogKeys(link::IniFile& ini) const;
+    void WriteDialogKeys(base::IniFile& ini) const;
 };
 
 // The file-name part of a path written with either kind of separator (a settings file may come

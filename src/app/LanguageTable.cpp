@@ -1,8 +1,8 @@
 #include "app/LanguageTable.h"
 
 #include "app/AppSettings.h"
-#include "link/IniFile.h"
-#include "link/Resources.h"
+#include "base/IniFile.h"
+#include "base/Resources.h"
 #include "media/CodePage.h"
 
 #include <algorithm>
@@ -107,15 +107,15 @@ int LanguageTable::LoadLanguage(const std::string& path, const FileChooser& choo
 void LanguageTable::Fill(const std::string& path) {
     m_open = true;
     m_path = path;
-    m_rows.reserve(link::kResourceCount);
+    m_rows.reserve(base::kResourceCount);
     std::string bytes;
     const bool readable = ReadWholeFile(path, bytes);
-    link::IniFile ini;
+    base::IniFile ini;
     if (readable) {
         if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
         ini.LoadFromText(IsValidUtf8(bytes) ? bytes : media::CodePageToUtf8(bytes));
     }
-    for (int n = 0; n < link::kResourceCount; ++n) {
+    for (int n = 0; n < base::kResourceCount; ++n) {
         const std::string key = std::to_string(n);
         std::string data;
         if (!readable) {

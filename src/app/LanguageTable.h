@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TextSource.h"
+#include "base/TextSource.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@ namespace hd::app {
 // The language table (mdResources): one row per resource number 0..459 while a language file
 // is loaded, closed otherwise. Texts are kept as UTF-8; a language file may be UTF-8 or in the
 // system code page.
-class LanguageTable final : public link::TextSource {
+class LanguageTable final : public base::TextSource {
 public:
     static constexpr int kMaxTextLength = 200;  // characters of "DATA"
 

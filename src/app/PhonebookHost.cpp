@@ -179,15 +179,15 @@ void PhonebookHost::AfterLoad() {
     SyncFlags();
 }
 
-link::ResultCode PhonebookHost::LoadFromPhone() {
+base::ResultCode PhonebookHost::LoadFromPhone() {
     TakeSettings();
     m_store.connected = m_window.Connected();
     m_store.startupLoad = m_window.StartupLoad();
     TProgressForm* progress = m_window.ProgressForm();
     progress->SetAbortable(true);
-    const link::ResultCode result = phonebook::LoadPhonebookFromPhone(m_store, m_window.PhoneSession(), *progress);
+    const base::ResultCode result = phonebook::LoadPhonebookFromPhone(m_store, m_window.PhoneSession(), *progress);
     progress->SetAbortable(false);
-    if (result == link::rc::kOk) m_store.memoryInfoRead = true;
+    if (result == base::rc::kOk) m_store.memoryInfoRead = true;
     m_view->RefreshTitle();
     SyncFlags();
     return result;
@@ -198,13 +198,13 @@ void PhonebookHost::LoadFromFileCommand() {
     const QString fileName = m_chooseFile(false, m_store.lastPbPath);
     if (fileName.isEmpty()) return;
     m_store.connected = m_window.Connected();
-    link::ResultCode result = link::rc::kOk;
+    base::ResultCode result = base::rc::kOk;
     {
         phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
         result = phonebook::LoadPhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, progress);
     }
     SyncFlags();
-    if (result != link::rc::kOk) return;
+    if (result != base::rc::kOk) return;
     // The tables hold a file now: edit it in the phonebook view.
     if (QMenu* menu = m_window.Menu("mnuPhonebook")) {
         menu->setEnabled(true);
@@ -241,7 +241,7 @@ void PhonebookHost::SaveAsCommand() {
 bool PhonebookHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close) {
         // Read the file again so keys written since start-up by others stay as they are.
-        link::IniFile ini(m_window.SettingsFile().Path());
+        base::IniFile ini(m_window.SettingsFile().Path());
         ini.Load();
         m_view->StoreLayout(ini);
         ini.Save();

@@ -43,7 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    link::ResultCode LoadFromPhone();
+    base::ResultCode LoadFromPhone();
     void TakeSettings();
     void SyncFlags();
     void AfterLoad();

@@ -6,9 +6,9 @@
 #include "app/TGroupBar.h"
 #include "app/TProgressForm.h"
 #include "app/TSupportedPhonesForm.h"
-#include "link/Resources.h"
-#include "link/ResultCode.h"
-#include "link/ResultText.h"
+#include "base/Resources.h"
+#include "base/ResultCode.h"
+#include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"
 
 #include <QAction>
@@ -142,7 +142,7 @@ QAction* THandsetDeskForm::AddAction(QMenu* menu, const char* objectName, int re
     action->setObjectName(objectName);
     if (res >= 0) Bind(action, TextBinding::Kind::Text, res);
     if (hintRes >= 0) {
-        const QString hint = QString::fromUtf8(link::BuiltInText(hintRes));
+        const QString hint = QString::fromUtf8(base::BuiltInText(hintRes));
         action->setToolTip(hint);
         action->setStatusTip(hint);
         Bind(action, TextBinding::Kind::Hint, hintRes);
@@ -158,7 +158,7 @@ QMenu* THandsetDeskForm::AddMenu(QMenu* parentMenu, const char* objectName, int 
     menu->menuAction()->setObjectName(QString(objectName) + "Action");
     if (res >= 0) Bind(menu, TextBinding::Kind::Title, res);
     if (hintRes >= 0) {
-        const QString hint = QString::fromUtf8(link::BuiltInText(hintRes));
+        const QString hint = QString::fromUtf8(base::BuiltInText(hintRes));
         menu->menuAction()->setToolTip(hint);
         menu->menuAction()->setStatusTip(hint);
         Bind(menu->menuAction(), TextBinding::Kind::Hint, hintRes);
@@ -435,7 +435,7 @@ void THandsetDeskForm::RestorePlacement() {
     if (m_ini.ReadBool(kPlacementSection, "Maximized", false)) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void THandsetDeskForm::StorePlacement(link::IniFile& ini) const {
+void THandsetDeskForm::StorePlacement(base::IniFile& ini) const {
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
     ini.WriteInteger(kPlacementSection, "Left", normal.x());
     ini.WriteInteger(kPlacementSection, "Top", normal.y());
@@ -492,7 +492,7 @@ void THandsetDeskForm::OnGroupItemClicked(int group, int item) {
     }
 }
 
-link::ResultCode THandsetDeskForm::RunLoader(View view) {
+base::ResultCode THandsetDeskForm::RunLoader(View view) {
     const auto& hooks = m_views[static_cast<std::size_t>(view)];
     if (hooks.load) return hooks.load();
     const int index = static_cast<int>(view);
@@ -500,7 +500,7 @@ link::ResultCode THandsetDeskForm::RunLoader(View view) {
         m_notedMissingLoaders.insert(index);
         qWarning("loading \"%s\" from the phone is not implemented yet; skipped", kViewTitles[index]);
     }
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
 void THandsetDeskForm::SetCommand(const QString& actionName, std::function<void()> handler) {
@@ -554,7 +554,7 @@ void THandsetDeskForm::SetPhonePanels(const phone::PhoneInfo* info) {
     }
 }
 
-link::ResultCode THandsetDeskForm::ConnectPhone() {
+base::ResultCode THandsetDeskForm::ConnectPhone() {
     // Phone commands wait until the phone is identified.
     m_menus.value("mnuPhonebook")->setEnabled(false);
     m_menus.value("mnuPhonebook")->menuAction()->setEnabled(false);
@@ -568,15 +568,15 @@ link::ResultCode THandsetDeskForm::ConnectPhone() {
     SetConnectedIcon(false);
 
     m_settings.link.ApplyTo(m_link.State());
-    const link::ResultCode opened = m_link.OpenLink(m_settings.link.portName, m_settings.link.Speed());
-    if (opened != link::rc::kOk) {
-        link::Message message;
-        message.caption = link::CaptionError(m_lang);
+    const base::ResultCode opened = m_link.OpenLink(m_settings.link.portName, m_settings.link.Speed());
+    if (opened != base::rc::kOk) {
+        base::Message message;
+        message.caption = base::CaptionError(m_lang);
         message.text = m_settings.link.connectionType == link::kConnectionIrda
                            ? m_lang.Text(452)
                            : m_lang.Text(60) + m_settings.link.portName + "'";
-        message.icon = link::MessageIcon::Error;
-        message.buttons = link::Buttons::Ok;
+        message.icon = base::MessageIcon::Error;
+        message.buttons = base::Buttons::Ok;
         m_prompter->Show(message);
         return opened;
     }
@@ -588,10 +588,10 @@ link::ResultCode THandsetDeskForm::ConnectPhone() {
     m_progress->SetStep(FromUtf8(m_lang.Text(61)));
 
     // Resets, identity, the manufacturer question and the model row.
-    const link::ResultCode identified = phone::IdentifyHandset(m_session, [this](int step) {
+    const base::ResultCode identified = phone::IdentifyHandset(m_session, [this](int step) {
         if (step == 1) m_progress->Advance();
     });
-    if (identified != link::rc::kOk) return identified;
+    if (identified != base::rc::kOk) return identified;
 
     m_progress->ShowProgressPicture(m_session.handsetModel);
     m_progress->Advance();
@@ -615,10 +615,10 @@ link::ResultCode THandsetDeskForm::ConnectPhone() {
 
     if (const auto& open = Hooks(View::Phonebook).openTable) open();
     SetBusy(false);
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
-link::ResultCode THandsetDeskForm::DisconnectPhone() {
+base::ResultCode THandsetDeskForm::DisconnectPhone() {
     if (m_hasDialogList && !m_dialogList.empty()) {
         const auto dialogs = m_dialogList;
         m_dialogList.clear();
@@ -641,7 +641,7 @@ link::ResultCode THandsetDeskForm::DisconnectPhone() {
     SetConnectedIcon(false);
     m_phonebookFromFile = false;
     m_phonebookModified = false;
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
 void THandsetDeskForm::SetBusy(bool busy) {
@@ -679,14 +679,14 @@ void THandsetDeskForm::OnStartupTimer() {
     if (m_settings.connectAtStartup) {
         m_progress->SetLabels({}, {});
         m_progress->ShowCentered();
-        if (ConnectPhone() == link::rc::kOk) {
+        if (ConnectPhone() == base::rc::kOk) {
             SetBusy(true);
             if (m_settings.loadDataAtStartup) {
                 UpdateExportEnabled(true);
                 UpdateImportEnabled(true);
                 // The chain stops at the first loader that finds the phone gone.
                 for (int v = 0; v < kViewCount; ++v) {
-                    if (RunLoader(static_cast<View>(v)) == link::rc::kNoPhone) break;
+                    if (RunLoader(static_cast<View>(v)) == base::rc::kNoPhone) break;
                 }
                 UpdateExportEnabled(false);
                 UpdateImportEnabled(false);
@@ -719,12 +719,12 @@ void THandsetDeskForm::Reload(View view) {
     UpdateExportEnabled(true);
     UpdateImportEnabled(true);
     const bool registered = static_cast<bool>(Hooks(view).load);
-    const link::ResultCode result = RunLoader(view);
+    const base::ResultCode result = RunLoader(view);
     UpdateExportEnabled(false);
     UpdateImportEnabled(false);
     SetBusy(false);
     m_progress->hide();
-    if (view == View::Phonebook && registered && result == link::rc::kOk) ShowView(View::Phonebook);
+    if (view == View::Phonebook && registered && result == base::rc::kOk) ShowView(View::Phonebook);
 }
 
 void THandsetDeskForm::Reconnect() {
@@ -739,13 +739,13 @@ void THandsetDeskForm::Reconnect() {
 // ---- Commands of the shell ----------------------------------------------------------------
 
 void THandsetDeskForm::ExitCommand() {
-    link::Message question;
-    question.caption = link::CaptionQuestion(m_lang);
+    base::Message question;
+    question.caption = base::CaptionQuestion(m_lang);
     question.text = m_lang.Text(64);
-    question.icon = link::MessageIcon::Question;
-    question.buttons = link::Buttons::YesNo;
-    question.defaultAnswer = link::Answer::No;
-    if (m_prompter->Show(question) == link::Answer::Yes) close();
+    question.icon = base::MessageIcon::Question;
+    question.buttons = base::Buttons::YesNo;
+    question.defaultAnswer = base::Answer::No;
+    if (m_prompter->Show(question) == base::Answer::Yes) close();
 }
 
 void THandsetDeskForm::SettingsCommand() {
@@ -795,7 +795,7 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
     }
     if (m_phonebookFromFile && m_phonebookModified && m_saveOffer) m_saveOffer();
     // Keys written by others since start-up (the settings dialog) stay as they are on disk.
-    link::IniFile ini(m_options.settingsFile.toStdString());
+    base::IniFile ini(m_options.settingsFile.toStdString());
     bool saved = ini.Load();
     m_settings.WriteCloseKeys(ini);
     StorePlacement(ini);

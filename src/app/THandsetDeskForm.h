@@ -4,7 +4,7 @@
 #include "app/LanguageTable.h"
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
-#include "link/Prompter.h"
+#include "base/Prompter.h"
 #include "phone/Session.h"
 #include "translation/TransTable.h"
 
@@ -38,7 +38,7 @@ inline constexpr int kViewCount = 4;
 // What a view brings to the main window. Every part is optional: a view registers what it has.
 struct ViewHooks {
     QWidget* widget = nullptr;                       // shown in the client area
-    std::function<link::ResultCode()> load;          // reads its data from the phone; 9 = not connected
+    std::function<base::ResultCode()> load;          // reads its data from the phone; 9 = not connected
     std::function<void()> openTable;                 // opens its table when closed (view switch, connect)
     std::function<void()> closeTables;               // discards its rows (disconnect, close)
     std::function<bool()> tableOpen;                 // import is offered while a table is open
@@ -52,7 +52,7 @@ struct MainWindowOptions {
     QString settingsFile;
     QString languagesDir;
     QString exchangeLog;
-    link::Prompter* prompter = nullptr;         // message boxes over the window when null
+    base::Prompter* prompter = nullptr;         // message boxes over the window when null
     LanguageTable::FileChooser chooseLanguage;  // the open-file dialog when null
     std::function<void(int ms)> sleep;          // pauses between attempts; real sleeps when null
 };
@@ -72,10 +72,10 @@ public:
 
     // Process-wide state.
     AppSettings& Settings() { return m_settings; }
-    link::IniFile& SettingsFile() { return m_ini; }
+    base::IniFile& SettingsFile() { return m_ini; }
     phone::Session& PhoneSession() { return m_session; }
     link::Link& PhoneLink() { return m_link; }
-    link::Prompter& Prompter() { return *m_prompter; }
+    base::Prompter& Prompter() { return *m_prompter; }
     const LanguageTable& Texts() const { return m_lang; }
     LanguageTable& Texts() { return m_lang; }
     translation::TransTable& TransTable() { return m_transTable; }
@@ -94,8 +94,8 @@ public:
     QString LanguagePath() const;
 
     // Connection flow.
-    link::ResultCode ConnectPhone();
-    link::ResultCode DisconnectPhone();
+    base::ResultCode ConnectPhone();
+    base::ResultCode DisconnectPhone();
     void Reconnect();
     void SetBusy(bool busy);
     void UpdateExportEnabled(bool busy);
@@ -109,7 +109,7 @@ public:
     void ShowView(View view);
     View CurrentView() const { return m_currentView; }
     // Runs the view's registered loader; a view without one is noted once and skipped (0).
-    link::ResultCode RunLoader(View view);
+    base::ResultCode RunLoader(View view);
     // Connects a menu command (by the action's object name) to its handler. A command without
     // a handler says so when chosen.
     void SetCommand(const QString& actionName, std::function<void()> handler);
@@ -165,15 +165,15 @@ private:
     void SetConnectedIcon(bool connected);
     void SetPhonePanels(const phone::PhoneInfo* info);
     void RestorePlacement();
-    void StorePlacement(link::IniFile& ini) const;
+    void StorePlacement(base::IniFile& ini) const;
     void Pause(int ms);
     QString Text(int res, const char* builtIn) const;
 
     MainWindowOptions m_options;
-    std::unique_ptr<link::Prompter> m_ownPrompter;
-    link::Prompter* m_prompter;
+    std::unique_ptr<base::Prompter> m_ownPrompter;
+    base::Prompter* m_prompter;
     AppSettings m_settings;
-    link::IniFile m_ini;
+    base::IniFile m_ini;
     LanguageTable m_lang;
     link::ExchangeLog m_log;
     link::Link m_link;

@@ -1,7 +1,7 @@
 #include "app/TProgressForm.h"
 
 #include "app/ModelPicture.h"
-#include "link/Resources.h"
+#include "base/Resources.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -39,7 +39,7 @@ TProgressForm::TProgressForm(QWidget* parent)
     m_bar->setTextVisible(false);
     m_abort->setObjectName("btnAbort");
     m_abort->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
-    m_abort->setToolTip(QString::fromUtf8(link::BuiltInText(433)));
+    m_abort->setToolTip(QString::fromUtf8(base::BuiltInText(433)));
     m_abort->hide();
     connect(m_abort, &QToolButton::clicked, this, [this] { m_abortRequested = true; });
 

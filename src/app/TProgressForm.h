@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Prompter.h"
+#include "base/Prompter.h"
 
 #include <QDialog>
 
@@ -13,7 +13,7 @@ namespace hd::app {
 // The progress window of long operations: the phone's picture, the current step, a count, a
 // bar and an abort button that is shown only for operations that can stop early. It is also
 // the Progress every core algorithm reports to.
-class TProgressForm : public QDialog, public link::Progress {
+class TProgressForm : public QDialog, public base::Progress {
     Q_OBJECT
 public:
     explicit TProgressForm(QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "cli/CliContext.h"
 
-#include "link/IniFile.h"
-#include "link/ResultText.h"
+#include "base/IniFile.h"
+#include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"
 
 #include <filesystem>
@@ -9,26 +9,26 @@
 
 namespace hd::cli {
 
-link::Answer CliPrompter::Show(const link::Message& message) {
+base::Answer CliPrompter::Show(const base::Message& message) {
     std::cerr << message.caption << ": " << message.text << "\n";
     switch (message.buttons) {
-        case link::Buttons::Ok:
-            return link::Answer::Ok;
-        case link::Buttons::OkCancel:
-            return m_sayYes ? link::Answer::Ok : link::Answer::Cancel;
-        case link::Buttons::YesNo:
-        case link::Buttons::YesNoCancel:
-            return m_sayYes ? link::Answer::Yes : link::Answer::No;
+        case base::Buttons::Ok:
+            return base::Answer::Ok;
+        case base::Buttons::OkCancel:
+            return m_sayYes ? base::Answer::Ok : base::Answer::Cancel;
+        case base::Buttons::YesNo:
+        case base::Buttons::YesNoCancel:
+            return m_sayYes ? base::Answer::Yes : base::Answer::No;
     }
-    return link::Answer::Ok;
+    return base::Answer::Ok;
 }
 
 void CliPrompter::ShowException(const std::string& what) { std::cerr << "exception: " << what << "\n"; }
 
-link::ResultCode CliContext::LoadSettings() {
+base::ResultCode CliContext::LoadSettings() {
     if (!iniPath.empty()) {
-        link::IniFile ini(iniPath);
-        if (!ini.Load()) return link::rc::kFileOpen;
+        base::IniFile ini(iniPath);
+        if (!ini.Load()) return base::rc::kFileOpen;
         settings.portName = ini.ReadString("init", "PortName", settings.portName);
         settings.portSpeed = static_cast<int>(ini.ReadInteger("init", "PortSpeed", settings.portSpeed));
         settings.connectionType = static_cast<std::uint8_t>(ini.ReadInteger("init", "ConnectionType", 0) & 0xff);
@@ -45,10 +45,10 @@ link::ResultCode CliContext::LoadSettings() {
     }
     if (port) settings.portName = *port;
     if (!logPath.empty()) settings.comDebug = true;
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
-link::ResultCode CliContext::Connect() {
+base::ResultCode CliContext::Connect() {
     prompter = std::make_unique<CliPrompter>(yes);
     // Without --log the exchange log sits beside the settings file it was switched on in, as the
     // program keeps it beside its own settings.
@@ -62,8 +62,8 @@ link::ResultCode CliContext::Connect() {
     settings.ApplyTo(link->State());
     session = std::make_unique<phone::Session>(*link, *prompter, texts);
     const int baud = speed ? *speed : settings.Speed();
-    const link::ResultCode opened = link->OpenLink(settings.portName, baud);
-    if (opened != link::rc::kOk) return opened;
+    const base::ResultCode opened = link->OpenLink(settings.portName, baud);
+    if (opened != base::rc::kOk) return opened;
     return phone::IdentifyHandset(*session);
 }
 
@@ -71,8 +71,8 @@ void PrintJson(const nlohmann::json& value) {
     std::cout << value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
 }
 
-int PrintError(link::ResultCode code, const link::TextSource& texts, const link::ResultData& data) {
-    PrintJson({{"error", code}, {"message", link::ResultText(code, data, texts)}});
+int PrintError(base::ResultCode code, const base::TextSource& texts, const base::ResultData& data) {
+    PrintJson({{"error", code}, {"message", base::ResultText(code, data, texts)}});
     return code;
 }
 
@@ -83,8 +83,8 @@ int UsageError(const std::string& message) {
 
 int RunIdentify(CliContext& context, const std::vector<std::string>& args) {
     if (!args.empty()) return UsageError("identify takes no arguments");
-    const link::ResultCode result = context.Connect();
-    if (result != link::rc::kOk) return PrintError(result, context.texts);
+    const base::ResultCode result = context.Connect();
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
     const auto& info = context.session->phoneInfo;
     const int row = context.session->handsetModel;
     PrintJson({{"manufacturer", phone::PhoneInfo::Text(info.manufacturer)},

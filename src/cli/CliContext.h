@@ -2,8 +2,8 @@
 
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
-#include "link/Prompter.h"
-#include "link/TextSource.h"
+#include "base/Prompter.h"
+#include "base/TextSource.h"
 #include "phone/Session.h"
 
 #include <nlohmann/json.hpp>
@@ -17,10 +17,10 @@ namespace hd::cli {
 
 // Questions are answered by --yes (Yes/OK) or its absence (No/Cancel); what the program would
 // show in a box goes to stderr.
-class CliPrompter final : public link::Prompter {
+class CliPrompter final : public base::Prompter {
 public:
     explicit CliPrompter(bool sayYes) : m_sayYes(sayYes) {}
-    link::Answer Show(const link::Message& message) override;
+    base::Answer Show(const base::Message& message) override;
     void ShowException(const std::string& what) override;
 
 private:
@@ -37,12 +37,12 @@ public:
     bool yes = false;
 
     // Reads --ini (section "init") and applies the command line over it.
-    link::ResultCode LoadSettings();
+    base::ResultCode LoadSettings();
     // Opens the link and identifies the handset, as the program's connect does.
-    link::ResultCode Connect();
+    base::ResultCode Connect();
 
     link::LinkSettings settings;
-    link::BuiltInTexts texts;
+    base::BuiltInTexts texts;
     std::unique_ptr<CliPrompter> prompter;
     std::unique_ptr<link::ExchangeLog> log;
     std::unique_ptr<link::Link> link;
@@ -52,7 +52,7 @@ public:
 // Prints one JSON value on stdout (invalid UTF-8 replaced).
 void PrintJson(const nlohmann::json& value);
 // Prints {"error": code, "message": text} and returns the code as the exit status.
-int PrintError(link::ResultCode code, const link::TextSource& texts, const link::ResultData& data = {});
+int PrintError(base::ResultCode code, const base::TextSource& texts, const base::ResultData& data = {});
 // For mistakes on the command line: a message on stderr, exit status 2... kept apart from result codes.
 int UsageError(const std::string& message);
 

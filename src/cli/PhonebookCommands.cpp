@@ -65,9 +65,9 @@ nlohmann::json ContactsJson(const PhonebookStore& store) {
 }
 
 // Connects and prepares a store that knows it is connected.
-link::ResultCode ConnectStore(CliContext& context, PhonebookStore& store) {
-    const link::ResultCode result = context.Connect();
-    if (result == link::rc::kOk) store.connected = true;
+base::ResultCode ConnectStore(CliContext& context, PhonebookStore& store) {
+    const base::ResultCode result = context.Connect();
+    if (result == base::rc::kOk) store.connected = true;
     return result;
 }
 
@@ -75,16 +75,16 @@ int Read(CliContext& context, const std::map<std::string, std::string>& options)
     const std::string memory = options.count("memory") ? options.at("memory") : "all";
     if (memory != "all" && MemoryCode(memory) < 0) return UsageError("phonebook read: --memory wants ME, SM or all");
     PhonebookStore store;
-    if (const auto result = ConnectStore(context, store); result != link::rc::kOk)
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
     // The start-up rule chooses the memories: only the ones switched on are read.
     store.startupLoad = memory != "all";
     store.loadMemory = memory != "SM";
     store.loadSim = memory != "ME";
-    link::NullProgress progress;
+    base::NullProgress progress;
     const auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     context.link->CloseLink();
-    if (result != link::rc::kOk) return PrintError(result, context.texts);
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
     PrintJson(ContactsJson(store));
     return 0;
 }
@@ -96,17 +96,17 @@ int Add(CliContext& context, const std::map<std::string, std::string>& options) 
         (options.count("kind") && (!ToInt(options.at("kind"), kind) || kind < 0 || kind > 6)))
         return UsageError(kPhonebookUsage);
     PhonebookStore store;
-    if (const auto result = ConnectStore(context, store); result != link::rc::kOk)
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
     // The tables know the used cells only after a load; the free-cell search relies on them.
-    link::NullProgress progress;
+    base::NullProgress progress;
     auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     int id = 0;
-    if (result == link::rc::kOk)
+    if (result == base::rc::kOk)
         result = phonebook::AddContact(store, *context.session, memory, QString::fromStdString(options.at("name")),
                                        {{kind, QString::fromStdString(options.at("number"))}}, id);
     context.link->CloseLink();
-    if (result != link::rc::kOk) return PrintError(result, context.texts);
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
     const int row = store.contacts.FindById(id);
     PhonebookStore added;
     added.contacts.Append(store.contacts.At(row));
@@ -121,12 +121,12 @@ int Delete(CliContext& context, const std::map<std::string, std::string>& option
     if (memory < 0 || !options.count("index") || !ToInt(options.at("index"), index))
         return UsageError(kPhonebookUsage);
     PhonebookStore store;
-    if (const auto result = ConnectStore(context, store); result != link::rc::kOk)
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
-    link::NullProgress progress;
+    base::NullProgress progress;
     auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     int id = -1;
-    if (result == link::rc::kOk) {
+    if (result == base::rc::kOk) {
         for (const auto& contact : store.contacts.Rows())
             if (contact.mediaType == memory && contact.index == index) id = contact.id;
         const int number = store.numbers.FindByCell(memory, index);
@@ -134,13 +134,13 @@ int Delete(CliContext& context, const std::map<std::string, std::string>& option
         if (id < 0) {
             context.link->CloseLink();
             std::cerr << "phonebook delete: no contact at " << MemoryName(memory) << " " << index << "\n";
-            return PrintError(link::rc::kBadParameter, context.texts);
+            return PrintError(base::rc::kBadParameter, context.texts);
         }
         // Asks first: --yes answers it.
         result = phonebook::DeleteContacts(store, *context.session, {id}, progress);
     }
     context.link->CloseLink();
-    if (result != link::rc::kOk) return PrintError(result, context.texts);
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
     const bool deleted = store.contacts.FindById(id) < 0;
     PrintJson({{"deleted", deleted}});
     return deleted ? 0 : 1;
@@ -148,16 +148,16 @@ int Delete(CliContext& context, const std::map<std::string, std::string>& option
 
 int Backup(CliContext& context, const std::string& file) {
     PhonebookStore store;
-    if (const auto result = ConnectStore(context, store); result != link::rc::kOk)
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
-    link::NullProgress progress;
+    base::NullProgress progress;
     auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     context.link->CloseLink();
-    if (result == link::rc::kOk)
+    if (result == base::rc::kOk)
         result = phonebook::SavePhonebookFile(store, QString::fromStdString(file), false,
                                               context.session->handsetModel, *context.prompter, context.texts,
                                               progress);
-    if (result != link::rc::kOk) return PrintError(result, context.texts, {file, 0, 0});
+    if (result != base::rc::kOk) return PrintError(result, context.texts, {file, 0, 0});
     PrintJson({{"file", file}, {"contacts", store.contacts.Count()}, {"records", store.numbers.Count()}});
     return 0;
 }
@@ -222,15 +222,15 @@ int RunPhonebook(CliContext& context, const std::vector<std::string>& args) {
 int RunQtx(CliContext& context, const std::vector<std::string>& args) {
     if (args.size() != 2 || (args[0] != "dump" && args[0] != "write")) return UsageError(kQtxUsage);
     const QString file = QString::fromStdString(args[1]);
-    link::NullProgress progress;
+    base::NullProgress progress;
     if (args[0] == "dump") {
         link::ExchangeLog log("", "");
         link::Link offline(log);
-        link::ScriptedPrompter prompter;
+        base::ScriptedPrompter prompter;
         phone::Session session(offline, prompter, context.texts);
         PhonebookStore store;
         const auto result = phonebook::LoadPhonebookFile(store, session, file, progress);
-        if (result != link::rc::kOk) return PrintError(result, context.texts, {args[1], 0, 0});
+        if (result != base::rc::kOk) return PrintError(result, context.texts, {args[1], 0, 0});
         PrintJson({{"model", session.handsetModel}, {"contacts", ContactsJson(store)}});
         return 0;
     }
@@ -251,9 +251,9 @@ int RunQtx(CliContext& context, const std::vector<std::string>& args) {
     }
     PhonebookStore store;
     phonebook::QtxToTables(store, qtx);
-    link::ScriptedPrompter prompter;
+    base::ScriptedPrompter prompter;
     const auto result = phonebook::SavePhonebookFile(store, file, false, qtx.model, prompter, context.texts, progress);
-    if (result != link::rc::kOk) return PrintError(result, context.texts, {args[1], 0, 0});
+    if (result != base::rc::kOk) return PrintError(result, context.texts, {args[1], 0, 0});
     PrintJson({{"file", args[1]}, {"records", static_cast<int>(qtx.records.size())}});
     return 0;
 }

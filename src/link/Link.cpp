@@ -59,8 +59,8 @@ void LinkSettings::ApplyTo(LinkState& state) const {
 Link::Link(ExchangeLog& log)
     : m_log(log),
       m_serialOpener(OpenSerialPort),
-      m_irdaOpener([](ResultCode& result) {
-          result = rc::kIrDeviceOpen;
+      m_irdaOpener([](base::ResultCode& result) {
+          result = base::rc::kIrDeviceOpen;
           return std::unique_ptr<Transport>();
       }),
       m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }) {}
@@ -71,7 +71,7 @@ void Link::LogIfDebug(std::string_view text) {
     if (m_state.comDebug) m_log.LogWrite(text);
 }
 
-ResultCode Link::OpenLink(const std::string& portName, int speed) {
+base::ResultCode Link::OpenLink(const std::string& portName, int speed) {
     memorySelected = false;
     try {
         if (m_answerBuffer.empty()) m_answerBuffer.assign(kAnswerBufferSize, 0);
@@ -79,22 +79,22 @@ ResultCode Link::OpenLink(const std::string& portName, int speed) {
     } catch (const std::bad_alloc&) {
         m_answerBuffer = {};
         m_commandBuffer = {};
-        return rc::kOutOfMemory;
+        return base::rc::kOutOfMemory;
     }
     if (m_state.connectionType == kConnectionCom) {
         m_port = COMOpen(portName, speed);
-        return m_port ? rc::kOk : rc::kPortOpen;
+        return m_port ? base::rc::kOk : base::rc::kPortOpen;
     }
     if (m_state.connectionType == kConnectionIrda) {
-        ResultCode result = rc::kOk;
+        base::ResultCode result = base::rc::kOk;
         m_port = m_irdaOpener(result);
-        if (!m_port && result == rc::kOk) result = rc::kIrNotConnected;
+        if (!m_port && result == base::rc::kOk) result = base::rc::kIrNotConnected;
         return result;
     }
-    return rc::kOk;
+    return base::rc::kOk;
 }
 
-ResultCode Link::CloseLink() {
+base::ResultCode Link::CloseLink() {
     if (m_state.connectionType == kConnectionCom) {
         if (m_port) COMClose(std::move(m_port));
     } else if (m_state.connectionType == kConnectionIrda) {
@@ -104,7 +104,7 @@ ResultCode Link::CloseLink() {
     memorySelected = false;
     m_answerBuffer = {};
     m_commandBuffer = {};
-    return rc::kOk;
+    return base::rc::kOk;
 }
 
 bool Link::IsLinkOpen() const {
@@ -198,11 +198,11 @@ void Link::LogAnswer(const char* answer, std::size_t length) {
     m_log.LogWrite("\r\n<ANSW STOP\r\n");
 }
 
-ResultCode Link::ExchangeCOM(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
+base::ResultCode Link::ExchangeCOM(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
                              std::string_view stop, bool stopAtOnce, char* answer, std::size_t capacity,
                              std::size_t& answerLength) {
     answerLength = 0;
-    if (answer == nullptr || capacity == 0) return rc::kBadParameter;
+    if (answer == nullptr || capacity == 0) return base::rc::kBadParameter;
     answer[0] = 0;
     const std::size_t limit = capacity - 1;  // room for the terminating zero
     ClearInput();
@@ -211,7 +211,7 @@ ResultCode Link::ExchangeCOM(std::string_view command, std::string_view expected
         m_log.LogWrite(command);
         m_log.LogWrite("\r\n<DATA STOP\r\n");
     }
-    if (!WriteCommand(command)) return rc::kWrite;
+    if (!WriteCommand(command)) return base::rc::kWrite;
 
     // The echo: exactly the command's length; a short read that did not fail is accepted.
     std::size_t pos = 0;
@@ -222,7 +222,7 @@ ResultCode Link::ExchangeCOM(std::string_view command, std::string_view expected
         if (!ok && got < want) {
             LogIfDebug("Error reading(1)\r\n");
             answer[0] = 0;
-            return rc::kRead;
+            return base::rc::kRead;
         }
         pos = got;
     }
@@ -284,14 +284,14 @@ ResultCode Link::ExchangeCOM(std::string_view command, std::string_view expected
     answer[pos] = 0;
     LogAnswer(answer, pos);
     answerLength = pos;
-    return rc::kOk;
+    return base::rc::kOk;
 }
 
-ResultCode Link::ExchangeCOM1(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
+base::ResultCode Link::ExchangeCOM1(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
                               std::string_view stop, char* answer, std::size_t capacity,
                               std::size_t& answerLength) {
     answerLength = 0;
-    if (answer == nullptr || capacity == 0) return rc::kBadParameter;
+    if (answer == nullptr || capacity == 0) return base::rc::kBadParameter;
     answer[0] = 0;
     const std::size_t limit = capacity - 1;
     ClearInput();
@@ -300,7 +300,7 @@ ResultCode Link::ExchangeCOM1(std::string_view command, std::string_view expecte
         m_log.LogWrite(command);
         m_log.LogWrite("\r\n<DATA STOP\r\n");
     }
-    if (!WriteCommand(command)) return rc::kWrite;
+    if (!WriteCommand(command)) return base::rc::kWrite;
     if (m_state.comDelay != 0) m_sleep(m_state.comDelay);
 
     // Wait for the first byte by asking the driver what is queued.
@@ -315,7 +315,7 @@ ResultCode Link::ExchangeCOM1(std::string_view command, std::string_view expecte
     }
     if (!arrived) {
         if (m_port) m_port->PurgeInput();
-        return rc::kRead;
+        return base::rc::kRead;
     }
 
     StreamMatcher stopMatcher{stop};
@@ -337,7 +337,7 @@ ResultCode Link::ExchangeCOM1(std::string_view command, std::string_view expecte
     answer[pos] = 0;
     LogAnswer(answer, pos);
     answerLength = pos;
-    return rc::kOk;
+    return base::rc::kOk;
 }
 
 }  // namespace hd::link

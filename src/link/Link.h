@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/ExchangeLog.h"
-#include "link/ResultCode.h"
+#include "base/ResultCode.h"
 #include "link/Transport.h"
 
 #include <cstdint>
@@ -52,7 +52,7 @@ inline constexpr int kSpeedList[] = {9600, 14400, 19200, 28800, 38400, 57600, 11
 
 // Opens the IrDA connection (device discovery and IrCOMM connect) and returns a transport, or
 // sets the result code (128 no IrDA device, 129 nobody there, 130 not connected).
-using IrdaOpener = std::function<std::unique_ptr<Transport>(ResultCode& result)>;
+using IrdaOpener = std::function<std::unique_ptr<Transport>(base::ResultCode& result)>;
 using SerialOpener = std::function<std::unique_ptr<Transport>(const std::string& port, int speed, int readMs,
                                                               int writeMs)>;
 
@@ -75,8 +75,8 @@ public:
     void SetSleep(std::function<void(int ms)> sleep) { m_sleep = std::move(sleep); }
     void Sleep(int ms) const { m_sleep(ms); }
 
-    ResultCode OpenLink(const std::string& portName, int speed);
-    ResultCode CloseLink();
+    base::ResultCode OpenLink(const std::string& portName, int speed);
+    base::ResultCode CloseLink();
     bool IsLinkOpen() const;
 
     std::unique_ptr<Transport> COMOpen(const std::string& portName, int speed);
@@ -90,11 +90,11 @@ public:
     // its last byte arrived, with stopAtOnce), or the line falls silent. At most capacity - 1
     // bytes are stored and a zero always follows them; a full buffer ends the scan.
     // 0 = written (whatever came back), 2 = write failed, 3 = echo read failed.
-    ResultCode ExchangeCOM(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
+    base::ResultCode ExchangeCOM(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
                            std::string_view stop, bool stopAtOnce, char* answer, std::size_t capacity,
                            std::size_t& answerLength);
     // As ExchangeCOM without echo, matching anywhere in the stream; 3 when nothing arrives.
-    ResultCode ExchangeCOM1(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
+    base::ResultCode ExchangeCOM1(std::string_view command, std::string_view expected, std::uint8_t expectedCount,
                             std::string_view stop, char* answer, std::size_t capacity, std::size_t& answerLength);
 
     // Set by SelectMedia, cleared by OpenLink and CloseLink.

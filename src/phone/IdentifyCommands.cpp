@@ -1,6 +1,6 @@
 #include "phone/IdentifyCommands.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phone/AnswerParsing.h"
 
 #include <algorithm>
@@ -18,24 +18,24 @@ char* Text(std::string& answer) { return answer.data(); }
 
 }  // namespace
 
-link::ResultCode ResetPhone(Session& session) {
-    return RunCommand(session, "ResetPhone", [&]() -> link::ResultCode {
-        if (!session.link.IsLinkOpen()) return link::rc::kNotOpen;
+base::ResultCode ResetPhone(Session& session) {
+    return RunCommand(session, "ResetPhone", [&]() -> base::ResultCode {
+        if (!session.link.IsLinkOpen()) return base::rc::kNotOpen;
         std::string answer;
         const auto result = Exchange(session, "ATZ\r", 50, answer);
-        if (result != link::rc::kOk) return result;
-        if (AfterEcho(answer.c_str(), "ATZ\r") == nullptr) return link::rc::kBadAnswer;
-        if (std::strstr(answer.c_str(), "OK") == nullptr) return link::rc::kSendFailed;
-        return link::rc::kOk;
+        if (result != base::rc::kOk) return result;
+        if (AfterEcho(answer.c_str(), "ATZ\r") == nullptr) return base::rc::kBadAnswer;
+        if (std::strstr(answer.c_str(), "OK") == nullptr) return base::rc::kSendFailed;
+        return base::rc::kOk;
     });
 }
 
-link::ResultCode ParseManufacturerOrModel(char* answer, const char* command, char (&field)[PhoneInfo::kWidth]) {
+base::ResultCode ParseManufacturerOrModel(char* answer, const char* command, char (&field)[PhoneInfo::kWidth]) {
     char* text = AfterEcho(answer, command);
-    if (text == nullptr) return link::rc::kBadAnswer;
+    if (text == nullptr) return base::rc::kBadAnswer;
     CutLine(text, PhoneInfo::kWidth);
     CopyField(field, PhoneInfo::kWidth, text);
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
 int ParseInfoFirmware(char* answer, char (&field)[PhoneInfo::kWidth]) {
@@ -56,97 +56,97 @@ int ParseInfoFirmware(char* answer, char (&field)[PhoneInfo::kWidth]) {
     return 0;
 }
 
-link::ResultCode ParseImsi(char* answer, char (&field)[PhoneInfo::kWidth], bool& done) {
+base::ResultCode ParseImsi(char* answer, char (&field)[PhoneInfo::kWidth], bool& done) {
     done = false;
     char* text = AfterEcho(answer, "AT+CIMI\r");
-    if (text == nullptr) return link::rc::kBadAnswer;
+    if (text == nullptr) return base::rc::kBadAnswer;
     std::memset(field, 0, PhoneInfo::kWidth);
     if (std::strstr(answer, "OK") == nullptr) {
         done = true;
-        return link::rc::kOk;
+        return base::rc::kOk;
     }
     if (char* tagged = std::strstr(text, "<IMSI>:")) text = tagged + 7;
     while (*text == ' ') ++text;
-    if (*text == 0) return link::rc::kBadAnswer;
+    if (*text == 0) return base::rc::kBadAnswer;
     CutLine(text, PhoneInfo::kWidth);
     CopyField(field, PhoneInfo::kWidth, text);
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
-link::ResultCode GetPhoneInfo(Session& session, PhoneInfo& info) {
-    return RunCommand(session, "GetPhoneInfo", [&]() -> link::ResultCode {
-        if (!session.link.IsLinkOpen()) return link::rc::kNotOpen;
+base::ResultCode GetPhoneInfo(Session& session, PhoneInfo& info) {
+    return RunCommand(session, "GetPhoneInfo", [&]() -> base::ResultCode {
+        if (!session.link.IsLinkOpen()) return base::rc::kNotOpen;
         constexpr std::size_t n = kInfoAnswerSize;
         std::string answer;
 
         auto result = Exchange(session, "AT+CGMI\r", n, answer);
-        if (result != link::rc::kOk) return result;
-        if ((result = ParseManufacturerOrModel(Text(answer), "AT+CGMI\r", info.manufacturer)) != link::rc::kOk)
+        if (result != base::rc::kOk) return result;
+        if ((result = ParseManufacturerOrModel(Text(answer), "AT+CGMI\r", info.manufacturer)) != base::rc::kOk)
             return result;
 
-        if ((result = Exchange(session, "AT+CGMM\r", n, answer)) != link::rc::kOk) return result;
-        if ((result = ParseManufacturerOrModel(Text(answer), "AT+CGMM\r", info.model)) != link::rc::kOk) return result;
+        if ((result = Exchange(session, "AT+CGMM\r", n, answer)) != base::rc::kOk) return result;
+        if ((result = ParseManufacturerOrModel(Text(answer), "AT+CGMM\r", info.model)) != base::rc::kOk) return result;
 
         const int row = FindModelRow(PhoneInfo::Text(info.model), 0);
         const bool ati3 = kModelTable[static_cast<std::size_t>(row)].firmwareQuery == 1;
         const char* query = ati3 ? "ATI3\r" : "AT+INFO\r";
-        if ((result = Exchange(session, query, n, answer)) != link::rc::kOk) return result;
-        if (AfterEcho(answer.c_str(), query) == nullptr) return link::rc::kBadAnswer;
+        if ((result = Exchange(session, query, n, answer)) != base::rc::kOk) return result;
+        if (AfterEcho(answer.c_str(), query) == nullptr) return base::rc::kBadAnswer;
         if (ati3) {
             ParseManufacturerOrModel(Text(answer), query, info.firmware);
         } else if (ParseInfoFirmware(Text(answer), info.firmware) != 0) {
-            return link::rc::kOk;
+            return base::rc::kOk;
         }
 
-        if ((result = Exchange(session, "AT+CGSN\r", n, answer)) != link::rc::kOk) return result;
+        if ((result = Exchange(session, "AT+CGSN\r", n, answer)) != base::rc::kOk) return result;
         char* imei = AfterEcho(Text(answer), "AT+CGSN\r");
-        if (imei == nullptr) return link::rc::kBadAnswer;
+        if (imei == nullptr) return base::rc::kBadAnswer;
         std::memset(info.imei, 0, PhoneInfo::kWidth);
         if (std::strstr(answer.c_str(), "OK") != nullptr) {
             CutLine(imei, PhoneInfo::kWidth);
             CopyField(info.imei, PhoneInfo::kWidth, imei);
         }
 
-        if ((result = Exchange(session, "AT+CIMI\r", n, answer)) != link::rc::kOk) return result;
+        if ((result = Exchange(session, "AT+CIMI\r", n, answer)) != base::rc::kOk) return result;
         bool done = false;
         return ParseImsi(Text(answer), info.imsi, done);
     });
 }
 
-link::ResultCode IdentifyHandset(Session& session, const std::function<void(int step)>& onStep) {
+base::ResultCode IdentifyHandset(Session& session, const std::function<void(int step)>& onStep) {
     auto& link = session.link;
-    auto fail = [&](link::ResultCode code) {
+    auto fail = [&](base::ResultCode code) {
         link.CloseLink();
-        link::ShowResult(code, link::Buttons::Ok, {}, session.prompter, session.texts);
+        base::ShowResult(code, base::Buttons::Ok, {}, session.prompter, session.texts);
         return code;
     };
 
-    link::ResultCode result = link::rc::kOk;
+    base::ResultCode result = base::rc::kOk;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if ((result = ResetPhone(session)) == link::rc::kOk) break;
+        if ((result = ResetPhone(session)) == base::rc::kOk) break;
         link.Sleep(50);
     }
-    if (result != link::rc::kOk) return fail(result);
+    if (result != base::rc::kOk) return fail(result);
 
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if ((result = GetPhoneInfo(session, session.phoneInfo)) == link::rc::kOk) break;
+        if ((result = GetPhoneInfo(session, session.phoneInfo)) == base::rc::kOk) break;
         link.Sleep(100);
     }
     if (onStep) onStep(1);
-    if (result != link::rc::kOk) return fail(result);
+    if (result != base::rc::kOk) return fail(result);
 
     auto& maker = session.phoneInfo.manufacturer;
     for (char& c : maker) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (PhoneInfo::Text(maker) != "SAMSUNG") {
-        link::Message question;
-        question.caption = link::CaptionQuestion(session.texts);
+        base::Message question;
+        question.caption = base::CaptionQuestion(session.texts);
         question.text = session.texts.Text(kResNotSamsung);
-        question.icon = link::MessageIcon::Question;
-        question.buttons = link::Buttons::YesNo;
-        question.defaultAnswer = link::Answer::Yes;
-        if (session.prompter.Show(question) != link::Answer::Yes) {
+        question.icon = base::MessageIcon::Question;
+        question.buttons = base::Buttons::YesNo;
+        question.defaultAnswer = base::Answer::Yes;
+        if (session.prompter.Show(question) != base::Answer::Yes) {
             link.CloseLink();
-            return link::rc::kBadAnswer;
+            return base::rc::kBadAnswer;
         }
     }
 
@@ -154,7 +154,7 @@ link::ResultCode IdentifyHandset(Session& session, const std::function<void(int 
     session.handsetModel = choice.row;
     session.handsetGeneration = choice.generation;
     if (onStep) onStep(2);
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
 }  // namespace hd::phone

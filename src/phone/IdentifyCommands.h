@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ResultCode.h"
+#include "base/ResultCode.h"
 #include "phone/Session.h"
 
 #include <functional>
@@ -8,24 +8,24 @@
 namespace hd::phone {
 
 // "ATZ": 7 when nothing follows the echo, 5 without "OK".
-link::ResultCode ResetPhone(Session& session);
+base::ResultCode ResetPhone(Session& session);
 
 // Fills `info` (manufacturer, model, firmware, IMEI, IMSI); 0 once manufacturer and model are
 // read, even when later fields stay empty.
-link::ResultCode GetPhoneInfo(Session& session, PhoneInfo& info);
+base::ResultCode GetPhoneInfo(Session& session, PhoneInfo& info);
 
 // Parsers of the single answers, for tests and fuzzing; `answer` is modified in place.
-link::ResultCode ParseManufacturerOrModel(char* answer, const char* command, char (&field)[PhoneInfo::kWidth]);
+base::ResultCode ParseManufacturerOrModel(char* answer, const char* command, char (&field)[PhoneInfo::kWidth]);
 // 1 = stop the identification here and return 0 (the "+INFO:" text ended early).
 int ParseInfoFirmware(char* answer, char (&field)[PhoneInfo::kWidth]);
-link::ResultCode ParseImsi(char* answer, char (&field)[PhoneInfo::kWidth], bool& done);
+base::ResultCode ParseImsi(char* answer, char (&field)[PhoneInfo::kWidth], bool& done);
 
 // The identification the main window runs after opening the link: up to three resets 50 ms
 // apart, up to three GetPhoneInfo attempts 100 ms apart, the manufacturer check (a question
 // through the prompter; No closes the link and gives 7), then the model row and generation.
 // Failures close the link and show the code. `onStep` is told after the info was read (1)
 // and after the row was chosen (2), for the progress bar.
-link::ResultCode IdentifyHandset(Session& session, const std::function<void(int step)>& onStep = {});
+base::ResultCode IdentifyHandset(Session& session, const std::function<void(int step)>& onStep = {});
 
 inline constexpr int kResNotSamsung = 62;
 inline constexpr const char* kTextNotSamsung =

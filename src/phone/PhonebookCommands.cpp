@@ -1,6 +1,6 @@
 #include "phone/PhonebookCommands.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phone/AnswerParsing.h"
 #include "phone/PhoneText.h"
 
@@ -10,8 +10,8 @@
 namespace hd::phone {
 namespace {
 
-using link::ResultCode;
-namespace rc = link::rc;
+using base::ResultCode;
+namespace rc = base::rc;
 
 constexpr std::size_t kCommandBufferSize = 2048;
 
@@ -22,7 +22,7 @@ bool HasEcho(const std::string& answer, const std::string& command) {
 bool Contains(const std::string& answer, const char* text) { return answer.find(text) != std::string::npos; }
 
 // n + 19 for an answer holding "ERROR:" n; -1 otherwise.
-ResultCode HandsetError(const std::string& answer) { return link::ErrorCodeFromAnswer(answer); }
+ResultCode HandsetError(const std::string& answer) { return base::ErrorCodeFromAnswer(answer); }
 
 void TrimTrailingBlanks(std::string& text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();

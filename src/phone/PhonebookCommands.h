@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/ResultCode.h"
+#include "base/ResultCode.h"
 #include "phone/PhonebookTypes.h"
 #include "phone/Session.h"
 
@@ -13,36 +13,36 @@ namespace hd::phone {
 // was selected on this link. Texts in the entries are UTF-8; they are converted to and from the
 // handset's encoding here.
 
-link::ResultCode SelectMedia(Session& session, int memory);
-link::ResultCode GetSelectedMediaState(Session& session, PhonebookMemoryState& state);
-link::ResultCode GetMediaInfo(Session& session, PhonebookMemoryInfo& info);
+base::ResultCode SelectMedia(Session& session, int memory);
+base::ResultCode GetSelectedMediaState(Session& session, PhonebookMemoryState& state);
+base::ResultCode GetMediaInfo(Session& session, PhonebookMemoryInfo& info);
 // Classic cells (one number): reads from `start` upwards and returns the first occupied cell.
-link::ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>& list);
+base::ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>& list);
 // Newer handsets: the first occupied cell from `start` upwards, one entry per slot.
-link::ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry>& list, int maxNumberLength,
+base::ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry>& list, int maxNumberLength,
                                int maxTextLength);
 // The first element is written; its name may be shortened to fit the memory's text limit.
-link::ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<PhonebookEntry>& list);
-link::ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<PhonebookEntry>& list);
+base::ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<PhonebookEntry>& list);
+base::ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<PhonebookEntry>& list);
 // 0 = empty, -1 = occupied, other = error code.
-link::ResultCode IsEntryEmpty(Session& session, int index);
-link::ResultCode DeleteEntry(Session& session, int index);
+base::ResultCode IsEntryEmpty(Session& session, int index);
+base::ResultCode DeleteEntry(Session& session, int index);
 
 // Answer parsers, pure, for tests and fuzzing.
-link::ResultCode ParseMemoryState(const std::string& answer, PhonebookMemoryState& state);
-link::ResultCode ParseMediaInfo(const std::string& answer, PhonebookMemoryInfo& info);
+base::ResultCode ParseMemoryState(const std::string& answer, PhonebookMemoryState& state);
+base::ResultCode ParseMediaInfo(const std::string& answer, PhonebookMemoryInfo& info);
 
 // A classic "+CPBR:" answer as it came from the wire (texts not converted yet).
 struct RawEntry {
     PhonebookEntry entry;
     bool hasKind = false;
 };
-inline constexpr link::ResultCode kCellEmpty = -1;
+inline constexpr base::ResultCode kCellEmpty = -1;
 // 0 with the entry, kCellEmpty when the answer holds no "+CPBR:", 7 when malformed. `step`
 // receives the last parse step reached.
-link::ResultCode ParseEntry(const std::string& answer, int phonebookVariant, RawEntry& raw, int& step);
+base::ResultCode ParseEntry(const std::string& answer, int phonebookVariant, RawEntry& raw, int& step);
 // The slots of one newer cell as they came from the wire; names and kind-3 texts not converted.
-link::ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLength, int maxTextLength,
+base::ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLength, int maxTextLength,
                              std::vector<PhonebookEntry>& list);
 
 // Text embedded in a command between double quotes: quotes and control characters would end the

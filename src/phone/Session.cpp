@@ -5,7 +5,7 @@
 
 namespace hd::phone {
 
-link::ResultCode RunCommand(Session& session, std::string_view name, const std::function<link::ResultCode()>& body,
+base::ResultCode RunCommand(Session& session, std::string_view name, const std::function<base::ResultCode()>& body,
                             const std::function<void(const std::string& what)>& onFailure) {
     std::string what;
     try {
@@ -24,14 +24,14 @@ link::ResultCode RunCommand(Session& session, std::string_view name, const std::
     }
     if (onFailure) onFailure(what);
     session.prompter.ShowException(what);
-    return link::rc::kUnexpected;
+    return base::rc::kUnexpected;
 }
 
-link::ResultCode Exchange(Session& session, std::string_view command, std::size_t capacity, std::string& answer,
+base::ResultCode Exchange(Session& session, std::string_view command, std::size_t capacity, std::string& answer,
                           std::string_view stop, bool stopAtOnce, std::uint8_t expectedCount) {
     std::vector<char> buffer(capacity, 0);
     std::size_t length = 0;
-    const link::ResultCode result =
+    const base::ResultCode result =
         session.link.ExchangeCOM(command, "OK", expectedCount, stop, stopAtOnce, buffer.data(), capacity, length);
     answer.assign(buffer.data(), length);
     return result;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/Link.h"
-#include "link/Prompter.h"
-#include "link/TextSource.h"
+#include "base/Prompter.h"
+#include "base/TextSource.h"
 #include "phone/ModelTable.h"
 #include "phone/PhoneInfo.h"
 #include "phone/PhonebookTypes.h"
@@ -19,12 +19,12 @@ namespace hd::phone {
 // of the model table, and where questions and messages go. The program has one; tests and the
 // CLI make their own.
 struct Session {
-    Session(link::Link& link, link::Prompter& prompter, const link::TextSource& texts)
+    Session(link::Link& link, base::Prompter& prompter, const base::TextSource& texts)
         : link(link), prompter(prompter), texts(texts) {}
 
     link::Link& link;
-    link::Prompter& prompter;
-    const link::TextSource& texts;
+    base::Prompter& prompter;
+    const base::TextSource& texts;
     PhoneInfo phoneInfo{};
     int handsetModel = 0;
     int handsetGeneration = 1;
@@ -42,12 +42,12 @@ struct Session {
 // Runs a command function's body with the shared contract: an exception escaping it is logged
 // (when the exchange log is on) as "Name:\r\n<message>\r\n", shown in the exception box, and
 // returned as 10. `onFailure` runs after that record, for commands that log more.
-link::ResultCode RunCommand(Session& session, std::string_view name, const std::function<link::ResultCode()>& body,
+base::ResultCode RunCommand(Session& session, std::string_view name, const std::function<base::ResultCode()>& body,
                             const std::function<void(const std::string& what)>& onFailure = {});
 
 // One exchange into a fresh zeroed buffer of `capacity` bytes; `answer` receives the bytes
 // (echo first). Returns the exchange result.
-link::ResultCode Exchange(Session& session, std::string_view command, std::size_t capacity, std::string& answer,
+base::ResultCode Exchange(Session& session, std::string_view command, std::size_t capacity, std::string& answer,
                           std::string_view stop = {}, bool stopAtOnce = false, std::uint8_t expectedCount = 1);
 
 }  // namespace hd::phone

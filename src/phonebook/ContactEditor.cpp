@@ -1,6 +1,6 @@
 #include "phonebook/ContactEditor.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "media/TextRoutines.h"
 #include "media/Utf8.h"
 #include "phone/PhoneText.h"
@@ -13,8 +13,8 @@
 
 namespace hd::phonebook {
 
-using link::ResultCode;
-namespace rc = link::rc;
+using base::ResultCode;
+namespace rc = base::rc;
 
 namespace {
 
@@ -40,13 +40,13 @@ bool ContactEditor::KindInGrid(int kind) const {
 }
 
 bool ContactEditor::Ask(const std::string& text) {
-    return m_session.prompter.Show({link::CaptionQuestion(m_session.texts), text, link::MessageIcon::Question,
-                                    link::Buttons::YesNo, link::Answer::No}) == link::Answer::Yes;
+    return m_session.prompter.Show({base::CaptionQuestion(m_session.texts), text, base::MessageIcon::Question,
+                                    base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
 }
 
 void ContactEditor::Tell(const std::string& text) {
-    m_session.prompter.Show({link::CaptionError(m_session.texts), text, link::MessageIcon::Error, link::Buttons::Ok,
-                             link::Answer::Ok});
+    m_session.prompter.Show({base::CaptionError(m_session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                             base::Answer::Ok});
 }
 
 ResultCode ContactEditor::SelectMemory(int memoryCode, int pauseMs) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Prompter.h"
-#include "link/ResultCode.h"
+#include "base/Prompter.h"
+#include "base/ResultCode.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
 
@@ -22,16 +22,16 @@ public:
 
     // Add: a new contact in phone memory. Refuses (9, TextNotConnected shown) unless connected
     // or editing a file; reads the memory limits once per connection (failure shown, returned).
-    link::ResultCode BeginNew();
+    base::ResultCode BeginNew();
     // Add from the call history: a new contact with the call's name and number in the fields
     // (initialName, initialNumber). Opens the tables when closed.
-    link::ResultCode BeginNewFromCall(const QString& name, const QString& number);
+    base::ResultCode BeginNewFromCall(const QString& name, const QString& number);
     // Edit the contact with this id. Reads the memory's filling first (failure shown, returned,
     // the dialog is not opened).
-    link::ResultCode BeginEdit(int id);
+    base::ResultCode BeginEdit(int id);
     // "Память" (1) / "SIM" (0) for a new contact: the kind list and limits follow; the memory's
     // filling is re-read (failure shown and returned).
-    link::ResultCode ChooseMemory(int memory);
+    base::ResultCode ChooseMemory(int memory);
 
     // The kinds the kind choice offers, in list order. When the SIM list is rebuilt the previous
     // choice stays when still offered (see KeepKindChoice).
@@ -105,14 +105,14 @@ public:
     int initialCell = -1;
 
 private:
-    link::ResultCode ReadState(bool withPause);
-    link::ResultCode SelectMemory(int memoryCode, int pauseMs);
+    base::ResultCode ReadState(bool withPause);
+    base::ResultCode SelectMemory(int memoryCode, int pauseMs);
     bool IsGeneration2() const { return m_session.handsetGeneration == 2; }
     bool WholeContact() const { return IsGeneration2() && memory == phone::kMemoryPhone; }
     std::vector<int> GridRows() const;
     int GridCount() const { return static_cast<int>(GridRows().size()); }
     bool KindInGrid(int kind) const;
-    link::ResultCode WriteWholeContact(const QString& name);
+    base::ResultCode WriteWholeContact(const QString& name);
     void FinishNew(const QString& name);
     void FinishEdit(const QString& name);
     bool Ask(const std::string& text);

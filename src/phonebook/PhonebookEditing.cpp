@@ -1,6 +1,6 @@
 #include "phonebook/PhonebookEditing.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/Retry.h"
 
@@ -8,19 +8,19 @@
 
 namespace hd::phonebook {
 
-using link::ResultCode;
-namespace rc = link::rc;
+using base::ResultCode;
+namespace rc = base::rc;
 
 namespace {
 
 bool AskYesNo(phone::Session& session, const std::string& text) {
-    return session.prompter.Show({link::CaptionQuestion(session.texts), text, link::MessageIcon::Question,
-                                  link::Buttons::YesNo, link::Answer::No}) == link::Answer::Yes;
+    return session.prompter.Show({base::CaptionQuestion(session.texts), text, base::MessageIcon::Question,
+                                  base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
 }
 
 void ShowNoFreeCell(phone::Session& session) {
-    session.prompter.Show({link::CaptionError(session.texts), session.texts.Text(128), link::MessageIcon::Error,
-                           link::Buttons::Ok, link::Answer::Ok});
+    session.prompter.Show({base::CaptionError(session.texts), session.texts.Text(128), base::MessageIcon::Error,
+                           base::Buttons::Ok, base::Answer::Ok});
 }
 
 std::uint16_t NumberTypeOf(const QString& number) {
@@ -91,7 +91,7 @@ int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int
 }
 
 ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
-                          link::Progress& progress) {
+                          base::Progress& progress) {
     if (!AskYesNo(session, session.texts.Text(65))) return rc::kOk;
     store.contacts.Freeze();
     store.numbers.Freeze();
@@ -161,7 +161,7 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
 }
 
 ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids, int target,
-                           bool move, link::Progress& progress) {
+                           bool move, base::Progress& progress) {
     if (!store.connected || store.phonebookFromFile) {
         ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Prompter.h"
-#include "link/ResultCode.h"
+#include "base/Prompter.h"
+#include "base/ResultCode.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/PhonebookStore.h"
@@ -27,21 +27,21 @@ phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType
 // Delete: asks the resource-65 question (No: returns 0, nothing done), then deletes the
 // contacts with these ids and their numbers from the phone and the tables. A number whose cell
 // cannot be deleted stays with its contact; the walk goes on with the next contact.
-link::ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
-                                link::Progress& progress);
+base::ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
+                                base::Progress& progress);
 
 // CopyMoveEntries: copies or moves the contacts with these ids (in this order) to memory
 // `target`. Refused with 9 when not connected or while the tables hold a file. Asks first (No:
 // 0). 17 when the target has no free cell. Failures part-way keep what was done. The caller
 // shows a non-zero result.
-link::ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
-                                 int target, bool move, link::Progress& progress);
+base::ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
+                                 int target, bool move, base::Progress& progress);
 
 // Adds a contact with numbers in one go, as the editor does when the user adds the numbers and
 // presses OK (cells found with FindFreeCell). Used by the CLI and the add-from-call-history
 // entry point when no questions are wanted. `numbers` are (kind, number). Returns the new
 // contact's id through `id`.
-link::ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory, const QString& name,
+base::ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory, const QString& name,
                             const std::vector<std::pair<int, QString>>& numbers, int& id);
 
 // Letter case of a name ("Aa" menu). Cyrillic and Latin letters follow Unicode case rules.

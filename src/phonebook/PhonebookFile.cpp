@@ -1,6 +1,6 @@
 #include "phonebook/PhonebookFile.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "media/CodePage.h"
 #include "phone/ModelTable.h"
 #include "phonebook/Retry.h"
@@ -14,8 +14,8 @@
 
 namespace hd::phonebook {
 
-using link::ResultCode;
-namespace rc = link::rc;
+using base::ResultCode;
+namespace rc = base::rc;
 
 namespace {
 
@@ -117,7 +117,7 @@ QByteArray SerializeQtx(const QtxFile& file) {
     return data;
 }
 
-QtxFile TablesToQtx(PhonebookStore& store, int handsetModel, const link::TextSource& texts, link::Progress& progress) {
+QtxFile TablesToQtx(PhonebookStore& store, int handsetModel, const base::TextSource& texts, base::Progress& progress) {
     QtxFile file;
     file.model = handsetModel;
     const QString noName = QString::fromStdString(texts.Text(214));
@@ -185,7 +185,7 @@ void QtxToTables(PhonebookStore& store, const QtxFile& file) {
 }
 
 ResultCode LoadPhonebookFile(PhonebookStore& store, phone::Session& session, const QString& fileName,
-                             link::Progress& /*progress*/) {
+                             base::Progress& /*progress*/) {
     QFile in(fileName);
     if (!in.open(QIODevice::ReadOnly)) return rc::kFileOpen;
     const QByteArray data = in.readAll();
@@ -211,12 +211,12 @@ ResultCode LoadPhonebookFile(PhonebookStore& store, phone::Session& session, con
 }
 
 ResultCode SavePhonebookFile(PhonebookStore& store, const QString& fileName, bool ask, int handsetModel,
-                             link::Prompter& prompter, const link::TextSource& texts, link::Progress& progress) {
+                             base::Prompter& prompter, const base::TextSource& texts, base::Progress& progress) {
     if (ask) {
-        const link::Answer answer = prompter.Show({link::CaptionQuestion(texts), texts.Text(393),
-                                                   link::MessageIcon::Question, link::Buttons::YesNo,
-                                                   link::Answer::Yes});
-        if (answer != link::Answer::Yes) return rc::kOk;
+        const base::Answer answer = prompter.Show({base::CaptionQuestion(texts), texts.Text(393),
+                                                   base::MessageIcon::Question, base::Buttons::YesNo,
+                                                   base::Answer::Yes});
+        if (answer != base::Answer::Yes) return rc::kOk;
     }
     QString target = fileName;
     if (QFileInfo(target).suffix().isEmpty()) target += QStringLiteral(".qtx");
@@ -238,23 +238,23 @@ ResultCode SavePhonebookFile(PhonebookStore& store, const QString& fileName, boo
     return rc::kOk;
 }
 
-ResultCode OfferSavePhonebook(PhonebookStore& store, int handsetModel, link::Prompter& prompter,
-                              const link::TextSource& texts, link::Progress& progress) {
+ResultCode OfferSavePhonebook(PhonebookStore& store, int handsetModel, base::Prompter& prompter,
+                              const base::TextSource& texts, base::Progress& progress) {
     if (!store.phonebookFromFile || !store.phonebookModified) return rc::kOk;
     const ResultCode result =
         SavePhonebookFile(store, store.currentFileName, true, handsetModel, prompter, texts, progress);
     if (result != rc::kOk)
-        link::ShowResult(result, link::Buttons::Ok, {store.currentFileName.toStdString()}, prompter, texts);
+        base::ShowResult(result, base::Buttons::Ok, {store.currentFileName.toStdString()}, prompter, texts);
     return result;
 }
 
 ResultCode LoadPhonebookFileCommand(PhonebookStore& store, phone::Session& session, const QString& fileName,
-                                    link::Progress& progress) {
+                                    base::Progress& progress) {
     OfferSavePhonebook(store, session.handsetModel, session.prompter, session.texts, progress);
     store.lastPbPath = QFileInfo(fileName).absolutePath();
     const ResultCode result = LoadPhonebookFile(store, session, fileName, progress);
     if (result != rc::kOk) {
-        link::ShowResult(result, link::Buttons::Ok, {fileName.toStdString()}, session.prompter, session.texts);
+        base::ShowResult(result, base::Buttons::Ok, {fileName.toStdString()}, session.prompter, session.texts);
         return result;
     }
     store.currentFileName = fileName;
@@ -262,12 +262,12 @@ ResultCode LoadPhonebookFileCommand(PhonebookStore& store, phone::Session& sessi
 }
 
 ResultCode SavePhonebookFileCommand(PhonebookStore& store, phone::Session& session, const QString& fileName,
-                                    link::Progress& progress) {
+                                    base::Progress& progress) {
     const QString target = fileName.isEmpty() ? store.currentFileName : fileName;
     const ResultCode result =
         SavePhonebookFile(store, target, false, session.handsetModel, session.prompter, session.texts, progress);
     if (result != rc::kOk)
-        link::ShowResult(result, link::Buttons::Ok, {target.toStdString()}, session.prompter, session.texts);
+        base::ShowResult(result, base::Buttons::Ok, {target.toStdString()}, session.prompter, session.texts);
     return result;
 }
 

@@ -1,14 +1,14 @@
 #include "phonebook/PhonebookLoading.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/Retry.h"
 
 namespace hd::phonebook {
 
-using link::ResultCode;
-namespace rc = link::rc;
+using base::ResultCode;
+namespace rc = base::rc;
 
 namespace {
 
@@ -56,7 +56,7 @@ void AddReadEntries(PhonebookStore& store, int memory, const std::vector<phone::
 }
 
 ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, int memory,
-                               const phone::PhonebookMemoryState& state, link::Progress& progress) {
+                               const phone::PhonebookMemoryState& state, base::Progress& progress) {
     ResultCode result = Retry(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
     phone::PhonebookMemoryState selected;
     if (result == rc::kOk) result = Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, selected); });
@@ -79,9 +79,9 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
         if (result != rc::kOk || list.empty()) {
             ++next;
             if (result != kCodeInvalidIndex) {
-                const link::Answer answer = ShowFailure(session, result == rc::kOk ? rc::kBadAnswer : result,
-                                                        link::Buttons::OkCancel);
-                if (answer == link::Answer::Cancel) break;
+                const base::Answer answer = ShowFailure(session, result == rc::kOk ? rc::kBadAnswer : result,
+                                                        base::Buttons::OkCancel);
+                if (answer == base::Answer::Cancel) break;
             }
             continue;
         }
@@ -112,7 +112,7 @@ ResultCode ReadMemoryInfo(PhonebookStore& store, phone::Session& session) {
     return rc::kOk;
 }
 
-ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session, link::Progress& progress) {
+ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session, base::Progress& progress) {
     if (store.phonebookFromFile && store.phonebookModified)
         OfferSavePhonebook(store, session.handsetModel, session.prompter, session.texts, progress);
     if (!store.connected) {
@@ -143,11 +143,11 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     store.numbers.Freeze();
     store.ClearTables();
     // The bar counts across both memories; LoadPhonebookMemory reports only its own progress.
-    struct Offset final : link::Progress {
-        link::Progress& inner;
+    struct Offset final : base::Progress {
+        base::Progress& inner;
         int total;
         int base = 0;
-        Offset(link::Progress& p, int t) : inner(p), total(t) {}
+        Offset(base::Progress& p, int t) : inner(p), total(t) {}
         void SetLabels(const std::string& step, const std::string& counts) override { inner.SetLabels(step, counts); }
         void SetBar(int, int done) override {
             inner.SetBar(total, base + done);

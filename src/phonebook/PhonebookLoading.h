@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Prompter.h"
-#include "link/ResultCode.h"
+#include "base/Prompter.h"
+#include "base/ResultCode.h"
 #include "phone/PhonebookTypes.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
@@ -14,17 +14,17 @@ namespace hd::phonebook {
 // "LoadMemory"/"LoadSIM" and `startupLoad` allow. Progress gets the step and count labels and
 // the bar; AbortRequested stops after the record in progress. The main window registers this as
 // its phonebook loader.
-link::ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session, link::Progress& progress);
+base::ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session, base::Progress& progress);
 
 // LoadPhonebookMemory: reads the `state.used` records of one memory and adds them, merging
 // records with exactly the same name into one contact. Code 40 skips a cell silently; another
 // failure asks OK (skip) / Cancel (stop, still 0). A failing selection closes both tables.
-link::ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, int memory,
-                                     const phone::PhonebookMemoryState& state, link::Progress& progress);
+base::ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, int memory,
+                                     const phone::PhonebookMemoryState& state, base::Progress& progress);
 
 // ReadMemoryInfo: fills both memories' limits in session.phonebookInfo (99/99 while the tables
 // hold a file). Callers set store.memoryInfoRead after a 0.
-link::ResultCode ReadMemoryInfo(PhonebookStore& store, phone::Session& session);
+base::ResultCode ReadMemoryInfo(PhonebookStore& store, phone::Session& session);
 
 // Adds one read cell (one or several entries) to the tables as loading does.
 void AddReadEntries(PhonebookStore& store, int memory, const std::vector<phone::PhonebookEntry>& entries);

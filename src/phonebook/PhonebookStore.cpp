@@ -76,7 +76,7 @@ int FindInTable(const NumberTable& numbers, const QString& text) {
     return -1;
 }
 
-QString KindName(int kind, const link::TextSource& texts) {
+QString KindName(int kind, const base::TextSource& texts) {
     auto text = [&](int n) { return QString::fromStdString(texts.Text(n)); };
     switch (kind) {
         case kKindMobile: return text(79);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TextSource.h"
+#include "base/TextSource.h"
 #include "phonebook/PhonebookTables.h"
 
 #include <QString>
@@ -80,6 +80,6 @@ QString PrefixReplaced(const PhonebookStore& store, const QString& number);
 int FindInTable(const NumberTable& numbers, const QString& text);
 
 // The built-in name of a kind ("Мобильный", ...), translated when a language is loaded.
-QString KindName(int kind, const link::TextSource& texts);
+QString KindName(int kind, const base::TextSource& texts);
 
 }  // namespace hd::phonebook

@@ -4,8 +4,8 @@
 
 namespace hd::phonebook {
 
-link::ResultCode RetryIsEntryEmpty(phone::Session& session, int index) {
-    link::ResultCode result = link::rc::kOk;
+base::ResultCode RetryIsEntryEmpty(phone::Session& session, int index) {
+    base::ResultCode result = base::rc::kOk;
     for (int attempt = 0; attempt < 3; ++attempt) {
         result = phone::IsEntryEmpty(session, index);
         if (result == 0 || result == kCellOccupied) return result;
@@ -14,9 +14,9 @@ link::ResultCode RetryIsEntryEmpty(phone::Session& session, int index) {
     return result;
 }
 
-void ShowNotConnected(link::Prompter& prompter, const link::TextSource& texts) {
-    prompter.Show({link::CaptionError(texts), link::TextNotConnected(texts), link::MessageIcon::Error,
-                   link::Buttons::Ok, link::Answer::Ok});
+void ShowNotConnected(base::Prompter& prompter, const base::TextSource& texts) {
+    prompter.Show({base::CaptionError(texts), base::TextNotConnected(texts), base::MessageIcon::Error,
+                   base::Buttons::Ok, base::Answer::Ok});
 }
 
 namespace {
@@ -29,14 +29,14 @@ void Fill(std::string& text, const std::string& marker, const std::string& value
 
 }  // namespace
 
-std::string Format(const link::TextSource& texts, int resource, int a, int b) {
+std::string Format(const base::TextSource& texts, int resource, int a, int b) {
     std::string text = texts.Text(resource);
     Fill(text, "%d", std::to_string(a));
     Fill(text, "%d", std::to_string(b));
     return text;
 }
 
-std::string FormatText(const link::TextSource& texts, int resource, const std::string& s) {
+std::string FormatText(const base::TextSource& texts, int resource, const std::string& s) {
     std::string text = texts.Text(resource);
     Fill(text, "%s", s);
     return text;

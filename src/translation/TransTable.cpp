@@ -1,6 +1,6 @@
 #include "translation/TransTable.h"
 
-#include "link/ResultCode.h"
+#include "base/ResultCode.h"
 #include "media/CodePage.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ void PutLe16(std::string& out, std::uint16_t value) {
 }
 
 // The load failure messages with their built-in wording; the wording of a loaded language file
-// replaces them through `texts`. Kept here (and checked against link::ResultText by the unit
+// replaces them through `texts`. Kept here (and checked against base::ResultText by the unit
 // tests) so that this library needs only link's headers, never its objects.
 struct LoadMessage {
     int code;
@@ -53,28 +53,28 @@ struct LoadMessage {
     const char* builtIn;
 };
 constexpr LoadMessage kLoadMessages[] = {
-    {link::rc::kFileOpen, 253, "Ошибка открытия файла '%s'"},
-    {link::rc::kFileFormat, 254, "Неверный формат файла '%s'"},
-    {link::rc::kOutOfMemory, 252, "Недостаточно памяти для завершения операции"},
-    {link::rc::kFileWrite, 255, "Ошибка записи в файл '%s'"},
+    {base::rc::kFileOpen, 253, "Ошибка открытия файла '%s'"},
+    {base::rc::kFileFormat, 254, "Неверный формат файла '%s'"},
+    {base::rc::kOutOfMemory, 252, "Недостаточно памяти для завершения операции"},
+    {base::rc::kFileWrite, 255, "Ошибка записи в файл '%s'"},
 };
 constexpr int kResCaptionError = 258;
 constexpr const char* kCaptionErrorBuiltIn = "Ошибка";
 
-void ReportLoadFailure(int code, const std::string& fileName, link::Prompter& prompter,
-                       const link::TextSource& texts) {
+void ReportLoadFailure(int code, const std::string& fileName, base::Prompter& prompter,
+                       const base::TextSource& texts) {
     std::string text;
     for (const LoadMessage& message : kLoadMessages) {
         if (message.code == code) text = texts.Text(message.res, message.builtIn);
     }
     const auto at = text.find("%s");
     if (at != std::string::npos) text.replace(at, 2, fileName);
-    link::Message box;
+    base::Message box;
     box.caption = texts.Text(kResCaptionError, kCaptionErrorBuiltIn);
     box.text = text;
-    box.icon = link::MessageIcon::Error;
-    box.buttons = link::Buttons::Ok;
-    box.defaultAnswer = link::Answer::Ok;
+    box.icon = base::MessageIcon::Error;
+    box.buttons = base::Buttons::Ok;
+    box.defaultAnswer = base::Answer::Ok;
     prompter.Show(box);
 }
 
@@ -109,16 +109,16 @@ std::string TextFromPhone(const TransTable& table, std::string_view phoneBytes) 
 }
 
 int ParseTransTable(std::string_view bytes, TransTable& table) {
-    if (bytes.size() < kHeaderSize || bytes.substr(0, 4) != "VORN") return link::rc::kFileFormat;
+    if (bytes.size() < kHeaderSize || bytes.substr(0, 4) != "VORN") return base::rc::kFileFormat;
     const auto version = static_cast<std::uint8_t>(bytes[4]);
     const std::size_t count = Le16(bytes, 6);
     const std::size_t entrySize = version == 1 ? 4 : 6;
-    if (bytes.size() - kHeaderSize < count * entrySize) return link::rc::kFileFormat;
+    if (bytes.size() - kHeaderSize < count * entrySize) return base::rc::kFileFormat;
     std::vector<TransTableEntry> entries;
     try {
         entries.resize(count);
     } catch (const std::bad_alloc&) {
-        return link::rc::kOutOfMemory;
+        return base::rc::kOutOfMemory;
     }
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t at = kHeaderSize + i * entrySize;
@@ -128,18 +128,18 @@ int ParseTransTable(std::string_view bytes, TransTable& table) {
     }
     table.entries = std::move(entries);
     table.version = version;
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
 int LoadTransTable(const std::string& fileName, TransTable& table) {
     std::error_code error;
-    if (std::filesystem::is_directory(fileName, error)) return link::rc::kFileOpen;
+    if (std::filesystem::is_directory(fileName, error)) return base::rc::kFileOpen;
     std::ifstream in(fileName, std::ios::binary);
-    if (!in.is_open()) return link::rc::kFileOpen;
+    if (!in.is_open()) return base::rc::kFileOpen;
     // Only the header and the entries it announces are read; bytes after them are ignored.
     std::string bytes(kHeaderSize, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(kHeaderSize));
-    if (static_cast<std::size_t>(in.gcount()) < kHeaderSize) return link::rc::kFileFormat;
+    if (static_cast<std::size_t>(in.gcount()) < kHeaderSize) return base::rc::kFileFormat;
     const std::size_t entrySize = bytes[4] == 1 ? 4 : 6;
     const std::size_t wanted = Le16(bytes, 6) * entrySize;
     bytes.resize(kHeaderSize + wanted);
@@ -170,30 +170,30 @@ int SaveTransTable(const std::string& fileName, const TransTable& table) {
     // file and never leaves a partial one.
     const std::string temporary = fileName + ".tmp";
     std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (file == nullptr) return link::rc::kFileOpen;
+    if (file == nullptr) return base::rc::kFileOpen;
     const std::string bytes = SerializeTransTable(table);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     const bool closed = std::fclose(file) == 0;
     std::error_code error;
     if (!written || !closed) {
         std::filesystem::remove(temporary, error);
-        return link::rc::kFileWrite;
+        return base::rc::kFileWrite;
     }
     std::filesystem::rename(temporary, fileName, error);
     if (error) {
         std::filesystem::remove(temporary, error);
-        return link::rc::kFileOpen;
+        return base::rc::kFileOpen;
     }
-    return link::rc::kOk;
+    return base::rc::kOk;
 }
 
 int ReloadTransTable(TransTable& table, bool enableTranslate, const std::string& fileName,
-                     link::Prompter& prompter, const link::TextSource& texts) {
+                     base::Prompter& prompter, const base::TextSource& texts) {
     table.entries.clear();
     table.entries.shrink_to_fit();
-    if (!enableTranslate) return link::rc::kOk;
+    if (!enableTranslate) return base::rc::kOk;
     const int code = LoadTransTable(fileName, table);
-    if (code != link::rc::kOk) ReportLoadFailure(code, fileName, prompter, texts);
+    if (code != base::rc::kOk) ReportLoadFailure(code, fileName, prompter, texts);
     return code;
 }
 

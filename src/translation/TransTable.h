@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/Prompter.h"
-#include "link/TextSource.h"
+#include "base/Prompter.h"
+#include "base/TextSource.h"
 
 #include <cstdint>
 #include <string>
@@ -61,6 +61,6 @@ std::string SerializeTransTable(const TransTable& table);
 // code's message, the file name filling "%s", texts per `texts`) and its code returned; the
 // table then stays empty. Returns 0 when nothing was loaded.
 int ReloadTransTable(TransTable& table, bool enableTranslate, const std::string& fileName,
-                     link::Prompter& prompter, const link::TextSource& texts);
+                     base::Prompter& prompter, const base::TextSource& texts);
 
 }  // namespace hd::translation

@@ -68,14 +68,14 @@ void BM_LoadPhoneMemory1000At115200(benchmark::State& state) {
         counting->total = &bytes;
         return std::unique_ptr<link::Transport>(std::move(counting));
     });
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
     phone::Session session(link, prompter, texts);
     if (!sim.Started() || link.OpenLink(sim.Path(), 115200) != 0 || phone::IdentifyHandset(session) != 0) {
         state.SkipWithError("simulator not reachable");
         return;
     }
-    link::NullProgress progress;
+    base::NullProgress progress;
     std::size_t loadBytes = 0;
     int contacts = 0;
     for (auto _ : state) {
@@ -118,7 +118,7 @@ void BM_LoadQtx100000Records(benchmark::State& state) {
     }
     test::ClientSession client;
     auto& [log, link, prompter, texts, session] = client;
-    link::NullProgress progress;
+    base::NullProgress progress;
     int contacts = 0;
     for (auto _ : state) {
         phonebook::PhonebookStore store;

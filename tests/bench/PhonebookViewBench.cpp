@@ -50,7 +50,7 @@ void BM_ShowQtx100000InView(benchmark::State& state) {
     }
     test::ClientSession client;
     auto& [log, link, prompter, texts, session] = client;
-    link::NullProgress progress;
+    base::NullProgress progress;
     phonebook::PhonebookStore store;
     phonebook::ui::PhonebookContext context(store, session, progress);
     phonebook::ui::TPhoneBook view(context);
@@ -78,7 +78,7 @@ void BM_PickerTree100000(benchmark::State& state) {
     const QString path = WriteBigFile(dir);
     test::ClientSession client;
     auto& [log, link, prompter, texts, session] = client;
-    link::NullProgress progress;
+    base::NullProgress progress;
     phonebook::PhonebookStore store;
     if (path.isEmpty() || phonebook::LoadPhonebookFile(store, session, path, progress) != 0) {
         state.SkipWithError("load failed");

@@ -1,5 +1,5 @@
 // Identification through the real serial code against the simulator on a pseudo-terminal.
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"
 #include "support/ClientSession.h"
 #include "support/SimProcess.h"
@@ -70,7 +70,7 @@ TEST_P(IdentifyFaults, GiveCodesNotHangs) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     EXPECT_FALSE(link.IsLinkOpen());
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].text, link::ResultText(GetParam().code, {}, texts));
+    EXPECT_EQ(prompter.shown[0].text, base::ResultText(GetParam().code, {}, texts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, IdentifyFaults,

@@ -57,8 +57,8 @@ protected:
 
     link::ExchangeLog log{"", "1.0.0.0"};
     link::Link link{log};
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
 
 private:

@@ -95,7 +95,7 @@ protected:
     }
     // Only questions were asked: no failure was shown.
     void ExpectNoErrors() const {
-        for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, link::MessageIcon::Question) << m.text;
+        for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, base::MessageIcon::Question) << m.text;
     }
 
     QTemporaryDir dir;
@@ -103,10 +103,10 @@ protected:
     std::unique_ptr<SimProcess> sim;
     link::ExchangeLog log{"", "1.0.0.0"};
     link::Link link{log};
-    link::ScriptedPrompter prompter{true};
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter{true};
+    base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
-    link::NullProgress progress;
+    base::NullProgress progress;
     PhonebookStore store;
 };
 
@@ -270,7 +270,7 @@ TEST_P(PhonebookE2E, SavedFileLoadsOfflineWithTheSameContacts) {
 
 // Abort during the phone memory: the record in progress is kept, the SIM is not read.
 TEST_P(PhonebookE2E, AbortKeepsWhatWasRead) {
-    struct AbortAfterFirst final : link::Progress {
+    struct AbortAfterFirst final : base::Progress {
         void SetLabels(const std::string&, const std::string&) override {}
         void SetBar(int, int done) override { abort = abort || done >= 1; }
         bool AbortRequested() override { return abort; }

@@ -3,7 +3,7 @@
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "app/TSupportedPhonesForm.h"
-#include "link/IniFile.h"
+#include "base/IniFile.h"
 #include "support/SimProcess.h"
 
 #include <QAction>
@@ -75,7 +75,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
-    link::ScriptedPrompter prompter{false};
+    base::ScriptedPrompter prompter{false};
     int languageDialogs = 0;
     std::unique_ptr<THandsetDeskForm> m_window;
 };
@@ -176,7 +176,7 @@ TEST_F(MainWindowTest, ConnectAtStartUpShowsThePhoneAndEnablesItsCommands) {
                                         hooks.load = [&loaded, &form, v] {
                                             EXPECT_TRUE(form.Connected());
                                             loaded.push_back(v);
-                                            return link::ResultCode{0};
+                                            return base::ResultCode{0};
                                         };
                                         form.SetView(v, hooks);
                                     }
@@ -209,7 +209,7 @@ TEST_F(MainWindowTest, ConnectAtStartUpShowsThePhoneAndEnablesItsCommands) {
 TEST_F(MainWindowTest, StartUpLoadStopsAtNotConnectedButReloadAllGoesOn) {
     test::SimProcess sim({"--model", "SGH-E700"});
     std::vector<View> loaded;
-    auto hooksFor = [&loaded](View v, link::ResultCode result) {
+    auto hooksFor = [&loaded](View v, base::ResultCode result) {
         ViewHooks hooks;
         hooks.load = [&loaded, v, result] {
             loaded.push_back(v);
@@ -241,7 +241,7 @@ TEST_F(MainWindowTest, FailedOpenShowsThePortMessage) {
         ASSERT_EQ(prompter.shown.size(), 1u);
         EXPECT_EQ(prompter.shown[0].text, text + port + "'");
         EXPECT_EQ(prompter.shown[0].caption, caption);
-        EXPECT_EQ(prompter.shown[0].icon, link::MessageIcon::Error);
+        EXPECT_EQ(prompter.shown[0].icon, base::MessageIcon::Error);
         EXPECT_FALSE(MenuEnabled(w, "mnuPhonebook"));
         EXPECT_FALSE(w.Action("miReloadAll")->isEnabled());
         EXPECT_FALSE(w.StatusPanel(1)->text().size());
@@ -252,13 +252,13 @@ TEST_F(MainWindowTest, FailedOpenShowsThePortMessage) {
 TEST_F(MainWindowTest, ForeignManufacturerIsAskedAndNoDisconnects) {
     for (const bool yes : {false, true}) {
         test::SimProcess sim({"--model", "SGH-E700", "--manufacturer", "Nokia"});
-        link::ScriptedPrompter answers(yes);
+        base::ScriptedPrompter answers(yes);
         prompter = answers;
         THandsetDeskForm& w = Start(SimInit(sim, "LangFileName=russian.lng\r\n"));
         ASSERT_EQ(prompter.shown.size(), 1u) << yes;
         EXPECT_EQ(prompter.shown[0].text, "Что-то не сознается телефон, что он произведен Samsung'ом. Продолжаем?");
         EXPECT_EQ(prompter.shown[0].caption, "Вопрос");
-        EXPECT_EQ(prompter.shown[0].buttons, link::Buttons::YesNo);
+        EXPECT_EQ(prompter.shown[0].buttons, base::Buttons::YesNo);
         EXPECT_EQ(w.Connected(), yes);
         EXPECT_EQ(w.PhoneLink().IsLinkOpen(), yes);
         EXPECT_EQ(w.StatusPanel(1)->text().isEmpty(), !yes);
@@ -352,9 +352,9 @@ TEST_F(MainWindowTest, ExitAsksAndOnlyYesCloses) {
     w.ExitCommand();
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, "Вы уверены, что хотите выйти из программы?");
-    EXPECT_EQ(prompter.shown[0].defaultAnswer, link::Answer::No);
+    EXPECT_EQ(prompter.shown[0].defaultAnswer, base::Answer::No);
     EXPECT_TRUE(w.isVisible());
-    prompter = link::ScriptedPrompter(true);
+    prompter = base::ScriptedPrompter(true);
     w.ExitCommand();
     EXPECT_FALSE(w.isVisible());
 }
@@ -375,7 +375,7 @@ TEST_F(MainWindowTest, ClosingWritesTheKeysTheWindowOwnsAndKeepsTheOthers) {
     s.link.portName = "changed-in-memory";  // not the window's key: not written at close
     // Meanwhile the settings dialog wrote its keys to the file.
     {
-        link::IniFile disk(IniPath().toStdString());
+        base::IniFile disk(IniPath().toStdString());
         ASSERT_TRUE(disk.Load());
         disk.WriteString("init", "SMSCNumber", "+4912345");
         ASSERT_TRUE(disk.Save());
@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, ClosingWritesTheKeysTheWindowOwnsAndKeepsTheOthers) {
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(w.PhoneLink().IsLinkOpen());
 
-    link::IniFile ini(IniPath().toStdString());
+    base::IniFile ini(IniPath().toStdString());
     ASSERT_TRUE(ini.Load());
     const std::pair<const char*, std::string> expected[] = {
         {"MediaBlockSize", "2"},       {"LastMediaDir", "/home/user/media"}, {"ReportsPath", "MyReports"},

@@ -35,7 +35,7 @@ protected:
     }
 
     // The dialog on a begun editor, shown without its own event loop.
-    TPhoneEntryDlg& Open(const std::function<link::ResultCode(ContactEditor&)>& begin) {
+    TPhoneEntryDlg& Open(const std::function<base::ResultCode(ContactEditor&)>& begin) {
         editor = std::make_unique<ContactEditor>(store, session);
         EXPECT_EQ(begin(*editor), 0);
         dialog = std::make_unique<TPhoneEntryDlg>(context, *editor);
@@ -57,10 +57,10 @@ protected:
 
     link::ExchangeLog log{"", "1.0.0.0"};
     link::Link link{log};
-    link::ScriptedPrompter prompter{true};
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter{true};
+    base::BuiltInTexts texts;
     phone::Session session;
-    link::NullProgress progress;
+    base::NullProgress progress;
     PhonebookStore store;
     PhonebookContext context;
     std::unique_ptr<ContactEditor> editor;
@@ -106,7 +106,7 @@ TEST_F(EntryDialogTest, ButtonsFollowTheFieldsAndTheGrid) {
     Find<QComboBox>("cbNumberType")->setCurrentIndex(1);
     Find<QToolButton>("btnAdd")->click();
     EXPECT_EQ(GridRows(), 1);
-    EXPECT_EQ(prompter.shown.back().icon, link::MessageIcon::Error);
+    EXPECT_EQ(prompter.shown.back().icon, base::MessageIcon::Error);
 
     SelectGridRow(0);
     EXPECT_TRUE(Enabled("btnUpdate"));
@@ -234,7 +234,7 @@ TEST_F(EntryDialogTest, Generation1NewContactCancelFollowsTheWrittenNumber) {
     EXPECT_EQ(GridRows(), 0);
     EXPECT_TRUE(Enabled("btnCancel"));
     EXPECT_EQ(Find<QLineEdit>("edUsed")->text(), usedBefore);
-    for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, link::MessageIcon::Question) << m.text;
+    for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, base::MessageIcon::Question) << m.text;
     link.CloseLink();
 }
 

@@ -1,7 +1,7 @@
 #include "app/PhonebookHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
-#include "link/IniFile.h"
+#include "base/IniFile.h"
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
@@ -90,7 +90,7 @@ protected:
 
     QTemporaryDir dir;
     std::unique_ptr<test::SimProcess> sim;
-    link::ScriptedPrompter prompter{true};
+    base::ScriptedPrompter prompter{true};
     std::unique_ptr<THandsetDeskForm> window;
     std::unique_ptr<PhonebookHost> host;
     QString saveName, loadName;
@@ -188,7 +188,7 @@ TEST_F(PhonebookHostTest, MenuCommandsEditThePhonebookOnThePhone) {
     w.Action("miPBDelete")->trigger();
     w.Action("miReloadPhonebook")->trigger();
     EXPECT_EQ(Names().count("Новый"), 1);
-    for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, link::MessageIcon::Question) << m.text;
+    for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, base::MessageIcon::Question) << m.text;
 }
 
 TEST_F(PhonebookHostTest, GridLayoutIsWrittenWhenTheWindowCloses) {
@@ -196,7 +196,7 @@ TEST_F(PhonebookHostTest, GridLayoutIsWrittenWhenTheWindowCloses) {
     View().Grid()->setColumnWidth(ContactTableModel::kColName, 222);
     View().SetSortState(2);
     w.close();
-    link::IniFile ini(IniPath().toStdString());
+    base::IniFile ini(IniPath().toStdString());
     ASSERT_TRUE(ini.Load());
     EXPECT_EQ(ini.ReadString("PhoneBook", "GridData", "").size(), 64u);
     EXPECT_EQ(ini.ReadInteger("PhoneBook", "SortState", 0), 2);

@@ -1,5 +1,5 @@
 #include "link/ExchangeLog.h"
-#include "link/IniFile.h"
+#include "base/IniFile.h"
 #include "link/Link.h"
 #include "media/GridLayout.h"
 #include "phone/Session.h"
@@ -105,9 +105,9 @@ protected:
 
     link::ExchangeLog log;
     link::Link link;
-    link::ScriptedPrompter prompter{true};
-    link::BuiltInTexts texts;
-    link::NullProgress progress;
+    base::ScriptedPrompter prompter{true};
+    base::BuiltInTexts texts;
+    base::NullProgress progress;
     phone::Session session;
     PhonebookStore store;
     int searchOptions = 1;
@@ -339,7 +339,7 @@ TEST_F(PhonebookViewTest, GridLayoutIsRestoredOnlyFromAValidRecord) {
     const int before = v.Grid()->columnWidth(ContactTableModel::kColName);
     const int memory = v.Grid()->columnWidth(ContactTableModel::kColMemory);
 
-    link::IniFile ini;
+    base::IniFile ini;
     ini.WriteString("PhoneBook", "GridData", record({200, 11, 299, 10, 300, 120, 0, 0, 0, 0}));
     ini.WriteInteger("PhoneBook", "SortState", 2);
     v.RestoreLayout(ini);
@@ -352,7 +352,7 @@ TEST_F(PhonebookViewTest, GridLayoutIsRestoredOnlyFromAValidRecord) {
     EXPECT_EQ(v.GetSortState(), 2);
 
     // What the view writes, it reads back.
-    link::IniFile saved;
+    base::IniFile saved;
     v.StoreLayout(saved);
     const std::string text = saved.ReadString("PhoneBook", "GridData", "");
     EXPECT_EQ(text.size(), 64u);
@@ -364,7 +364,7 @@ TEST_F(PhonebookViewTest, GridLayoutIsRestoredOnlyFromAValidRecord) {
     // A column hidden for a generation-1 phone keeps its width in the saved layout.
     other.Grid()->setColumnWidth(ContactTableModel::kColFax, 77);
     other.SetGeneration(1);
-    link::IniFile hidden;
+    base::IniFile hidden;
     other.StoreLayout(hidden);
     TPhoneBook third(context);
     third.RestoreLayout(hidden);
@@ -373,7 +373,7 @@ TEST_F(PhonebookViewTest, GridLayoutIsRestoredOnlyFromAValidRecord) {
 
     // A damaged or short record and an unknown sort state change nothing.
     TPhoneBook fresh(context);
-    link::IniFile damaged;
+    base::IniFile damaged;
     std::string bad = record({200, 50, 250});
     bad[0] = bad[0] == '0' ? '1' : '0';
     damaged.WriteString("PhoneBook", "GridData", bad);
@@ -440,7 +440,7 @@ TEST_F(PhonebookViewTest, CommandsRefuseWithoutPhoneOrFile) {
     v.DeleteCommand();
     v.CopyMoveCommand(0, false);
     ASSERT_EQ(prompter.shown.size(), 4u);
-    for (const auto& m : prompter.shown) EXPECT_EQ(m.text, link::TextNotConnected(texts));
+    for (const auto& m : prompter.shown) EXPECT_EQ(m.text, base::TextNotConnected(texts));
     EXPECT_EQ(store.contacts.Count(), 5);
 }
 
@@ -449,9 +449,9 @@ TEST(PhonebookLanguageTest, WindowsTakeTheLanguagesTexts) {
     test::FakeTexts lang;
     link::ExchangeLog log("", "test");
     link::Link link(log);
-    link::ScriptedPrompter prompter;
+    base::ScriptedPrompter prompter;
     phone::Session session(link, prompter, lang);
-    link::NullProgress progress;
+    base::NullProgress progress;
     PhonebookStore store;
     PhonebookContext context(store, session, progress);
     TPhoneBook view(context);
@@ -473,10 +473,10 @@ TEST(PhonebookLanguageTest, WindowsTakeTheLanguagesTexts) {
 // Deleting in a phonebook file: the question comes before the progress window, and "No" shows
 // none.
 TEST_F(PhonebookViewTest, DeleteAsksBeforeShowingProgress) {
-    struct Recorder final : link::Prompter {
+    struct Recorder final : base::Prompter {
         std::vector<std::string>* events = nullptr;
-        link::Answer answer = link::Answer::Yes;
-        link::Answer Show(const link::Message&) override {
+        base::Answer answer = base::Answer::Yes;
+        base::Answer Show(const base::Message&) override {
             events->push_back("question");
             return answer;
         }
@@ -493,12 +493,12 @@ TEST_F(PhonebookViewTest, DeleteAsksBeforeShowingProgress) {
     TPhoneBook v(fileContext);
     v.Grid()->selectRow(0);
     v.Grid()->selectRow(1);
-    recorder.answer = link::Answer::No;
+    recorder.answer = base::Answer::No;
     v.DeleteCommand();
     EXPECT_EQ(events, (std::vector<std::string>{"question"}));
     EXPECT_EQ(store.contacts.Count(), 5);
     events.clear();
-    recorder.answer = link::Answer::Yes;
+    recorder.answer = base::Answer::Yes;
     v.SelectAll();
     v.Grid()->selectionModel()->select(v.Proxy()->index(4, 0),
                                        QItemSelectionModel::Deselect | QItemSelectionModel::Rows);

@@ -2,8 +2,8 @@
 
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
-#include "link/Prompter.h"
-#include "link/TextSource.h"
+#include "base/Prompter.h"
+#include "base/TextSource.h"
 #include "phone/Session.h"
 
 namespace hd::test {
@@ -13,8 +13,8 @@ namespace hd::test {
 struct ClientSession {
     link::ExchangeLog log{"", "1.0.0.0"};
     link::Link link{log};
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TextSource.h"
+#include "base/TextSource.h"
 
 #include <map>
 #include <string>
@@ -8,7 +8,7 @@
 namespace hd::test {
 
 // A loaded language whose texts are given per resource; others read "R<n>".
-class FakeTexts final : public link::TextSource {
+class FakeTexts final : public base::TextSource {
 public:
     bool LanguageLoaded() const override { return true; }
     std::string LangText(int n) const override {

@@ -5,7 +5,7 @@
 
 namespace hd::phonebook::ui {
 
-ContactTableModel::ContactTableModel(ContactTable& table, const link::TextSource& texts, QObject* parent)
+ContactTableModel::ContactTableModel(ContactTable& table, const base::TextSource& texts, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_texts(texts) {
     m_table.AddObserver(this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TextSource.h"
+#include "base/TextSource.h"
 #include "phonebook/PhonebookTables.h"
 
 #include <QAbstractTableModel>
@@ -25,7 +25,7 @@ public:
         kColWWW,
         kColumnCount
     };
-    ContactTableModel(ContactTable& table, const link::TextSource& texts, QObject* parent = nullptr);
+    ContactTableModel(ContactTable& table, const base::TextSource& texts, QObject* parent = nullptr);
     ~ContactTableModel() override;
 
     ContactTable& Table() const { return m_table; }
@@ -53,7 +53,7 @@ private:
     void FilterChanged() override { emit FilterSwitched(); }
 
     ContactTable& m_table;
-    const link::TextSource& m_texts;
+    const base::TextSource& m_texts;
 };
 
 }  // namespace hd::phonebook::ui

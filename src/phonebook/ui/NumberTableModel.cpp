@@ -7,7 +7,7 @@
 
 namespace hd::phonebook::ui {
 
-NumberTableModel::NumberTableModel(NumberTable& table, const link::TextSource& texts, QObject* parent)
+NumberTableModel::NumberTableModel(NumberTable& table, const base::TextSource& texts, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_texts(texts) {
     m_table.AddObserver(this);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/TextSource.h"
+#include "base/TextSource.h"
 #include "phonebook/PhonebookTables.h"
 
 #include <QAbstractTableModel>
@@ -13,7 +13,7 @@ class NumberTableModel final : public QAbstractTableModel, private TableObserver
 public:
     enum Column { kColKind, kColNumber, kColIndex, kColumnCount };
 
-    NumberTableModel(NumberTable& table, const link::TextSource& texts, QObject* parent = nullptr);
+    NumberTableModel(NumberTable& table, const base::TextSource& texts, QObject* parent = nullptr);
     ~NumberTableModel() override;
 
     NumberTable& Table() const { return m_table; }
@@ -37,7 +37,7 @@ private:
     void FilterChanged() override { emit FilterSwitched(); }
 
     NumberTable& m_table;
-    const link::TextSource& m_texts;
+    const base::TextSource& m_texts;
 };
 
 }  // namespace hd::phonebook::ui

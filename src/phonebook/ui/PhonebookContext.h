@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/IniFile.h"
-#include "link/Prompter.h"
+#include "base/IniFile.h"
+#include "base/Prompter.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
 
@@ -15,12 +15,12 @@ namespace hd::phonebook::ui {
 // progress window, the settings they read and write, and a few calls back into the main window.
 // The main window fills it once; tests fill it with their own objects.
 struct PhonebookContext {
-    PhonebookContext(PhonebookStore& store, phone::Session& session, link::Progress& progress)
+    PhonebookContext(PhonebookStore& store, phone::Session& session, base::Progress& progress)
         : store(store), session(session), progress(progress) {}
 
     PhonebookStore& store;
     phone::Session& session;
-    link::Progress& progress;
+    base::Progress& progress;
 
     // Process-wide settings of section "init" the windows use; they point into the program's
     // settings so changes are written back when the program closes.
@@ -28,7 +28,7 @@ struct PhonebookContext {
     bool* nameSearchAutoExpand = nullptr;   // "NameSearchAutoExpand"
     const bool* nonModalDialogs = nullptr;  // "NonModalDialogs"
     // The settings file (section "PhoneBook" keeps the grid layout); none in some tests.
-    link::IniFile* settingsFile = nullptr;
+    base::IniFile* settingsFile = nullptr;
 
     // Parent of the dialogs and owner of the number picker.
     QWidget* owner = nullptr;

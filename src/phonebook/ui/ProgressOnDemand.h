@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/Prompter.h"
+#include "base/Prompter.h"
 
 #include <functional>
 #include <string>
@@ -10,9 +10,9 @@ namespace hd::phonebook::ui {
 
 // Shows the progress window when the work reports its first step, so that the question the
 // work asks first is not covered by it; hides it again at the end.
-class ProgressOnDemand final : public link::Progress {
+class ProgressOnDemand final : public base::Progress {
 public:
-    ProgressOnDemand(link::Progress& inner, std::function<void(bool)> show) : m_inner(inner), m_show(std::move(show)) {}
+    ProgressOnDemand(base::Progress& inner, std::function<void(bool)> show) : m_inner(inner), m_show(std::move(show)) {}
     ~ProgressOnDemand() override {
         if (m_shown) m_show(false);
     }
@@ -33,7 +33,7 @@ private:
         m_show(true);
     }
 
-    link::Progress& m_inner;
+    base::Progress& m_inner;
     std::function<void(bool)> m_show;
     bool m_shown = false;
 };

@@ -12,7 +12,7 @@
 
 namespace hd::phonebook::ui {
 
-TNumberSelectDlg::TNumberSelectDlg(TPhoneSelectTree& picker, const link::TextSource& texts, QWidget* parent)
+TNumberSelectDlg::TNumberSelectDlg(TPhoneSelectTree& picker, const base::TextSource& texts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_picker(picker) {
     setObjectName("NumberSelectDlg");
     auto* frame = new QFrame(this);
@@ -70,7 +70,7 @@ void TNumberSelectDlg::PickFromPhonebook() {
     if (const auto picked = m_picker.PickNumber(m_edNumber->text())) m_edNumber->setText(*picked);
 }
 
-bool AskNumber(TPhoneSelectTree& picker, const link::TextSource& texts, QWidget* parent, const QString& caption,
+bool AskNumber(TPhoneSelectTree& picker, const base::TextSource& texts, QWidget* parent, const QString& caption,
                const QString& label, QString& number) {
     TNumberSelectDlg dialog(picker, texts, parent);
     dialog.SetTexts(caption, label);

@@ -7,7 +7,7 @@ class QLineEdit;
 class QPushButton;
 class QToolButton;
 
-namespace hd::link {
+namespace hd::base {
 class TextSource;
 }
 
@@ -20,7 +20,7 @@ class TPhoneSelectTree;
 class TNumberSelectDlg : public QDialog {
     Q_OBJECT
 public:
-    TNumberSelectDlg(TPhoneSelectTree& picker, const link::TextSource& texts, QWidget* parent = nullptr);
+    TNumberSelectDlg(TPhoneSelectTree& picker, const base::TextSource& texts, QWidget* parent = nullptr);
 
     void SetTexts(const QString& caption, const QString& label);
     QString Number() const;
@@ -40,7 +40,7 @@ private:
 
 // AskNumber: the number dialog with this caption and label over `number`; on OK `number`
 // becomes the field's text and the result is true.
-bool AskNumber(TPhoneSelectTree& picker, const link::TextSource& texts, QWidget* parent, const QString& caption,
+bool AskNumber(TPhoneSelectTree& picker, const base::TextSource& texts, QWidget* parent, const QString& caption,
                const QString& label, QString& number);
 
 }  // namespace hd::phonebook::ui

@@ -1,6 +1,6 @@
 #include "phonebook/ui/TPhoneBook.h"
 
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "media/GridLayout.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
@@ -291,7 +291,7 @@ void TPhoneBook::SetGeneration(int generation) {
 
 // ---- Layout -----------------------------------------------------------------------------
 
-void TPhoneBook::RestoreLayout(const link::IniFile& ini) {
+void TPhoneBook::RestoreLayout(const base::IniFile& ini) {
     try {
         if (ini.HasKey(kSection, "GridData")) {
             const QString text = QString::fromStdString(ini.ReadString(kSection, "GridData", "")).trimmed();
@@ -315,7 +315,7 @@ void TPhoneBook::RestoreLayout(const link::IniFile& ini) {
     }
 }
 
-void TPhoneBook::StoreLayout(link::IniFile& ini) const {
+void TPhoneBook::StoreLayout(base::IniFile& ini) const {
     media::GridLayoutRecord record{};
     for (int column = 0; column < kColumns; ++column) {
         // A hidden column keeps the width it had while shown.
@@ -479,7 +479,7 @@ bool TPhoneBook::CheckConnected() const {
 
 void TPhoneBook::RunEditor(int contactId, bool fromCall, const QString& name, const QString& number) {
     ContactEditor editor(m_ctx.store, m_ctx.session);
-    link::ResultCode opened = link::rc::kOk;
+    base::ResultCode opened = base::rc::kOk;
     if (contactId >= 0) {
         opened = editor.BeginEdit(contactId);
     } else if (fromCall) {
@@ -487,7 +487,7 @@ void TPhoneBook::RunEditor(int contactId, bool fromCall, const QString& name, co
     } else {
         opened = editor.BeginNew();
     }
-    if (opened != link::rc::kOk) return;
+    if (opened != base::rc::kOk) return;
     const bool hadRows = m_ctx.store.numbers.Count() > 0;
     QPointer<TPhoneEntryDlg> dialog = new TPhoneEntryDlg(m_ctx, editor, m_ctx.owner ? m_ctx.owner : this);
     if (m_ctx.NonModalDialogs()) {
@@ -536,13 +536,13 @@ void TPhoneBook::CopyMoveCommand(int target, bool move) {
     }
     const std::vector<int> ids = SelectedIds();
     if (ids.empty()) return;
-    link::ResultCode result = link::rc::kOk;
+    base::ResultCode result = base::rc::kOk;
     {
         ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
         result = CopyMoveEntries(m_ctx.store, m_ctx.session, ids, target, move, progress);
     }
     // 9 (a file is open) was already said with the not-connected message.
-    if (result != link::rc::kOk && result != link::rc::kNoPhone) ShowFailure(m_ctx.session, result);
+    if (result != base::rc::kOk && result != base::rc::kNoPhone) ShowFailure(m_ctx.session, result);
     emit TablesChanged();
 }
 

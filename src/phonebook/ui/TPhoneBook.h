@@ -43,8 +43,8 @@ public:
     void SetGeneration(int generation);
 
     // The grid layout and the "Имя" sort state in section "PhoneBook" of the settings file.
-    void RestoreLayout(const link::IniFile& ini);
-    void StoreLayout(link::IniFile& ini) const;
+    void RestoreLayout(const base::IniFile& ini);
+    void StoreLayout(base::IniFile& ini) const;
     int GetSortState() const { return m_sortState; }
     void SetSortState(int state);
 

@@ -35,7 +35,7 @@ TEST(AppSettings, WrittenKeysReadBackUnchanged) {
     out.translateFileName = "/home/u/cyr.tra";
     out.langFileName = "/somewhere/German.lng";
 
-    link::IniFile ini;
+    base::IniFile ini;
     out.WriteCloseKeys(ini);
     out.WriteDialogKeys(ini);
     AppSettings in;

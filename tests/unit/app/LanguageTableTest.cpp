@@ -1,5 +1,5 @@
 #include "app/LanguageTable.h"
-#include "link/Resources.h"
+#include "base/Resources.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +60,8 @@ TEST_F(LanguageTableTest, MissingKeysAndOutOfRangeLookups) {
     table.LoadLanguage(Write("Only63.lng", "[Items]\r\n63=Question?\r\n460=ignored\r\n-1=ignored\r\n"), NoDialog());
     ASSERT_TRUE(table.LanguageLoaded());
     EXPECT_EQ(table.RowCount(), 460);
-    EXPECT_EQ(link::CaptionQuestion(table), "Question?");
-    EXPECT_EQ(link::TextNotConnected(table), "Unknown LangResourceID = 257");
+    EXPECT_EQ(base::CaptionQuestion(table), "Question?");
+    EXPECT_EQ(base::TextNotConnected(table), "Unknown LangResourceID = 257");
     EXPECT_EQ(table.LangText(0), "Unknown LangResourceID = 0");
     EXPECT_EQ(table.LangText(459), "Unknown LangResourceID = 459");
     EXPECT_EQ(table.LangText(460), "Error: LangResource not found. ResID = 460");
@@ -124,11 +124,11 @@ TEST(EnglishLanguageFile, CoversEveryResourceWithTheSamePlaceholders) {
         }
         return found;
     };
-    for (int n = 0; n < link::kResourceCount; ++n) {
+    for (int n = 0; n < base::kResourceCount; ++n) {
         const std::string text = table.LangText(n);
         EXPECT_EQ(text.rfind("Unknown LangResourceID", 0), std::string::npos) << n;
         EXPECT_FALSE(text.empty()) << n;
-        EXPECT_EQ(placeholders(text), placeholders(link::BuiltInText(n))) << n << ": " << text;
+        EXPECT_EQ(placeholders(text), placeholders(base::BuiltInText(n))) << n << ": " << text;
     }
     // Leading and trailing spaces survive the file (they are quoted there).
     EXPECT_EQ(table.LangText(211), "Transfer data from the phone to: ");

@@ -1,4 +1,4 @@
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"
 #include "support/LinkFixture.h"
 
@@ -14,8 +14,8 @@ std::string Answer(const std::string& command, const std::string& line) {
 
 class Identify : public LinkFixture {
 protected:
-    link::ScriptedPrompter prompter{true};
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter{true};
+    base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
 };
 
@@ -87,7 +87,7 @@ TEST_F(Identify, ResetResults) {
 
 TEST_F(Identify, ForeignMakerIsAQuestionAndNoCloses) {
     for (bool yes : {true, false}) {
-        link::ScriptedPrompter answers(yes);
+        base::ScriptedPrompter answers(yes);
         phone::Session s{link, answers, texts};
         if (!link.IsLinkOpen()) {
             ASSERT_EQ(link.OpenLink("COM1", 115200), 0);
@@ -101,7 +101,7 @@ TEST_F(Identify, ForeignMakerIsAQuestionAndNoCloses) {
         const int result = phone::IdentifyHandset(s);
         ASSERT_EQ(answers.shown.size(), 1u);
         EXPECT_EQ(answers.shown[0].text, phone::kTextNotSamsung);
-        EXPECT_EQ(answers.shown[0].buttons, link::Buttons::YesNo);
+        EXPECT_EQ(answers.shown[0].buttons, base::Buttons::YesNo);
         if (yes) {
             EXPECT_EQ(result, 0);
             EXPECT_EQ(s.handsetModel, 6);
@@ -135,7 +135,7 @@ TEST_F(Identify, SilentHandsetFailsAfterThreeResetsAndShowsTheCode) {
     EXPECT_EQ(phone::IdentifyHandset(session), 7);
     EXPECT_FALSE(link.IsLinkOpen());
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].text, link::ResultText(7, {}, texts));
+    EXPECT_EQ(prompter.shown[0].text, base::ResultText(7, {}, texts));
     EXPECT_EQ(sleeps, (std::vector<int>{50, 50, 50}));
 }
 

@@ -142,8 +142,8 @@ protected:
         port->QueueReply("AT+CPBS=\"ME\"\r\r\nOK\r\n");
         ASSERT_EQ(phone::SelectMedia(session, phone::kMemoryPhone), 0);
     }
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
 };
 

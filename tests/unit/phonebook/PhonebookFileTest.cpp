@@ -1,6 +1,6 @@
 // The phonebook file: its byte layout, the version-1 reader, damaged files and the round trip
 // through the tables.
-#include "link/ResultCode.h"
+#include "base/ResultCode.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
@@ -90,13 +90,13 @@ TEST(QtxReader, RejectsWhatIsNotACompletePhonebookFile) {
                                   data.left(20), data.left(data.size() - 1), VersionOneFixture().left(200)}) {
         QtxFile file;
         file.model = 77;
-        EXPECT_EQ(phonebook::ParseQtx(bad, file), link::rc::kFileFormat) << bad.size();
+        EXPECT_EQ(phonebook::ParseQtx(bad, file), base::rc::kFileFormat) << bad.size();
         EXPECT_EQ(file.model, 77);
     }
     QByteArray shortRecords = data;
     shortRecords[6] = 100;  // records shorter than their layout
     QtxFile file;
-    EXPECT_EQ(phonebook::ParseQtx(shortRecords, file), link::rc::kFileFormat);
+    EXPECT_EQ(phonebook::ParseQtx(shortRecords, file), base::rc::kFileFormat);
 }
 
 class QtxRoundTrip : public ::testing::Test {
@@ -129,9 +129,9 @@ protected:
 
     QTemporaryDir dir;
     phonebook::PhonebookStore store;
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
-    link::NullProgress progress;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
+    base::NullProgress progress;
     link::ExchangeLog log{"", "1.0"};
     link::Link link{log};
     phone::Session session{link, prompter, texts};
@@ -193,21 +193,21 @@ TEST_F(QtxRoundTrip, FailuresLeaveTablesAndOldFileAlone) {
     ASSERT_EQ(phonebook::LoadPhonebookFile(target, session, Path("book.dat"), progress), 0);
     const int contacts = target.contacts.Count();
     target.phonebookModified = true;
-    EXPECT_EQ(phonebook::LoadPhonebookFile(target, session, Path("cut.qtx"), progress), link::rc::kFileFormat);
-    EXPECT_EQ(phonebook::LoadPhonebookFile(target, session, Path("missing.qtx"), progress), link::rc::kFileOpen);
+    EXPECT_EQ(phonebook::LoadPhonebookFile(target, session, Path("cut.qtx"), progress), base::rc::kFileFormat);
+    EXPECT_EQ(phonebook::LoadPhonebookFile(target, session, Path("missing.qtx"), progress), base::rc::kFileOpen);
     EXPECT_EQ(target.contacts.Count(), contacts);
     EXPECT_TRUE(target.phonebookModified);
 
     // The command shows the failure with the file name and keeps the current file.
     target.currentFileName = Path("book.dat");
     target.phonebookModified = false;
-    EXPECT_EQ(phonebook::LoadPhonebookFileCommand(target, session, Path("cut.qtx"), progress), link::rc::kFileFormat);
+    EXPECT_EQ(phonebook::LoadPhonebookFileCommand(target, session, Path("cut.qtx"), progress), base::rc::kFileFormat);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_NE(prompter.shown[0].text.find("cut.qtx"), std::string::npos);
     EXPECT_EQ(target.currentFileName, Path("book.dat"));
 
     EXPECT_EQ(phonebook::SavePhonebookFile(store, Path("no/such/folder/book"), false, 0, prompter, texts, progress),
-              link::rc::kFileOpen);
+              base::rc::kFileOpen);
 }
 
 TEST_F(QtxRoundTrip, SaveOfferAskingFirst) {
@@ -218,7 +218,7 @@ TEST_F(QtxRoundTrip, SaveOfferAskingFirst) {
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, "Сохранить внесенные изменения?");
     EXPECT_FALSE(QFile::exists(Path("offer.qtx")));
-    link::ScriptedPrompter yes(true);
+    base::ScriptedPrompter yes(true);
     EXPECT_EQ(phonebook::OfferSavePhonebook(store, 0, yes, texts, progress), 0);
     EXPECT_TRUE(QFile::exists(Path("offer.qtx")));
     EXPECT_FALSE(store.phonebookModified);

@@ -12,11 +12,11 @@ class LoadMemoryErrors : public LinkFixture, public ::testing::WithParamInterfac
 
 TEST_P(LoadMemoryErrors, OkSkipsTheRecordCancelStops) {
     const bool sayOk = GetParam();
-    link::ScriptedPrompter prompter(sayOk);
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter(sayOk);
+    base::BuiltInTexts texts;
     phone::Session session(link, prompter, texts);
     phonebook::PhonebookStore store;
-    link::NullProgress progress;
+    base::NullProgress progress;
     port->QueueReply("AT+CPBS=\"ME\"\r\r\nOK\r\n");
     port->QueueReply("AT+CPBS?\r\r\n+CPBS: \"ME\",3,100\r\n\r\nOK\r\n");
     port->QueueReply("AT+CPBR=1\r\r\n+CPBR: 1,\"111\",129,\"Anna\"\r\n\r\nOK\r\n");
@@ -27,7 +27,7 @@ TEST_P(LoadMemoryErrors, OkSkipsTheRecordCancelStops) {
     state.used = 3;
     EXPECT_EQ(phonebook::LoadPhonebookMemory(store, session, phone::kMemoryPhone, state, progress), 0);
     ASSERT_EQ(prompter.shown.size(), 1u);
-    EXPECT_EQ(prompter.shown[0].buttons, link::Buttons::OkCancel);
+    EXPECT_EQ(prompter.shown[0].buttons, base::Buttons::OkCancel);
     EXPECT_EQ(sleeps, (std::vector<int>{100, 100}));  // three attempts, 100 ms apart
     ASSERT_EQ(store.contacts.Count(), sayOk ? 2 : 1);
     EXPECT_EQ(store.contacts.At(0).name, "Anna");

@@ -1,6 +1,6 @@
 // Table rules of the phonebook: how read cells become contacts, the filters, the small table
 // operations and the name lookup by number.
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/PhonebookStore.h"
@@ -207,15 +207,15 @@ TEST(PhonebookLoadGuards, NotConnectedOffersTheSaveThenRefusesLeavingTheTables) 
     store.phonebookModified = true;
     link::ExchangeLog log("", "1.0");
     link::Link link(log);
-    link::ScriptedPrompter prompter;  // answers No
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;  // answers No
+    base::BuiltInTexts texts;
     phone::Session session(link, prompter, texts);
-    link::NullProgress progress;
-    EXPECT_EQ(phonebook::LoadPhonebookFromPhone(store, session, progress), link::rc::kNoPhone);
+    base::NullProgress progress;
+    EXPECT_EQ(phonebook::LoadPhonebookFromPhone(store, session, progress), base::rc::kNoPhone);
     ASSERT_EQ(prompter.shown.size(), 2u);
     EXPECT_EQ(prompter.shown[0].text, "Сохранить внесенные изменения?");
-    EXPECT_EQ(prompter.shown[1].text, link::TextNotConnected(texts));
-    EXPECT_EQ(prompter.shown[1].icon, link::MessageIcon::Error);
+    EXPECT_EQ(prompter.shown[1].text, base::TextNotConnected(texts));
+    EXPECT_EQ(prompter.shown[1].icon, base::MessageIcon::Error);
     EXPECT_EQ(store.contacts.Count(), 1);
     EXPECT_TRUE(store.phonebookFromFile);
 }

@@ -30,8 +30,8 @@ protected:
     }
 
     phonebook::PhonebookStore store;
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
 };
 
@@ -81,7 +81,7 @@ namespace {
 // Deleting contacts over a scripted generation-1 link: a number whose cell cannot be deleted
 // stays with its contact, and the walk goes on with the next contact.
 TEST_F(WriteBack, DeleteKeepsANumberThatCannotBeDeleted) {
-    link::ScriptedPrompter yes(true);
+    base::ScriptedPrompter yes(true);
     phone::Session session1(link, yes, texts);
     for (const int cell : {1, 2, 3}) store.numbers.Append({1, QString::number(cell), 0, cell, 0, 129});
     store.numbers.Append({2, "4", 0, 4, 0, 129});
@@ -100,7 +100,7 @@ TEST_F(WriteBack, DeleteKeepsANumberThatCannotBeDeleted) {
     port->QueueReply("AT+CPBW=2\r\r\nOK\r\n");
     for (int i = 0; i < 3; ++i) port->QueueReply("AT+CPBW=3\r\r\n+CME ERROR: 100\r\n");
     port->QueueReply("AT+CPBW=4\r\r\nOK\r\n");
-    link::NullProgress progress;
+    base::NullProgress progress;
     EXPECT_EQ(phonebook::DeleteContacts(store, session1, {1, 2}, progress), 119);
     ASSERT_EQ(store.contacts.Count(), 1);
     EXPECT_EQ(store.contacts.At(0).id, 1);
@@ -108,7 +108,7 @@ TEST_F(WriteBack, DeleteKeepsANumberThatCannotBeDeleted) {
     EXPECT_EQ(store.numbers.At(0).index, 3);
     EXPECT_FALSE(store.numbers.FilterOn());
     ASSERT_EQ(yes.shown.size(), 2u);  // the question, then the failure
-    EXPECT_EQ(yes.shown[1].icon, link::MessageIcon::Error);
+    EXPECT_EQ(yes.shown[1].icon, base::MessageIcon::Error);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "translation/TransTable.h"
 
-#include "link/Prompter.h"
-#include "link/ResultText.h"
+#include "base/Prompter.h"
+#include "base/ResultText.h"
 #include "media/CodePage.h"
 #include "support/FakeTexts.h"
 
@@ -234,8 +234,8 @@ TEST_F(TraFiles, FailedWriteLeavesNoPartialFileAndKeepsTheOldOne) {
 TEST_F(TraFiles, ReloadEmptiesThenLoadsWhenEnabled) {
     const auto good = Write("good.tra", Header(2, 1) + std::string("\x41\x00\x42\x00\x01\x00", 6));
     TransTable table = Table({{'P', 'W', 1}});
-    link::ScriptedPrompter prompter;
-    link::BuiltInTexts texts;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
 
     EXPECT_EQ(translation::ReloadTransTable(table, false, good, prompter, texts), 0);
     EXPECT_TRUE(table.entries.empty());
@@ -257,28 +257,28 @@ TEST_F(TraFiles, ReloadFailureIsReportedOnceAndLeavesNoTable) {
     const auto missing = (m_dir / "missing.tra").string();
     FakeTexts language;
     language.texts = {{253, "Cannot open '%s'"}, {254, "Bad format of '%s'"}, {258, "Error"}};
-    link::BuiltInTexts builtIn;
+    base::BuiltInTexts builtIn;
     for (const ReloadFailureCase& c : {ReloadFailureCase{"built-in, short", false, true},
                                        ReloadFailureCase{"language, short", true, true},
                                        ReloadFailureCase{"built-in, missing", false, false},
                                        ReloadFailureCase{"language, missing", true, false}}) {
-        const link::TextSource& texts = c.languageLoaded ? static_cast<const link::TextSource&>(language) : builtIn;
+        const base::TextSource& texts = c.languageLoaded ? static_cast<const base::TextSource&>(language) : builtIn;
         const std::string& file = c.exists ? shortFile : missing;
         const int expected = c.exists ? 13 : 12;
         TransTable table = Table({{'P', 'W', 1}});
-        link::ScriptedPrompter prompter;
+        base::ScriptedPrompter prompter;
         EXPECT_EQ(translation::ReloadTransTable(table, true, file, prompter, texts), expected) << c.name;
         EXPECT_TRUE(table.entries.empty()) << c.name;
         ASSERT_EQ(prompter.shown.size(), 1u) << c.name;
 
         // The same box as every other result code shows.
-        link::ScriptedPrompter reference;
-        link::ShowResult(expected, link::Buttons::Ok, {file, 0, 0}, reference, texts);
-        const link::Message& shown = prompter.shown[0];
+        base::ScriptedPrompter reference;
+        base::ShowResult(expected, base::Buttons::Ok, {file, 0, 0}, reference, texts);
+        const base::Message& shown = prompter.shown[0];
         EXPECT_EQ(shown.caption, reference.shown[0].caption) << c.name;
         EXPECT_EQ(shown.text, reference.shown[0].text) << c.name;
-        EXPECT_EQ(shown.icon, link::MessageIcon::Error) << c.name;
-        EXPECT_EQ(shown.buttons, link::Buttons::Ok) << c.name;
+        EXPECT_EQ(shown.icon, base::MessageIcon::Error) << c.name;
+        EXPECT_EQ(shown.buttons, base::Buttons::Ok) << c.name;
         EXPECT_NE(shown.text.find(file), std::string::npos) << c.name;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace hd::link {
+namespace hd::base {
 
 // Every user-visible text has a resource number 0..459 and a built-in Russian wording; a loaded
 // language file replaces the wording by number.
@@ -9,4 +9,4 @@ inline constexpr int kResourceCount = 460;
 // The built-in wording of resource n; "" for numbers outside 0..459.
 const char* BuiltInText(int n);
 
-}  // namespace hd::link
+}  // namespace hd::base

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-namespace hd::link {
+namespace hd::base {
 
 // A settings file in the Windows profile format: "[Section]" lines and "Key=Value" lines.
 // Section and key names compare without regard to ASCII case; values are kept as bytes.
@@ -48,4 +48,4 @@ private:
     std::vector<Section> m_sections;
 };
 
-}  // namespace hd::link
+}  // namespace hd::base

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace hd::link {
+namespace hd::base {
 
 enum class MessageIcon { None, Error, Question, Warning, Information };
 
@@ -59,4 +59,4 @@ public:
     bool AbortRequested() override { return false; }
 };
 
-}  // namespace hd::link
+}  // namespace hd::base

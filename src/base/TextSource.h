@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace hd::link {
+namespace hd::base {
 
 // Where user-visible texts come from: the loaded language table, or nothing (built-in texts).
 // The application's language table implements it; the core only asks through it.
@@ -38,4 +38,4 @@ std::string CaptionQuestion(const TextSource& texts);
 std::string TextNotConnected(const TextSource& texts);
 std::string TextBadSMSCNumber(const TextSource& texts);
 
-}  // namespace hd::link
+}  // namespace hd::base

@@ -1,4 +1,4 @@
-#include "link/IniFile.h"
+#include "base/IniFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace hd::link {
+namespace hd::base {
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
@@ -195,4 +195,4 @@ void IniFile::WriteBool(const std::string& section, const std::string& key, bool
     WriteString(section, key, value ? "1" : "0");
 }
 
-}  // namespace hd::link
+}  // namespace hd::base

@@ -1,4 +1,4 @@
-#include "link/IniFile.h"
+#include "base/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace hd::test {
 namespace {
 
 TEST(IniFile, ReadsAsTheProfileFunctionsDo) {
-    link::IniFile ini;
+    base::IniFile ini;
     ini.LoadFromText("\xEF\xBB\xBF[Init]\r\nportname = COM3 \r\nPortSpeed=$10\r\nBad=12a\r\nFlag=1\r\n"
                      "Quoted=\"a b\"\r\nPortName=COM9\r\n; comment\r\n[Other]\nPortName=X\n");
     EXPECT_EQ(ini.ReadString("init", "PortName", ""), "COM3");
@@ -22,12 +22,12 @@ TEST(IniFile, ReadsAsTheProfileFunctionsDo) {
 
 TEST(IniFile, SavesAndReadsBack) {
     const auto path = std::filesystem::temp_directory_path() / "hd_ini_test.ini";
-    link::IniFile ini(path.string());
+    base::IniFile ini(path.string());
     ini.WriteString("init", "PortName", "/dev/ttyUSB0");
     ini.WriteInteger("init", "COMDelay", -5);
     ini.WriteBool("MainForm", "Maximized", true);
     ASSERT_TRUE(ini.Save());
-    link::IniFile back(path.string());
+    base::IniFile back(path.string());
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.ReadString("init", "PortName", ""), "/dev/ttyUSB0");
     EXPECT_EQ(back.ReadInteger("init", "COMDelay", 0), -5);

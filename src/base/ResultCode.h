@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace hd::link {
+namespace hd::base {
 
 // Outcome of every link, command, file-system and file operation. 0 is success; 1..18 and
 // 120..130 are the program's own codes; 19..67 are the handset's "+CME ERROR" numbers plus 19.
@@ -43,4 +43,4 @@ struct ResultData {
     int attempted = 0;
 };
 
-}  // namespace hd::link
+}  // namespace hd::base

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "link/Prompter.h"
-#include "link/ResultCode.h"
-#include "link/TextSource.h"
+#include "base/Prompter.h"
+#include "base/ResultCode.h"
+#include "base/TextSource.h"
 
 #include <string_view>
 
-namespace hd::link {
+namespace hd::base {
 
 // The user's message for a result code, per the loaded language (see ResultCodes.cpp).
 std::string ResultText(ResultCode code, const ResultData& data, const TextSource& texts);
@@ -18,4 +18,4 @@ Answer ShowResult(ResultCode code, Buttons buttons, const ResultData& data, Prom
 // A handset answer holding "ERROR:" n gives n + 19; -1 when the answer has no "ERROR:".
 ResultCode ErrorCodeFromAnswer(std::string_view answer);
 
-}  // namespace hd::link
+}  // namespace hd::base

@@ -1,4 +1,4 @@
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 #include "support/FakeTexts.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +18,10 @@ class ResultTexts : public ::testing::TestWithParam<TextCase> {};
 TEST_P(ResultTexts, FollowTheTwoColumnRule) {
     FakeTexts loaded;
     loaded.texts[383] = "Max %d bytes, not %d.";
-    link::BuiltInTexts builtIn;
-    const link::TextSource& texts = GetParam().loaded ? static_cast<const link::TextSource&>(loaded) : builtIn;
-    link::ResultData data{"a.qtx", 140, 200};
-    EXPECT_EQ(link::ResultText(GetParam().code, data, texts), GetParam().expected);
+    base::BuiltInTexts builtIn;
+    const base::TextSource& texts = GetParam().loaded ? static_cast<const base::TextSource&>(loaded) : builtIn;
+    base::ResultData data{"a.qtx", 140, 200};
+    EXPECT_EQ(base::ResultText(GetParam().code, data, texts), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,25 +40,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ResultTexts, PlaceholdersInLanguageTextsAreNotFormatDirectives) {
     FakeTexts loaded;
     loaded.texts[253] = "Cannot open '%s' %n %x";
-    EXPECT_EQ(link::ResultText(12, {"%s.qtx", 0, 0}, loaded), "Cannot open '%s.qtx' %n %x");
+    EXPECT_EQ(base::ResultText(12, {"%s.qtx", 0, 0}, loaded), "Cannot open '%s.qtx' %n %x");
 }
 
 TEST(ErrorCodes, ComeFromTheNumberAfterErrorColon) {
-    EXPECT_EQ(link::ErrorCodeFromAnswer("AT+CPBR=1\r\r\n+CME ERROR: 22\r"), 41);
-    EXPECT_EQ(link::ErrorCodeFromAnswer("\r\n+CMS ERROR: 321\r\n"), 340);
-    EXPECT_EQ(link::ErrorCodeFromAnswer("\r\nERROR\r\n"), -1);
-    EXPECT_EQ(link::ErrorCodeFromAnswer("ERROR:"), 19);
+    EXPECT_EQ(base::ErrorCodeFromAnswer("AT+CPBR=1\r\r\n+CME ERROR: 22\r"), 41);
+    EXPECT_EQ(base::ErrorCodeFromAnswer("\r\n+CMS ERROR: 321\r\n"), 340);
+    EXPECT_EQ(base::ErrorCodeFromAnswer("\r\nERROR\r\n"), -1);
+    EXPECT_EQ(base::ErrorCodeFromAnswer("ERROR:"), 19);
 }
 
 TEST(ShowResult, UsesTheErrorCaptionAndIcon) {
-    link::ScriptedPrompter prompter;
+    base::ScriptedPrompter prompter;
     FakeTexts texts;
     texts.texts[258] = "Error";
-    link::ShowResult(4, link::Buttons::Ok, {}, prompter, texts);
+    base::ShowResult(4, base::Buttons::Ok, {}, prompter, texts);
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].caption, "Error");
     EXPECT_EQ(prompter.shown[0].text, "R244");
-    EXPECT_EQ(prompter.shown[0].icon, link::MessageIcon::Error);
+    EXPECT_EQ(prompter.shown[0].icon, base::MessageIcon::Error);
 }
 
 }  // namespace

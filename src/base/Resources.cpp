@@ -1,9 +1,9 @@
-#include "link/Resources.h"
+#include "base/Resources.h"
 
 #include <array>
 #include <iterator>
 
-namespace hd::link {
+namespace hd::base {
 namespace {
 
 struct Entry {
@@ -499,4 +499,4 @@ const char* BuiltInText(int n) {
     return (n >= 0 && n < kResourceCount) ? kTable[static_cast<std::size_t>(n)] : "";
 }
 
-}  // namespace hd::link
+}  // namespace hd::base

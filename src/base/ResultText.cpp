@@ -1,11 +1,11 @@
-#include "link/ResultText.h"
+#include "base/ResultText.h"
 
-#include "link/Resources.h"
+#include "base/Resources.h"
 
 #include <array>
 #include <cstdlib>
 
-namespace hd::link {
+namespace hd::base {
 namespace {
 
 // One row per code with an entry. res = language resource number (-1: none); builtIn = the
@@ -170,4 +170,4 @@ Answer ScriptedPrompter::Show(const Message& message) {
     return Answer::Ok;
 }
 
-}  // namespace hd::link
+}  // namespace hd::base
