@@ -61,6 +61,7 @@ int RunPdu(CliContext&, const std::vector<std::string>& args) {
 
     const media::SubmitPduSettings settings{options["--smsc"], *pidSwitch};
     const auto pdu = media::BuildSubmitPdu(userData, *udl, *dcs, *pid, *vp, *firstOctet, *type, options["--to"], settings);
+    if (pdu.result != 0) return UsageError("pdu submit: --to takes digits, '+', '*' and '#' only");
     PrintJson({{"pdu", pdu.hex}, {"length", pdu.tpduLength}});
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "cli/PhonebookCommands.h"
 
+#include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
@@ -64,6 +65,12 @@ nlohmann::json ContactsJson(const PhonebookStore& store) {
     return contacts;
 }
 
+// {"error": code, "message": text} for a refusal whose message says more than the code's text.
+int PrintRefusal(base::ResultCode code, const std::string& message) {
+    PrintJson({{"error", code}, {"message", message}});
+    return code;
+}
+
 // Connects and prepares a store that knows it is connected.
 base::ResultCode ConnectStore(CliContext& context, PhonebookStore& store) {
     const base::ResultCode result = context.Connect();
@@ -106,6 +113,13 @@ int Add(CliContext& context, const std::map<std::string, std::string>& options) 
         result = phonebook::AddContact(store, *context.session, memory, QString::fromStdString(options.at("name")),
                                        {{kind, QString::fromStdString(options.at("number"))}}, id);
     context.link->CloseLink();
+    if (result == phone::kUnreadableText) {
+        // The refusal names the character, as the window's message does.
+        std::string character = phone::UnreadableCharacter(*context.session, memory, options.at("name"), true);
+        if (character.empty())
+            character = phone::UnreadableCharacter(*context.session, memory, options.at("number"), false);
+        return PrintRefusal(result, phonebook::UnreadableTextMessage(*context.session, character));
+    }
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     const int row = store.contacts.FindById(id);
     PhonebookStore added;
