@@ -44,14 +44,22 @@ bool ContactEditor::Ask(const std::string& text) {
                                     base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
 }
 
-void ContactEditor::Tell(const std::string& text) {
+void ContactEditor::Tell(const std::string& text, ResultCode code) {
+    m_lastError = code;
+    m_lastMessage = text;
     m_session.prompter.Show({base::CaptionError(m_session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
                              base::Answer::Ok});
 }
 
+void ContactEditor::Failed(ResultCode code) {
+    m_lastError = code;
+    m_lastMessage = base::ResultText(code, {}, m_session.texts);
+    ShowFailure(m_session, code);
+}
+
 ResultCode ContactEditor::SelectMemory(int memoryCode, int pauseMs) {
     const ResultCode result = Retry(m_session, 3, pauseMs, [&] { return phone::SelectMedia(m_session, memoryCode); });
-    if (result != rc::kOk) ShowFailure(m_session, result);
+    if (result != rc::kOk) Failed(result);
     return result;
 }
 
@@ -60,7 +68,7 @@ ResultCode ContactEditor::ReadState(bool withPause) {
     const ResultCode result =
         Retry(m_session, 3, withPause ? 100 : 0, [&] { return phone::GetSelectedMediaState(m_session, state); });
     if (result != rc::kOk) {
-        ShowFailure(m_session, result);
+        Failed(result);
         return result;
     }
     used = state.used;
@@ -117,7 +125,7 @@ ResultCode ContactEditor::BeginEdit(int id) {
         }
         ResultCode result = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, contact.mediaType); });
         if (result != rc::kOk) {
-            ShowFailure(m_session, result);
+            Failed(result);
             return result;
         }
         if (result = ReadState(false); result != rc::kOk) return result;
@@ -214,7 +222,11 @@ bool ContactEditor::NumberAcceptable(const QString& number, int kind) {
 }
 
 bool ContactEditor::Refused(const QString& text, bool isName) {
-    return !m_store.phonebookFromFile && RefuseUnreadableText(m_session, memory, text, isName);
+    if (m_store.phonebookFromFile) return false;
+    const std::string character = phone::UnreadableCharacter(m_session, memory, text.toStdString(), isName);
+    if (character.empty()) return false;
+    Tell(UnreadableTextMessage(m_session, character), phone::kUnreadableText);
+    return true;
 }
 
 void ContactEditor::RememberPhoneState() {
@@ -245,7 +257,7 @@ bool ContactEditor::DeletePhoneCells(int alsoCell) {
     for (const int cell : cells) {
         const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cell); });
         if (deleted != rc::kOk) {
-            ShowFailure(m_session, deleted);
+            Failed(deleted);
             return false;
         }
         // What Cancel would put back must stay what the phone holds.
@@ -274,7 +286,7 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
     if (Refused(name, true) || ((kind == kKindEMail || kind == kKindWWW) && Refused(number, false))) return false;
     if (!Ask(m_session.texts.Text(126))) return false;
     if (used >= total && !fromFile) {
-        Tell(m_session.texts.Text(127));
+        Tell(m_session.texts.Text(127), rc::kPhoneMemoryFull);
         return false;
     }
     if (!WholeContact() && !fromFile && SelectMemory(memory, 100) != rc::kOk) return false;
@@ -296,7 +308,7 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
         if (IsGeneration2() && entryCell < 0) entryCell = cell;
     }
     if (cell < 0) {
-        Tell(m_session.texts.Text(128));
+        Tell(m_session.texts.Text(128), rc::kPhoneMemoryFull);
         return false;
     }
     const QString trimmed = number.trimmed();
@@ -307,7 +319,7 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
         const ResultCode written =
             Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
         if (written != rc::kOk) {
-            ShowFailure(m_session, written);
+            Failed(written);
             return false;
         }
         if (replacesCell) RemoveNumber(m_store, memory, cell);
@@ -369,13 +381,13 @@ bool ContactEditor::UpdateNumber(int numberRow, const QString& number, int kind,
         const ResultCode written =
             Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
         if (written != rc::kOk) {
-            ShowFailure(m_session, written);
+            Failed(written);
             return false;
         }
         if (oldCell >= 0) {
             // The number is safe in its new cell; a failure here leaves an old copy behind.
             const ResultCode deleted = Retry(m_session, 3, 50, [&] { return phone::DeleteEntry(m_session, oldCell); });
-            if (deleted != rc::kOk) ShowFailure(m_session, deleted);
+            if (deleted != rc::kOk) Failed(deleted);
             SetContactIndex(m_store, contactId, cell);
         }
         // Another number owned the cell written over; the edited row is found again after that.
@@ -419,7 +431,7 @@ bool ContactEditor::DeleteNumber(int numberRow) {
             // Written at once (one number per cell), or the last number of a stored cell.
             const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, row.index); });
             if (deleted != rc::kOk) {
-                ShowFailure(m_session, deleted);
+                Failed(deleted);
                 return false;
             }
             entryCell = -1;
@@ -487,7 +499,7 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
         const ResultCode written = Retry(
             m_session, 3, 100, [&] { return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, c.newCell, list); });
         if (written != rc::kOk) {
-            ShowFailure(m_session, written);
+            Failed(written);
             undo(i);
             return written;
         }
@@ -500,7 +512,7 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
         if (kept) continue;
         const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cell); });
         // The contact is written whole; an old cell left behind is a copy, not a loss.
-        if (deleted != rc::kOk) ShowFailure(m_session, deleted);
+        if (deleted != rc::kOk) Failed(deleted);
     }
     entryCell = cells.front().newCell;
     if (existing) SetContactIndex(m_store, contactId, entryCell);
@@ -549,13 +561,13 @@ void ContactEditor::FinishEdit(const QString& name) {
             };
             const ResultCode selected = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, memory); });
             if (selected != rc::kOk) {
-                ShowFailure(m_session, selected);
+                Failed(selected);
                 renamed = false;
             }
             for (std::size_t i = 0; renamed && i < rows.size(); ++i) {
                 const ResultCode written = rewrite(rows[i], name);
                 if (written == rc::kOk) continue;
-                ShowFailure(m_session, written);
+                Failed(written);
                 renamed = false;
                 for (std::size_t k = 0; k < i; ++k) rewrite(rows[k], contact.name);
             }

@@ -88,6 +88,11 @@ public:
     QString Revert();
     bool CanRevert() const { return m_canRevert; }
 
+    // The last refusal or failure the editor showed, for callers without a window: its code
+    // (8 for a rule of the editor, 17 for a full memory, else the command's code) and message.
+    base::ResultCode LastError() const { return m_lastError; }
+    const std::string& LastMessage() const { return m_lastMessage; }
+
     // State the dialog shows.
     int contactId = 0;
     int memory = phone::kMemoryPhone;
@@ -126,7 +131,8 @@ private:
     void FinishNew(const QString& name);
     void FinishEdit(const QString& name);
     bool Ask(const std::string& text);
-    void Tell(const std::string& text);
+    void Tell(const std::string& text, base::ResultCode code = base::rc::kBadParameter);
+    void Failed(base::ResultCode code);
     bool NumberAcceptable(const QString& number, int kind);
 
     PhonebookStore& m_store;
@@ -138,6 +144,8 @@ private:
     // back what the editor changed only in the tables.
     std::vector<int> m_phoneCells;
     std::vector<std::pair<int, NumberRow>> m_phoneRows;
+    base::ResultCode m_lastError = base::rc::kOk;
+    std::string m_lastMessage;
 };
 
 }  // namespace hd::phonebook

@@ -59,13 +59,6 @@ std::string UnreadableTextMessage(const phone::Session& session, const std::stri
     return base::ResultText(phone::kUnreadableText, {}, session.texts) + ": \"" + character + "\"";
 }
 
-bool RefuseUnreadableText(phone::Session& session, int memory, const QString& text, bool isName) {
-    const std::string character = phone::UnreadableCharacter(session, memory, text.toStdString(), isName);
-    if (character.empty()) return false;
-    Tell(session, UnreadableTextMessage(session, character));
-    return true;
-}
-
 std::string UnreadableInContact(const PhonebookStore& store, const phone::Session& session, int memory,
                                 const QString& name, const std::vector<int>& numberRows) {
     std::string character = phone::UnreadableCharacter(session, memory, name.toStdString(), true);

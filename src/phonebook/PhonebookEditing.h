@@ -25,9 +25,8 @@ int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int
 phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind);
 
 // A text the handset could not read back as written (phone::UnreadableCharacter) is refused
-// before anything is written: the message names the character. True when refused (shown).
-bool RefuseUnreadableText(phone::Session& session, int memory, const QString& text, bool isName);
-// That message: the text of phone::kUnreadableText followed by the character in quotes.
+// before anything is written, with this message: the text of phone::kUnreadableText followed by
+// the character in quotes.
 std::string UnreadableTextMessage(const phone::Session& session, const std::string& character);
 // The first character of a contact's name or texts (kinds 3 and 6) that `memory` of this
 // handset could not read back; empty when none.
