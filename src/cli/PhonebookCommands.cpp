@@ -1,5 +1,6 @@
 #include "cli/CliContext.h"
 
+#include "media/TextRoutines.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
@@ -213,9 +214,39 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
             if (match(store.numbers.At(row))) return row;
         return -1;
     };
+    // What can be told before the first step is checked first, so that a refusal finds nothing done.
+    for (const std::string& number : o.remove) {
+        if (rowOf([&](const phonebook::NumberRow& n) { return n.num.toStdString() == number; }) < 0)
+            return refused("phonebook edit: the contact has no number " + number);
+    }
+    for (const std::string& set : o.set) {
+        int kind = 0;
+        QString number;
+        ParseSet(set, kind, number);
+        const auto kinds = editor.KindChoices();
+        // The window offers no kind choice for a memory whose answers carry none: it would not keep it.
+        if (!editor.KindChoiceEnabled() && kind != kinds.front())
+            return refused("phonebook edit: " + o.memory + " keeps no number kinds; --set takes kind " +
+                           std::to_string(kinds.front()) + " only");
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            return refused("phonebook edit: " + o.memory + " of this handset keeps no numbers of kind " +
+                           std::to_string(kind));
+        const bool text = kind == phonebook::kKindEMail || kind == phonebook::kKindWWW;
+        if (!text && !media::IsPhoneNumber(number.trimmed().toStdString()))
+            return refused("phonebook edit: " + number.toStdString() + ": " + context.texts.Text(124));
+        if (const std::string bad = phone::UnreadableCharacter(session, memory, number.toStdString(), false);
+            text && !bad.empty()) {
+            context.link->CloseLink();
+            return PrintRefusal(phone::kUnreadableText, phonebook::UnreadableTextMessage(session, bad));
+        }
+    }
+    if (const std::string bad = phone::UnreadableCharacter(session, memory, name.trimmed().toStdString(), true);
+        !bad.empty()) {
+        context.link->CloseLink();
+        return PrintRefusal(phone::kUnreadableText, phonebook::UnreadableTextMessage(session, bad));
+    }
     for (const std::string& number : o.remove) {
         const int row = rowOf([&](const phonebook::NumberRow& n) { return n.num.toStdString() == number; });
-        if (row < 0) return refused("phonebook edit: the contact has no number " + number);
         editor.TakeNumber(row);
         if (!editor.DeleteNumber(row)) return refused("phonebook edit: " + number + " was not deleted");
     }
@@ -223,13 +254,6 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
         int kind = 0;
         QString number;
         ParseSet(set, kind, number);
-        // The window offers no kind choice for a memory whose answers carry none: it would not keep it.
-        if (!editor.KindChoiceEnabled() && kind != editor.KindChoices().front()) {
-            context.link->CloseLink();
-            return PrintRefusal(base::rc::kBadParameter, "phonebook edit: " + o.memory +
-                                                             " keeps no number kinds; --set takes kind " +
-                                                             std::to_string(editor.KindChoices().front()) + " only");
-        }
         const int row = rowOf([&](const phonebook::NumberRow& n) { return n.type == kind; });
         bool done = false;
         if (row >= 0) {

@@ -448,7 +448,7 @@ TEST_F(WriteBack, CommandLineEditMoveAndCopy) {
     EXPECT_EQ(numbers(readContact("ME", "Иван Петров")), ivan);
 
     // The editor's rules refuse; nothing changes.
-    r = cli({"phonebook", "edit", "--memory", "SM", "--index", "1", "--set", "0:12ab"});
+    r = cli({"phonebook", "edit", "--memory", "SM", "--index", "1", "--remove", "222", "--set", "0:12ab"});
     EXPECT_EQ(r.status, 8) << r.err;
     EXPECT_EQ(LastJson(r.err)["error"], 8);
     r = cli({"phonebook", "edit", "--memory", "SM", "--index", "1", "--remove", "999"});
