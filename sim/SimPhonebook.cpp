@@ -5,6 +5,7 @@
 #include "phone/PhonebookTypes.h"
 #include "sim/HandsetSim.h"
 
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -39,6 +40,11 @@ struct SimPhonebook {
     SimMemory sm;
     SimMemory me;
     SimMemory* selected = nullptr;
+    // Writes that carry data (deletes do not count), numbered from 1 since the start. From the
+    // write numbered as a key on, every such write is answered "+CME ERROR: <value>" (the
+    // latest key reached wins) and changes nothing, so the program's retries meet it too.
+    int writes = 0;
+    std::map<int, int> refusedWrites;
 };
 
 // Splits "+CPBW" arguments at commas outside double quotes; quoted fields keep no quotes.
@@ -107,6 +113,8 @@ public:
         if (data.contains("phonebook")) {
             LoadMemory(m_book.sm, data["phonebook"].value("SM", nlohmann::json::object()));
             LoadMemory(m_book.me, data["phonebook"].value("ME", nlohmann::json::object()));
+            for (const auto& refusal : data["phonebook"].value("refuseWrites", nlohmann::json::array()))
+                m_book.refusedWrites[refusal.value("write", 0)] = refusal.value("error", 100);
         }
     }
 
@@ -159,6 +167,9 @@ public:
             memory.cells.erase(index);
             return Reply::Ok();
         }
+        if (const auto refusal = m_book.refusedWrites.upper_bound(++m_book.writes);
+            refusal != m_book.refusedWrites.begin())
+            return Reply::Cme(std::prev(refusal)->second);
         if (memory.full && memory.cells.count(index) == 0) return Reply::Cme(20);
         SimCell cell;
         if (memory.multi && f.size() == 14) {

@@ -16,7 +16,28 @@ namespace {
 void Usage() {
     std::cerr << "usage: handsetsim [--model TEXT] [--data FILE.json] [--link PATH] [--manufacturer TEXT]\n"
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
-                 "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n";
+                 "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
+                 "                  [--full ME|SM]... [--refuse-write K:N]...\n";
+}
+
+// "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
+// cell). "--refuse-write K:N": from the K-th write that carries data on (counted from the
+// start; deletes do not count), every such write is answered "+CME ERROR: N" and changes nothing.
+bool AddPhonebookFault(nlohmann::json& faults, const std::string& option, const std::string& value) {
+    if (option == "--full") {
+        if (value != "ME" && value != "SM") return false;
+        faults[value] = true;
+        return true;
+    }
+    const auto colon = value.find(':');
+    if (colon == std::string::npos) return false;
+    char* end = nullptr;
+    const long write = std::strtol(value.c_str(), &end, 10);
+    if (end != value.c_str() + colon || write < 1) return false;
+    const long error = std::strtol(value.c_str() + colon + 1, &end, 10);
+    if (*end != 0 || end == value.c_str() + colon + 1 || error < 0 || error > 999) return false;
+    faults["refuseWrites"].push_back({{"write", write}, {"error", error}});
+    return true;
 }
 
 }  // namespace
@@ -27,6 +48,8 @@ int main(int argc, char** argv) {
     std::string dataPath;
     std::string linkPath;
     bool echoOff = false;
+    // Phonebook write faults, merged into the data's "phonebook" object once it is read.
+    nlohmann::json phonebookFaults = nlohmann::json::object();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -50,7 +73,12 @@ int main(int argc, char** argv) {
         else if (arg == "--silent") faults.silent = true;
         else if (arg == "--garbage") faults.garbageBytes = std::atoi(value().c_str());
         else if (arg == "--drop-after") faults.dropAfter = std::atoi(value().c_str());
-        else {
+        else if (arg == "--full" || arg == "--refuse-write") {
+            if (!AddPhonebookFault(phonebookFaults, arg, value())) {
+                Usage();
+                return 2;
+            }
+        } else {
             Usage();
             return 2;
         }
@@ -71,6 +99,14 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!data.is_object()) data = nlohmann::json::object();
+    for (const auto& [memory, memoryFaults] : phonebookFaults.items()) {
+        if (memory == "refuseWrites") {
+            for (const auto& refusal : memoryFaults) data["phonebook"]["refuseWrites"].push_back(refusal);
+        } else {
+            data["phonebook"][memory]["full"] = true;
+        }
+    }
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;
     hd::sim::PtyServer server(sim, faults);

@@ -3,7 +3,6 @@
 #include "base/Resources.h"
 
 #include <array>
-#include <cstdlib>
 
 namespace hd::base {
 namespace {
@@ -142,9 +141,18 @@ Answer ShowResult(ResultCode code, Buttons buttons, const ResultData& data, Prom
 ResultCode ErrorCodeFromAnswer(std::string_view answer) {
     const auto at = answer.find("ERROR:");
     if (at == std::string_view::npos) return -1;
-    // atoi-like: blanks, an optional sign, digits; no digits reads as 0.
-    std::string rest(answer.substr(at + 6, 16));
-    return static_cast<ResultCode>(std::strtol(rest.c_str(), nullptr, 10)) + rc::kCmeBase;
+    // Blanks, then digits; no digits reads as 0. Handsets number their errors with at most three
+    // digits: a sign or a longer number is not one of them and must not wrap into one of the
+    // program's own codes.
+    std::size_t p = at + 6;
+    while (p < answer.size() && answer[p] == ' ') ++p;
+    if (p < answer.size() && (answer[p] == '-' || answer[p] == '+')) return kHandsetUnknownError;
+    int n = 0;
+    for (int digits = 0; p < answer.size() && answer[p] >= '0' && answer[p] <= '9'; ++p, ++digits) {
+        if (digits == 3) return kHandsetUnknownError;
+        n = n * 10 + (answer[p] - '0');
+    }
+    return n + rc::kCmeBase;
 }
 
 std::string BuiltInTexts::LangText(int) const { return "Error: Language Resource NOT Loaded"; }

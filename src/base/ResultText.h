@@ -15,7 +15,11 @@ std::string ResultText(ResultCode code, const ResultData& data, const TextSource
 Answer ShowResult(ResultCode code, Buttons buttons, const ResultData& data, Prompter& prompter,
                   const TextSource& texts);
 
-// A handset answer holding "ERROR:" n gives n + 19; -1 when the answer has no "ERROR:".
+// The handset's own "unknown" error (number 100) shifted like the others.
+inline constexpr ResultCode kHandsetUnknownError = 100 + rc::kCmeBase;
+
+// A handset answer holding "ERROR:" n gives n + 19; -1 when the answer has no "ERROR:". A number
+// no handset sends (signed, or more than three digits) gives kHandsetUnknownError.
 ResultCode ErrorCodeFromAnswer(std::string_view answer);
 
 }  // namespace hd::base

@@ -1,13 +1,18 @@
 #include "cli/CliContext.h"
 
+#include "media/TextRoutines.h"
+#include "phone/PhonebookCommands.h"
+#include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace hd::cli {
@@ -34,6 +39,30 @@ nlohmann::json ContactsJson(const PhonebookStore& store) {
     return contacts;
 }
 
+// {"error": code, "message": text} on stderr, as PrintError, for a refusal whose message says
+// more than the code's text.
+int PrintRefusal(base::ResultCode code, const std::string& message) {
+    const nlohmann::json error = {{"error", code}, {"message", message}};
+    std::cerr << error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
+    return code;
+}
+
+// One contact as "phonebook read" prints it.
+nlohmann::json ContactJson(const PhonebookStore& store, int id) {
+    PhonebookStore one;
+    one.contacts.Append(store.contacts.At(store.contacts.FindById(id)));
+    for (const int n : store.numbers.RowsOf(id)) one.numbers.Append(store.numbers.At(n));
+    return ContactsJson(one).at(0);
+}
+
+// The contact of a memory that owns cell `index` (its own cell or one of its numbers'), -1 when none.
+int ContactAt(const PhonebookStore& store, int memory, int index) {
+    for (const auto& contact : store.contacts.Rows())
+        if (contact.mediaType == memory && contact.index == index) return contact.id;
+    const int number = store.numbers.FindByCell(memory, index);
+    return number >= 0 ? store.numbers.At(number).id : -1;
+}
+
 // Connects and prepares a store that knows it is connected.
 base::ResultCode ConnectStore(CliContext& context, PhonebookStore& store) {
     const base::ResultCode result = context.Connect();
@@ -48,6 +77,13 @@ struct PhonebookOptions {
     int kind = 0;
     int index = 0;
     std::string file;
+    // edit
+    std::optional<std::string> newName;
+    std::vector<std::string> set;     // KIND:NUMBER
+    std::vector<std::string> remove;  // NUMBER
+    std::optional<int> cell;
+    // move, copy
+    std::string to;
 };
 
 // Loads the memories the start-up rule allows into `store` after connecting. 0 only for a
@@ -85,13 +121,203 @@ int Add(CliContext& context, const PhonebookOptions& o) {
         result = phonebook::AddContact(store, *context.session, memory, QString::fromStdString(o.name),
                                        {{o.kind, QString::fromStdString(o.number)}}, id);
     context.link->CloseLink();
+    if (result == phone::kUnreadableText) {
+        // The refusal names the character, as the window's message does.
+        std::string character = phone::UnreadableCharacter(*context.session, memory, o.name, true);
+        if (character.empty()) character = phone::UnreadableCharacter(*context.session, memory, o.number, false);
+        return PrintRefusal(result, phonebook::UnreadableTextMessage(*context.session, character));
+    }
     if (result != base::rc::kOk) return PrintError(result, context.texts);
-    const int row = store.contacts.FindById(id);
-    PhonebookStore added;
-    added.contacts.Append(store.contacts.At(row));
-    for (const int n : store.numbers.RowsOf(id)) added.numbers.Append(store.numbers.At(n));
-    PrintJson(ContactsJson(added).at(0));
+    PrintJson(ContactJson(store, id));
     return 0;
+}
+
+// The editor asks before each step of its window; on the command line the options are the
+// answer to those. Any other question (writing over another contact's cell) is the user's to
+// answer with --yes.
+class EditPrompter final : public base::Prompter {
+public:
+    EditPrompter(base::Prompter& inner, const base::TextSource& texts) : m_inner(inner) {
+        for (const int resource : {125, 126, 129, 130}) m_routine.push_back(texts.Text(resource));
+    }
+    base::Answer Show(const base::Message& message) override {
+        if (message.icon == base::MessageIcon::Question &&
+            std::find(m_routine.begin(), m_routine.end(), message.text) != m_routine.end())
+            return base::Answer::Yes;
+        return m_inner.Show(message);
+    }
+    void ShowException(const std::string& what) override { m_inner.ShowException(what); }
+
+private:
+    base::Prompter& m_inner;
+    std::vector<std::string> m_routine;
+};
+
+// "KIND:NUMBER" of --set.
+bool ParseSet(const std::string& text, int& kind, QString& number) {
+    const auto colon = text.find(':');
+    if (colon != 1 || text[0] < '0' || text[0] > '6' || colon + 1 >= text.size()) return false;
+    kind = text[0] - '0';
+    number = QString::fromStdString(text.substr(colon + 1));
+    return true;
+}
+
+const CLI::Validator kKindNumber(
+    [](std::string& text) {
+        int kind = 0;
+        QString number;
+        return ParseSet(text, kind, number) ? std::string() : "wants KIND:NUMBER with a kind 0..6";
+    },
+    "KIND:NUMBER");
+
+// phonebook edit: the entry editor's rules, step by step as a user would take them in the
+// window: numbers removed, numbers set (the number of that kind updated, or added), the name,
+// then OK. A step the editor refuses ends the command with the editor's message.
+int Edit(CliContext& context, const PhonebookOptions& o) {
+    const int memory = MemoryCode(o.memory);
+    PhonebookStore store;
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
+        return PrintError(result, context.texts);
+    // The editor's session: the same link and handset, with the command line's answers.
+    EditPrompter prompter(*context.prompter, context.texts);
+    phone::Session session(*context.link, prompter, context.texts);
+    session.phoneInfo = context.session->phoneInfo;
+    session.handsetModel = context.session->handsetModel;
+    session.handsetGeneration = context.session->handsetGeneration;
+    session.transTable = context.session->transTable;
+    base::NullProgress progress;
+    store.startupLoad = false;
+    auto result = phonebook::LoadPhonebookFromPhone(store, session, progress);
+    if (result == base::rc::kOk && !store.loadComplete)
+        result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    const int id = result == base::rc::kOk ? ContactAt(store, memory, o.index) : -1;
+    if (result == base::rc::kOk && id < 0) {
+        context.link->CloseLink();
+        return PrintRefusal(base::rc::kBadParameter, "phonebook edit: no contact at " + o.memory + " " +
+                                                         std::to_string(o.index));
+    }
+    phonebook::ContactEditor editor(store, session);
+    if (result == base::rc::kOk) result = editor.BeginEdit(id);
+    if (result != base::rc::kOk) {
+        context.link->CloseLink();
+        return PrintError(result, context.texts);
+    }
+    QString name = o.newName ? QString::fromStdString(*o.newName) : editor.initialName;
+    const QString cellField = o.cell ? QString::number(*o.cell) : QString();
+    auto refused = [&](const std::string& fallback) {
+        context.link->CloseLink();
+        if (editor.LastError() != base::rc::kOk) return PrintRefusal(editor.LastError(), editor.LastMessage());
+        return PrintRefusal(base::rc::kBadParameter, fallback);
+    };
+    auto rowOf = [&](auto&& match) {
+        for (const int row : store.numbers.RowsOf(id))
+            if (match(store.numbers.At(row))) return row;
+        return -1;
+    };
+    // What can be told before the first step is checked first, so that a refusal finds nothing done.
+    for (const std::string& number : o.remove) {
+        if (rowOf([&](const phonebook::NumberRow& n) { return n.num.toStdString() == number; }) < 0)
+            return refused("phonebook edit: the contact has no number " + number);
+    }
+    for (const std::string& set : o.set) {
+        int kind = 0;
+        QString number;
+        ParseSet(set, kind, number);
+        const auto kinds = editor.KindChoices();
+        // The window offers no kind choice for a memory whose answers carry none: it would not keep it.
+        if (!editor.KindChoiceEnabled() && kind != kinds.front())
+            return refused("phonebook edit: " + o.memory + " keeps no number kinds; --set takes kind " +
+                           std::to_string(kinds.front()) + " only");
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+            return refused("phonebook edit: " + o.memory + " of this handset keeps no numbers of kind " +
+                           std::to_string(kind));
+        const bool text = kind == phonebook::kKindEMail || kind == phonebook::kKindWWW;
+        if (!text && !media::IsPhoneNumber(number.trimmed().toStdString()))
+            return refused("phonebook edit: " + number.toStdString() + ": " + context.texts.Text(124));
+        if (const std::string bad = phone::UnreadableCharacter(session, memory, number.toStdString(), false);
+            text && !bad.empty()) {
+            context.link->CloseLink();
+            return PrintRefusal(phone::kUnreadableText, phonebook::UnreadableTextMessage(session, bad));
+        }
+    }
+    if (const std::string bad = phone::UnreadableCharacter(session, memory, name.trimmed().toStdString(), true);
+        !bad.empty()) {
+        context.link->CloseLink();
+        return PrintRefusal(phone::kUnreadableText, phonebook::UnreadableTextMessage(session, bad));
+    }
+    for (const std::string& number : o.remove) {
+        const int row = rowOf([&](const phonebook::NumberRow& n) { return n.num.toStdString() == number; });
+        editor.TakeNumber(row);
+        if (!editor.DeleteNumber(row)) return refused("phonebook edit: " + number + " was not deleted");
+    }
+    for (const std::string& set : o.set) {
+        int kind = 0;
+        QString number;
+        ParseSet(set, kind, number);
+        const int row = rowOf([&](const phonebook::NumberRow& n) { return n.type == kind; });
+        bool done = false;
+        if (row >= 0) {
+            editor.TakeNumber(row);
+            const QString cell = o.cell ? cellField : QString::number(store.numbers.At(row).index);
+            done = editor.UpdateNumber(row, number, kind, cell, name);
+        } else {
+            done = editor.AddNumber(number, kind, cellField, name);
+        }
+        if (!done) return refused("phonebook edit: " + set + " was not written");
+    }
+    if (o.newName && name != editor.initialName) editor.FieldChanged(true);
+    const bool emptied = store.numbers.RowsOf(id).empty();
+    if (!emptied && !editor.Close(true, name)) return refused("phonebook edit: the contact was not written");
+    context.link->CloseLink();
+    if (store.contacts.FindById(id) < 0) {
+        // Its last number removed: the contact is gone from the phone.
+        PrintJson({{"memory", o.memory}, {"index", o.index}, {"name", name.toStdString()},
+                   {"numbers", nlohmann::json::array()}});
+        return 0;
+    }
+    PrintJson(ContactJson(store, id));
+    return 0;
+}
+
+// phonebook move / copy: the contact in a cell to the other memory (asks; --yes answers). Prints
+// the contact in its new memory.
+int CopyMove(CliContext& context, const PhonebookOptions& o, bool move) {
+    const int memory = MemoryCode(o.memory);
+    const int target = MemoryCode(o.to);
+    if (memory == target) return UsageError(std::string("phonebook ") + (move ? "move" : "copy") + ": --to is the memory it is in");
+    PhonebookStore store;
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
+        return PrintError(result, context.texts);
+    auto result = LoadAll(context, store, "all");
+    const int id = result == base::rc::kOk ? ContactAt(store, memory, o.index) : -1;
+    if (result == base::rc::kOk && id < 0) {
+        context.link->CloseLink();
+        return PrintRefusal(base::rc::kBadParameter, std::string("phonebook ") + (move ? "move" : "copy") +
+                                                         ": no contact at " + o.memory + " " + std::to_string(o.index));
+    }
+    std::string unreadable;
+    if (result == base::rc::kOk) {
+        const int row = store.contacts.FindById(id);
+        unreadable = phonebook::UnreadableInContact(store, *context.session, target, store.contacts.At(row).name,
+                                                    store.numbers.RowsOf(id));
+        const int before = store.nextContactId;
+        base::NullProgress progress;
+        result = phonebook::CopyMoveEntries(store, *context.session, {id}, target, move, progress);
+        context.link->CloseLink();
+        if (result == phone::kUnreadableText)
+            return PrintRefusal(result, phonebook::UnreadableTextMessage(*context.session, unreadable));
+        if (result == base::rc::kOk && store.nextContactId == before) {
+            // Not confirmed: --yes answers the question.
+            PrintJson({{move ? "moved" : "copied", false}});
+            return 1;
+        }
+        // A contact stopped half-way still has its new part in the target: the error says so.
+        if (result != base::rc::kOk) return PrintError(result, context.texts);
+        PrintJson(ContactJson(store, before));
+        return 0;
+    }
+    context.link->CloseLink();
+    return PrintError(result, context.texts);
 }
 
 int Delete(CliContext& context, const PhonebookOptions& o) {
@@ -242,6 +468,28 @@ void AddPhonebookCommands(CLI::App& app, CliContext& context) {
     del->add_option("--memory", o->memory, "ME or SM")->required()->check(memories);
     del->add_option("--index", o->index, "Cell")->required();
     OnRun(del, context, [&context, o] { return Delete(context, *o); });
+
+    auto* edit = phonebook->add_subcommand(
+        "edit", "Edit the contact in a cell by the entry editor's rules; prints it as read does");
+    edit->add_option("--memory", o->memory, "ME or SM")->required()->check(memories);
+    edit->add_option("--index", o->index, "Cell of the contact")->required();
+    edit->add_option("--name", o->newName, "New name");
+    edit->add_option("--set", o->set, "KIND:NUMBER: the number of that kind, updated or added")
+        ->check(kKindNumber);
+    edit->add_option("--remove", o->remove, "A number of the contact to delete");
+    edit->add_option("--cell", o->cell, "Cell for the numbers set (one number per cell)")
+        ->check(CLI::PositiveNumber);
+    OnRun(edit, context, [&context, o] { return Edit(context, *o); });
+
+    for (const bool move : {true, false}) {
+        auto* sub = phonebook->add_subcommand(move ? "move" : "copy",
+                                              move ? "Move the contact in a cell to the other memory (asks; --yes answers)"
+                                                   : "Copy the contact in a cell to the other memory (asks; --yes answers)");
+        sub->add_option("--memory", o->memory, "ME or SM")->required()->check(memories);
+        sub->add_option("--index", o->index, "Cell of the contact")->required();
+        sub->add_option("--to", o->to, "ME or SM")->required()->check(memories);
+        OnRun(sub, context, [&context, o, move] { return CopyMove(context, *o, move); });
+    }
 
     auto* backup = phonebook->add_subcommand("backup", "Save the whole phonebook to a phonebook file");
     backup->add_option("FILE", o->file, "Phonebook file (.qtx)")->required();

@@ -1,5 +1,6 @@
 #include "media/GsmPdu.h"
 
+#include "base/ResultCode.h"
 #include "media/TextRoutines.h"
 
 #include <vector>
@@ -25,6 +26,13 @@ std::vector<std::uint8_t> PackedNumber(const std::string& digits) {
     std::vector<std::uint8_t> octets((digits.size() + 1) / 2, 0xFF);
     PackSemiOctets(digits, octets);
     return octets;
+}
+
+bool DialCharacters(std::string_view number) {
+    for (const char c : number) {
+        if ((c < '0' || c > '9') && c != '+' && c != '*' && c != '#') return false;
+    }
+    return true;
 }
 
 void PutOctet(std::string& hex, int value) {
@@ -81,6 +89,10 @@ std::string UnpackSeptets(std::span<const std::uint8_t> octets, int headerOctets
 SubmitPdu BuildSubmitPdu(std::span<const std::uint8_t> userData, int udl, int dcs, int pid, int vp, int firstOctet,
                          int destinationType, std::string_view destination, const SubmitPduSettings& settings) {
     SubmitPdu pdu;
+    if (!DialCharacters(destination)) {
+        pdu.result = base::rc::kBadParameter;
+        return pdu;
+    }
     const std::string smscDigits = WithoutPlus(settings.smscNumber);
     const auto smsc = PackedNumber(smscDigits);
     PutOctet(pdu.hex, static_cast<int>(smsc.size()) + 1);

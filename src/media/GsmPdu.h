@@ -35,13 +35,17 @@ struct SubmitPduSettings {
 struct SubmitPdu {
     std::string hex;       // upper-case hexadecimal text of the whole PDU, SMSC part first
     int tpduLength = 0;    // octets after the SMSC part: what the send command is given
+    // 0, or 8 (bad parameter) when the destination holds a character that has no semi-octet;
+    // hex is then empty and nothing may be sent.
+    int result = 0;
 };
 
 // An SMS-SUBMIT PDU: SMSC part (length = digit octets + 1, type 145 when the number holds '+'
 // else 129, digits without '+'); first octet; message reference 0; destination (digit count,
 // type 145 when it holds '+' else `destinationType`, digits without '+'), or 00 81 when the
 // destination is empty; PID (only with the switch on, else 0); DCS; VP; UDL; the user data.
-// Numeric arguments are taken modulo 256.
+// Numeric arguments are taken modulo 256. A destination with anything but digits, '+', '*' and
+// '#' is refused (result 8): packed, such a character would silently become another digit.
 SubmitPdu BuildSubmitPdu(std::span<const std::uint8_t> userData, int udl, int dcs, int pid, int vp, int firstOctet,
                          int destinationType, std::string_view destination, const SubmitPduSettings& settings);
 

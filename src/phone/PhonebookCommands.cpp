@@ -14,6 +14,9 @@ using base::ResultCode;
 namespace rc = base::rc;
 
 constexpr std::size_t kCommandBufferSize = 2048;
+// Reading a cell only to learn whether it is occupied: the answer of a multi-number cell runs
+// far past 100 or 200 bytes, and a cut answer without its "OK" would count as a bad answer.
+constexpr std::size_t kCellReadBufferSize = kCommandBufferSize;
 
 bool HasEcho(const std::string& answer, const std::string& command) {
     return AfterEcho(answer.c_str(), command.c_str()) != nullptr;
@@ -85,7 +88,29 @@ ResultCode PrepareName(Session& session, int memory, std::string& name, std::str
     return rc::kOk;
 }
 
+bool MultiNumberCell(const Session& session, int memory) {
+    return session.handsetGeneration == 2 && memory == kMemoryPhone;
+}
+
+int MemorySlot(int memory) { return memory == kMemorySim ? 0 : 1; }
+
 }  // namespace
+
+std::string UnreadableCharacter(const Session& session, int memory, std::string_view text, bool isName) {
+    const bool commaEndsName = isName && MultiNumberCell(session, memory) && session.Model().phonebookVariant == 2;
+    const bool eightBit = session.Model().textEncoding != kEncodingUtf8;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t next = at + 1;
+        while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+        const std::string_view character = text.substr(at, next - at);
+        if (commaEndsName && character == ",") return std::string(character);
+        std::string wire;
+        if (eightBit && !TextToPhone(session, character, wire)) return std::string(character);
+        at = next;
+    }
+    return {};
+}
 
 std::string QuotedText(const std::string& text) {
     std::string out;
@@ -114,6 +139,7 @@ ResultCode SelectMedia(Session& session, int memory) {
             return error >= 0 ? error : rc::kSendFailed;
         }
         session.link.memorySelected = true;
+        session.selectedMemory = memory;
         return rc::kOk;
     });
 }
@@ -256,6 +282,8 @@ ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>
             if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
             for (int index = start;; ++index) {
                 command = "AT+CPBR=" + std::to_string(index) + "\r";
+                // A failure record must not pair this command with the previous cell's answer.
+                answer.clear();
                 const ResultCode result = Exchange(session, command, kCommandBufferSize, answer);
                 if (result != rc::kOk) return result;
                 if (const ResultCode error = HandsetError(answer); error >= 0) return error;
@@ -264,7 +292,7 @@ ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>
                 const ResultCode parsed = ParseEntry(answer, session.Model().phonebookVariant, raw, step);
                 if (parsed == kCellEmpty) continue;
                 if (parsed != rc::kOk) return parsed;
-                session.numberTypesSupported = raw.hasKind;
+                session.numberTypesSupported[MemorySlot(session.selectedMemory)] = raw.hasKind;
                 raw.entry.name = TextFromPhone(session, raw.entry.name);
                 if (raw.entry.kind == kKindText3) raw.entry.number = TextFromPhone(session, raw.entry.number);
                 list.push_back(std::move(raw.entry));
@@ -390,7 +418,7 @@ ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry
                     entry.name = Utf8FromPhone(entry.name);
                     if (entry.kind == kKindText3 && !entry.number.empty()) entry.number = Utf8FromPhone(entry.number);
                 }
-                session.numberTypesSupported = true;
+                session.numberTypesSupported[MemorySlot(session.selectedMemory)] = true;
                 return rc::kOk;
             }
         },
@@ -406,6 +434,9 @@ ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<Pho
             if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
             if (list.empty()) return rc::kBadParameter;
             PhonebookEntry& entry = list.front();
+            if (!UnreadableCharacter(session, memory, entry.name, true).empty() ||
+                (entry.kind == kKindText3 && !UnreadableCharacter(session, memory, entry.number, false).empty()))
+                return kUnreadableText;
             std::string name;
             if (const ResultCode prepared = PrepareName(session, memory, entry.name, name); prepared != rc::kOk)
                 return prepared;
@@ -415,7 +446,7 @@ ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<Pho
             name = QuotedText(name);
             number = QuotedText(number);
             const std::string type = std::to_string(entry.numberType);
-            if (session.numberTypesSupported) {
+            if (session.numberTypesSupported[MemorySlot(memory)]) {
                 const bool nameFirst = session.Model().phonebookVariant == 2;
                 command = "AT+CPBW=" + std::to_string(index) + ",\"" + (nameFirst ? name : number) + "\"," + type +
                           ",\"" + (nameFirst ? number : name) + "\"," + std::to_string(entry.kind) + "\r";
@@ -434,6 +465,7 @@ ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<Ph
     return RunCommand(session, "SetEntryInfo1", [&]() -> ResultCode {
         if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
         if (list.empty()) return rc::kBadParameter;
+        if (!UnreadableCharacter(session, memory, list.front().name, true).empty()) return kUnreadableText;
         struct Slot {
             std::string text;
             int type = kNoNumberType;
@@ -482,7 +514,7 @@ ResultCode IsEntryEmpty(Session& session, int index) {
         if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
         const std::string command = "AT+CPBR=" + std::to_string(index) + "\r";
         std::string answer;
-        const ResultCode result = Exchange(session, command, 100, answer);
+        const ResultCode result = Exchange(session, command, kCellReadBufferSize, answer);
         if (result != rc::kOk) return result;
         if (!HasEcho(answer, command)) return rc::kBadAnswer;
         if (const ResultCode error = HandsetError(answer); error >= 0) {
@@ -503,7 +535,7 @@ ResultCode DeleteEntry(Session& session, int index) {
         if (session.handsetGeneration == 2) {
             const std::string read = "AT+CPBR=" + std::to_string(index) + "\r";
             std::string answer;
-            const ResultCode result = Exchange(session, read, 200, answer);
+            const ResultCode result = Exchange(session, read, kCellReadBufferSize, answer);
             if (result != rc::kOk) return result;
             // An invalid index is a cell that is already empty.
             if (const ResultCode error = HandsetError(answer); error >= 0) return error == 40 ? rc::kOk : error;

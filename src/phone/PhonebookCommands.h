@@ -5,6 +5,7 @@
 #include "phone/Session.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace hd::phone {
@@ -27,6 +28,16 @@ base::ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vec
 // 0 = empty, -1 = occupied, other = error code.
 base::ResultCode IsEntryEmpty(Session& session, int index);
 base::ResultCode DeleteEntry(Session& session, int index);
+
+// A text about to be written that the handset could not give back as it is: on an 8-bit
+// handset a character without a byte there (it would be stored as '?'); in the name of a
+// multi-number cell of the name-first layout a comma (reading that layout ends the name at the
+// first comma, and the cell could no longer be read at all). Returns the first such character
+// (UTF-8), empty when the text reads back whole. `memory` is the memory written to.
+std::string UnreadableCharacter(const Session& session, int memory, std::string_view text, bool isName);
+// What the writes give for such a text, before anything is sent: the handset's own "invalid
+// characters in text string".
+inline constexpr base::ResultCode kUnreadableText = base::rc::kCmeBase + 25;
 
 // Answer parsers, pure, for tests and fuzzing.
 base::ResultCode ParseMemoryState(const std::string& answer, PhonebookMemoryState& state);

@@ -29,8 +29,12 @@ struct Session {
     int handsetModel = 0;
     int handsetGeneration = 1;
 
-    // Set by a phonebook read whose answer carried a kind field; chooses the form of SetEntryInfo.
-    bool numberTypesSupported = true;
+    // Per memory (SIM 0, phone 1): set by a phonebook read of that memory whose answer carried a
+    // kind field, cleared by one without; chooses the form of SetEntryInfo for that memory. The
+    // two memories of one handset may answer differently, so neither decides for the other.
+    std::array<bool, 2> numberTypesSupported{true, true};
+    // The memory the last successful SelectMedia chose (valid while link.memorySelected).
+    int selectedMemory = -1;
     // The limits of the SIM (0) and the phone memory (1), as "AT+CPBR=?" reported them.
     std::array<PhonebookMemoryInfo, 2> phonebookInfo{};
     // The translation table for 8-bit handsets; none means bytes pass unchanged.

@@ -44,14 +44,22 @@ bool ContactEditor::Ask(const std::string& text) {
                                     base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
 }
 
-void ContactEditor::Tell(const std::string& text) {
+void ContactEditor::Tell(const std::string& text, ResultCode code) {
+    m_lastError = code;
+    m_lastMessage = text;
     m_session.prompter.Show({base::CaptionError(m_session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
                              base::Answer::Ok});
 }
 
+void ContactEditor::Failed(ResultCode code) {
+    m_lastError = code;
+    m_lastMessage = base::ResultText(code, {}, m_session.texts);
+    ShowFailure(m_session, code);
+}
+
 ResultCode ContactEditor::SelectMemory(int memoryCode, int pauseMs) {
     const ResultCode result = Retry(m_session, 3, pauseMs, [&] { return phone::SelectMedia(m_session, memoryCode); });
-    if (result != rc::kOk) ShowFailure(m_session, result);
+    if (result != rc::kOk) Failed(result);
     return result;
 }
 
@@ -60,7 +68,7 @@ ResultCode ContactEditor::ReadState(bool withPause) {
     const ResultCode result =
         Retry(m_session, 3, withPause ? 100 : 0, [&] { return phone::GetSelectedMediaState(m_session, state); });
     if (result != rc::kOk) {
-        ShowFailure(m_session, result);
+        Failed(result);
         return result;
     }
     used = state.used;
@@ -87,6 +95,8 @@ ResultCode ContactEditor::BeginNew() {
     nameEdited = false;
     whereEnabled = true;
     nameEnabled = true;
+    m_phoneCells.clear();
+    m_phoneRows.clear();
     m_store.numbers.SetNumbersFilter(true, contactId);
     return ChooseMemory(phone::kMemoryPhone);
 }
@@ -115,7 +125,7 @@ ResultCode ContactEditor::BeginEdit(int id) {
         }
         ResultCode result = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, contact.mediaType); });
         if (result != rc::kOk) {
-            ShowFailure(m_session, result);
+            Failed(result);
             return result;
         }
         if (result = ReadState(false); result != rc::kOk) return result;
@@ -133,6 +143,7 @@ ResultCode ContactEditor::BeginEdit(int id) {
     initialName = contact.name;
     initialCell = contact.index;
     m_store.numbers.SetNumbersFilter(true, contactId);
+    RememberPhoneState();
     return rc::kOk;
 }
 
@@ -210,6 +221,54 @@ bool ContactEditor::NumberAcceptable(const QString& number, int kind) {
     return false;
 }
 
+bool ContactEditor::Refused(const QString& text, bool isName) {
+    if (m_store.phonebookFromFile) return false;
+    const std::string character = phone::UnreadableCharacter(m_session, memory, text.toStdString(), isName);
+    if (character.empty()) return false;
+    Tell(UnreadableTextMessage(m_session, character), phone::kUnreadableText);
+    return true;
+}
+
+void ContactEditor::RememberPhoneState() {
+    m_phoneCells.clear();
+    m_phoneRows.clear();
+    if (!WholeContact() || m_store.phonebookFromFile) return;
+    for (const int row : GridRows()) {
+        const NumberRow& number = m_store.numbers.At(row);
+        m_phoneRows.emplace_back(row, number);
+        if (std::find(m_phoneCells.begin(), m_phoneCells.end(), number.index) == m_phoneCells.end())
+            m_phoneCells.push_back(number.index);
+    }
+}
+
+void ContactEditor::RestorePhoneState() {
+    if (!WholeContact() || m_store.phonebookFromFile) return;
+    std::vector<int> rows = GridRows();
+    std::sort(rows.rbegin(), rows.rend());
+    for (const int row : rows) m_store.numbers.Remove(row);
+    // Ascending places: each row goes back where it was, the others keep their order.
+    for (const auto& [place, number] : m_phoneRows)
+        m_store.numbers.Insert(std::min(place, m_store.numbers.Count()), number);
+}
+
+bool ContactEditor::DeletePhoneCells(int alsoCell) {
+    std::vector<int> cells = m_phoneCells;
+    if (std::find(cells.begin(), cells.end(), alsoCell) == cells.end()) cells.push_back(alsoCell);
+    for (const int cell : cells) {
+        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cell); });
+        if (deleted != rc::kOk) {
+            Failed(deleted);
+            return false;
+        }
+        // What Cancel would put back must stay what the phone holds.
+        m_phoneCells.erase(std::remove(m_phoneCells.begin(), m_phoneCells.end(), cell), m_phoneCells.end());
+        m_phoneRows.erase(std::remove_if(m_phoneRows.begin(), m_phoneRows.end(),
+                                         [&](const auto& entry) { return entry.second.index == cell; }),
+                          m_phoneRows.end());
+    }
+    return true;
+}
+
 bool ContactEditor::AddNumber(const QString& number, int kind, const QString& cellField, const QString& name) {
     if (kind < 0) return false;
     const bool fromFile = m_store.phonebookFromFile;
@@ -224,9 +283,10 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
         }
     }
     if (!NumberAcceptable(number, kind)) return false;
+    if (Refused(name, true) || ((kind == kKindEMail || kind == kKindWWW) && Refused(number, false))) return false;
     if (!Ask(m_session.texts.Text(126))) return false;
     if (used >= total && !fromFile) {
-        Tell(m_session.texts.Text(127));
+        Tell(m_session.texts.Text(127), rc::kPhoneMemoryFull);
         return false;
     }
     if (!WholeContact() && !fromFile && SelectMemory(memory, 100) != rc::kOk) return false;
@@ -234,9 +294,12 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
     bool givenOk = false;
     const int given = cellField.trimmed().toInt(&givenOk);
     int cell = -1;
+    bool replacesCell = false;
     if (givenOk && !IsGeneration2() && !fromFile) {
-        if (RetryIsEntryEmpty(m_session, given) != rc::kOk && !Ask(Format(m_session.texts, 266, given))) return false;
-        RemoveNumber(m_store, memory, given);
+        if (RetryIsEntryEmpty(m_session, given) != rc::kOk) {
+            if (!Ask(Format(m_session.texts, 266, given))) return false;
+            replacesCell = true;
+        }
         cell = given;
     } else if (WholeContact() && GridCount() > 0) {
         cell = entryCell >= 0 ? entryCell : m_store.numbers.At(GridRows().front()).index;
@@ -245,15 +308,26 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
         if (IsGeneration2() && entryCell < 0) entryCell = cell;
     }
     if (cell < 0) {
-        Tell(m_session.texts.Text(128));
+        Tell(m_session.texts.Text(128), rc::kPhoneMemoryFull);
         return false;
+    }
+    const QString trimmed = number.trimmed();
+    const int numberType = trimmed.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
+    if (!fromFile && !WholeContact()) {
+        // One number per cell, written at once: the tables follow only what the phone took.
+        std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, numberType, name, kind)};
+        const ResultCode written =
+            Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+        if (written != rc::kOk) {
+            Failed(written);
+            return false;
+        }
+        if (replacesCell) RemoveNumber(m_store, memory, cell);
     }
     if (!existing) {
         whereEnabled = false;
         if (!IsGeneration2() || memory == phone::kMemorySim) nameEnabled = false;
     }
-    const QString trimmed = number.trimmed();
-    const int numberType = trimmed.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
     m_store.numbers.Append({contactId, trimmed, kind, cell, memory, numberType});
     if (fromFile) {
         modified = false;
@@ -263,10 +337,6 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
         modified = true;
         return true;
     }
-    std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, numberType, name, kind)};
-    const ResultCode written =
-        Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
-    if (written != rc::kOk) ShowFailure(m_session, written);
     ReadState(true);
     modified = false;
     return true;
@@ -281,53 +351,61 @@ bool ContactEditor::UpdateNumber(int numberRow, const QString& number, int kind,
         return false;
     }
     if (!NumberAcceptable(number, kind)) return false;
+    if (Refused(name, true) || ((kind == kKindEMail || kind == kKindWWW) && Refused(number, false))) return false;
     if (!Ask(m_session.texts.Text(125))) return false;
     NumberRow row = m_store.numbers.At(numberRow);
     if (!WholeContact() && !fromFile && SelectMemory(row.mediaType, 100) != rc::kOk) return false;
 
+    const QString trimmed = number.trimmed();
+    const int numFormat = WithPlusBit(row.numFormat, trimmed);
+    // A multi-number contact may span several cells (same name, merged at load): each number
+    // stays in its own cell, written with the others of that cell at OK.
     int cell = row.index;
+    int oldCell = -1;  // a cell given up by moving the number, deleted once the new one is written
+    bool replacesCell = false;
     if (!WholeContact()) {
         // One number per cell: the cell field may move the number to another cell.
         bool givenOk = false;
         const int given = cellField.trimmed().toInt(&givenOk);
         if (givenOk) cell = given;
         if (givenOk && given != selectedCell && selectedCell >= 0 && !fromFile) {
-            if (RetryIsEntryEmpty(m_session, given) != rc::kOk && !Ask(Format(m_session.texts, 266, given)))
-                return false;
-            const ResultCode deleted =
-                Retry(m_session, 3, 50, [&] { return phone::DeleteEntry(m_session, selectedCell); });
-            if (deleted != rc::kOk) {
-                ShowFailure(m_session, deleted);
-                return false;
+            if (RetryIsEntryEmpty(m_session, given) != rc::kOk) {
+                if (!Ask(Format(m_session.texts, 266, given))) return false;
+                replacesCell = true;
             }
-            SetContactIndex(m_store, contactId, given);
-            // Another number may own the new cell; the edited row is found again after that.
-            if (const int other = m_store.numbers.FindByCell(selectedMemory, given); other >= 0 && other != numberRow) {
-                RemoveNumber(m_store, selectedMemory, given);
-                if (other < numberRow) --numberRow;
-            }
+            oldCell = selectedCell;
         }
-    } else {
-        if (entryCell < 0) entryCell = row.index;
-        cell = entryCell;
     }
-    const QString trimmed = number.trimmed();
+    if (!fromFile && !WholeContact()) {
+        std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, numFormat, name, kind)};
+        const ResultCode written =
+            Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+        if (written != rc::kOk) {
+            Failed(written);
+            return false;
+        }
+        if (oldCell >= 0) {
+            // The number is safe in its new cell; a failure here leaves an old copy behind.
+            const ResultCode deleted = Retry(m_session, 3, 50, [&] { return phone::DeleteEntry(m_session, oldCell); });
+            if (deleted != rc::kOk) Failed(deleted);
+            SetContactIndex(m_store, contactId, cell);
+        }
+        // Another number owned the cell written over; the edited row is found again after that.
+        if (const int other = m_store.numbers.FindByCell(row.mediaType, cell);
+            (replacesCell || oldCell >= 0) && other >= 0 && other != numberRow) {
+            RemoveNumber(m_store, row.mediaType, cell);
+            if (other < numberRow) --numberRow;
+        }
+    }
     row = m_store.numbers.At(numberRow);
     row.type = kind;
     row.num = trimmed;
-    row.numFormat = WithPlusBit(row.numFormat, trimmed);
+    row.numFormat = numFormat;
     row.index = cell;
     m_store.numbers.Update(numberRow, row);
     if (fromFile) return true;
     if (WholeContact()) {
         modified = true;
-        return true;
-    }
-    std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, row.numFormat, name, kind)};
-    const ResultCode written =
-        Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
-    if (written != rc::kOk) {
-        ShowFailure(m_session, written);
         return true;
     }
     modified = false;
@@ -345,11 +423,15 @@ bool ContactEditor::DeleteNumber(int numberRow) {
         if (SelectMemory(memory, 100) != rc::kOk) return false;
         if (WholeContact() && GridCount() > 1) {
             modified = true;  // the cell is written again at OK
+        } else if (WholeContact() && existing) {
+            // The contact's last number: every cell it has on the phone goes now.
+            if (!DeletePhoneCells(row.index)) return false;
+            entryCell = -1;
         } else if (!WholeContact() || existing) {
             // Written at once (one number per cell), or the last number of a stored cell.
             const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, row.index); });
             if (deleted != rc::kOk) {
-                ShowFailure(m_session, deleted);
+                Failed(deleted);
                 return false;
             }
             entryCell = -1;
@@ -370,33 +452,71 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
     if (rows.empty() || m_store.phonebookFromFile || memory == phone::kMemorySim) return rc::kOk;
     if (const ResultCode selected = SelectMemory(phone::kMemoryPhone, 100); selected != rc::kOk) return selected;
     if (entryCell < 0) entryCell = m_store.numbers.At(rows.front()).index;
-    if (existing) {
-        ResultCode deleted = rc::kOk;
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            deleted = phone::DeleteEntry(m_session, entryCell);
-            if (deleted == rc::kOk || deleted == kCodeInvalidIndex) break;
-            if (attempt + 1 < 3) m_session.link.Sleep(100);
+    // The numbers by the cell they belong to, in grid order. Each cell is written whole with its
+    // own numbers; a cell the phone holds is replaced by writing a free cell first and deleting
+    // the old one only after that, so a refused write loses nothing.
+    struct CellWrite {
+        int oldCell;
+        int newCell = -1;
+        std::vector<int> rows;
+    };
+    std::vector<CellWrite> cells;
+    for (const int row : rows) {
+        const int cell = m_store.numbers.At(row).index;
+        auto it = std::find_if(cells.begin(), cells.end(), [&](const CellWrite& c) { return c.oldCell == cell; });
+        if (it == cells.end()) it = cells.insert(cells.end(), CellWrite{cell, -1, {}});
+        it->rows.push_back(row);
+    }
+    auto onPhone = [&](int cell) { return std::find(m_phoneCells.begin(), m_phoneCells.end(), cell) != m_phoneCells.end(); };
+    auto setCell = [&](const CellWrite& c, int cell) {
+        for (const int row : c.rows) {
+            NumberRow number = m_store.numbers.At(row);
+            number.index = cell;
+            m_store.numbers.Update(row, number);
         }
-        if (deleted != rc::kOk && !Ask(m_session.texts.Text(358))) return deleted;
+    };
+    auto undo = [&](std::size_t done) {
+        for (std::size_t i = 0; i < done; ++i) {
+            if (cells[i].newCell != cells[i].oldCell)
+                Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cells[i].newCell); });
+            setCell(cells[i], cells[i].oldCell);
+        }
+    };
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        CellWrite& c = cells[i];
+        c.newCell = c.oldCell;
+        if (onPhone(c.oldCell)) {
+            // Without a free cell the old one is written over where it is.
+            const int free = FindFreeCell(m_store, m_session, phone::kMemoryPhone, used, total);
+            if (free >= 0) c.newCell = free;
+        }
+        std::vector<phone::PhonebookEntry> list;
+        for (const int row : c.rows) {
+            if (list.size() == kMaxNumbersPerCell) break;
+            const NumberRow& number = m_store.numbers.At(row);
+            list.push_back(MakeEntry(c.newCell, number.num, WithPlusBit(number.numFormat, number.num), name, number.type));
+        }
+        const ResultCode written = Retry(
+            m_session, 3, 100, [&] { return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, c.newCell, list); });
+        if (written != rc::kOk) {
+            Failed(written);
+            undo(i);
+            return written;
+        }
+        // The rows take their new cell at once, so the next free-cell search passes it by.
+        setCell(c, c.newCell);
     }
-    std::vector<phone::PhonebookEntry> list;
-    for (const int row : rows) {
-        if (list.size() == kMaxNumbersPerCell) break;
-        const NumberRow& number = m_store.numbers.At(row);
-        list.push_back(MakeEntry(entryCell, number.num, WithPlusBit(number.numFormat, number.num), name, number.type));
+    // Cells replaced, and cells whose numbers were all deleted in the editor.
+    for (const int cell : m_phoneCells) {
+        const bool kept = std::any_of(cells.begin(), cells.end(), [&](const CellWrite& c) { return c.newCell == cell; });
+        if (kept) continue;
+        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cell); });
+        // The contact is written whole; an old cell left behind is a copy, not a loss.
+        if (deleted != rc::kOk) Failed(deleted);
     }
-    const ResultCode written =
-        Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, entryCell, list); });
-    if (written != rc::kOk) {
-        ShowFailure(m_session, written);
-        return written;
-    }
-    for (const int row : rows) {
-        NumberRow number = m_store.numbers.At(row);
-        if (number.index == entryCell) continue;
-        number.index = entryCell;
-        m_store.numbers.Update(row, number);
-    }
+    entryCell = cells.front().newCell;
+    if (existing) SetContactIndex(m_store, contactId, entryCell);
+    RememberPhoneState();
     return rc::kOk;
 }
 
@@ -428,22 +548,31 @@ void ContactEditor::FinishEdit(const QString& name) {
         if (QString* column = contact.KindColumn(number.type)) *column = number.num;
     }
     if (!WholeContact() && name != contact.name) {
-        // One number per cell: every cell carries the name, so each is written again.
-        contact.name = name;
-        if (!m_store.phonebookFromFile &&
-            Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, memory); }) == rc::kOk) {
-            for (const int row : rows) {
+        // One number per cell: every cell carries the name, so each is written again. The table
+        // takes the new name only when every cell did; a cell that refused it puts the cells
+        // already renamed back, so that the phone keeps one name for the contact.
+        bool renamed = true;
+        if (!m_store.phonebookFromFile) {
+            auto rewrite = [&](int row, const QString& text) {
                 const NumberRow& number = m_store.numbers.At(row);
                 std::vector<phone::PhonebookEntry> list{
-                    MakeEntry(number.index, number.num, WithPlusBit(number.numFormat, number.num), name, number.type)};
-                const ResultCode written =
-                    Retry(m_session, 3, 0, [&] { return phone::SetEntryInfo(m_session, memory, number.index, list); });
-                if (written != rc::kOk) {
-                    ShowFailure(m_session, written);
-                    break;
-                }
+                    MakeEntry(number.index, number.num, WithPlusBit(number.numFormat, number.num), text, number.type)};
+                return Retry(m_session, 3, 0, [&] { return phone::SetEntryInfo(m_session, memory, number.index, list); });
+            };
+            const ResultCode selected = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, memory); });
+            if (selected != rc::kOk) {
+                Failed(selected);
+                renamed = false;
+            }
+            for (std::size_t i = 0; renamed && i < rows.size(); ++i) {
+                const ResultCode written = rewrite(rows[i], name);
+                if (written == rc::kOk) continue;
+                Failed(written);
+                renamed = false;
+                for (std::size_t k = 0; k < i; ++k) rewrite(rows[k], contact.name);
             }
         }
+        if (renamed) contact.name = name;
     } else if (WholeContact()) {
         contact.name = name;
     }
@@ -451,6 +580,7 @@ void ContactEditor::FinishEdit(const QString& name) {
 }
 
 bool ContactEditor::Close(bool ok, QString& name) {
+    if (ok && Refused(name.trimmed(), true)) return false;
     if (ok && !m_store.phonebookFromFile) {
         const auto encoding = m_session.Model().textEncoding;
         if (encoding == phone::kEncoding8Bit) {
@@ -467,7 +597,11 @@ bool ContactEditor::Close(bool ok, QString& name) {
     const QString trimmed = name.trimmed();
     auto finish = [&] {
         if (!ok) {
-            if (existing) return;
+            if (existing) {
+                // Deletes and updates of a multi-number contact were only in the tables.
+                RestorePhoneState();
+                return;
+            }
             // A new contact given up: numbers already in the phone (one per cell) still get their
             // contact row; numbers that exist only in the tables are taken back.
             if (!WholeContact() && !m_store.phonebookFromFile) {

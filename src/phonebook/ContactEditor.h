@@ -37,7 +37,9 @@ public:
     // choice stays when still offered (see KeepKindChoice).
     std::vector<int> KindChoices() const;
     int KeepKindChoice(int previousKind) const;
-    bool KindChoiceEnabled() const { return m_session.numberTypesSupported; }
+    bool KindChoiceEnabled() const {
+        return m_session.numberTypesSupported[memory == phone::kMemorySim ? 0 : 1];
+    }
     int MaxNameLength() const;
     // 100 for texts (kinds 3 and 6) with generation 2, else the memory's number limit.
     int MaxNumberLength(int kind) const;
@@ -63,18 +65,21 @@ public:
     ButtonStates Buttons(const QString& number, int kind, const QString& name, bool gridCurrent) const;
 
     // The add button. `cellField` empty means search a free cell. True when a number row was
-    // added (its write may still have failed and been shown).
+    // added; a number whose write the handset refused is shown and not added.
     bool AddNumber(const QString& number, int kind, const QString& cellField, const QString& name);
-    // The update button on the grid's current row.
+    // The update button on the grid's current row. A number moved to another cell is written
+    // there before its old cell is deleted; a refused write leaves the row as it was (false).
     bool UpdateNumber(int numberRow, const QString& number, int kind, const QString& cellField, const QString& name);
     // The delete button on the grid's current row.
     bool DeleteNumber(int numberRow);
 
     // Closing: `ok` for the OK button. `name` is the name field; it is replaced by what the
     // phone will store (8-bit handsets: through the translation table; UTF-8: cut to the
-    // limit, trimmed). True when the dialog may close; the tables are then updated. A new
+    // limit, trimmed). A name the handset could not read back is refused (shown; the dialog
+    // stays open). True when the dialog may close; the tables are then updated. A new
     // contact given up keeps a contact row for numbers already written to cells of their own and
-    // loses the numbers that were only in the tables.
+    // loses the numbers that were only in the tables; an existing multi-number contact given up
+    // gets back the numbers the phone holds.
     bool Close(bool ok, QString& name);
 
     // "Aa" menu: upper / lower case / first letters, remembering the name before; Revert gives
@@ -82,6 +87,11 @@ public:
     QString ChangeCase(const QString& name, int mode);  // 0 upper, 1 lower, 2 first letters
     QString Revert();
     bool CanRevert() const { return m_canRevert; }
+
+    // The last refusal or failure the editor showed, for callers without a window: its code
+    // (8 for a rule of the editor, 17 for a full memory, else the command's code) and message.
+    base::ResultCode LastError() const { return m_lastError; }
+    const std::string& LastMessage() const { return m_lastMessage; }
 
     // State the dialog shows.
     int contactId = 0;
@@ -113,16 +123,29 @@ private:
     int GridCount() const { return static_cast<int>(GridRows().size()); }
     bool KindInGrid(int kind) const;
     base::ResultCode WriteWholeContact(const QString& name);
+    // Deletes the contact's cells on the phone (its last number was deleted in the editor).
+    bool DeletePhoneCells(int alsoCell);
+    void RememberPhoneState();
+    void RestorePhoneState();
+    bool Refused(const QString& text, bool isName);
     void FinishNew(const QString& name);
     void FinishEdit(const QString& name);
     bool Ask(const std::string& text);
-    void Tell(const std::string& text);
+    void Tell(const std::string& text, base::ResultCode code = base::rc::kBadParameter);
+    void Failed(base::ResultCode code);
     bool NumberAcceptable(const QString& number, int kind);
 
     PhonebookStore& m_store;
     phone::Session& m_session;
     QString m_previousName;
     bool m_canRevert = false;
+    // An existing multi-number contact as the phone holds it: its cells, and its number rows
+    // with their places in the table, so that OK knows which cells to replace and Cancel can put
+    // back what the editor changed only in the tables.
+    std::vector<int> m_phoneCells;
+    std::vector<std::pair<int, NumberRow>> m_phoneRows;
+    base::ResultCode m_lastError = base::rc::kOk;
+    std::string m_lastMessage;
 };
 
 }  // namespace hd::phonebook

@@ -18,6 +18,11 @@ bool AskYesNo(phone::Session& session, const std::string& text) {
                                   base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
 }
 
+void Tell(phone::Session& session, const std::string& text) {
+    session.prompter.Show({base::CaptionError(session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                           base::Answer::Ok});
+}
+
 void ShowNoFreeCell(phone::Session& session) {
     session.prompter.Show({base::CaptionError(session.texts), session.texts.Text(128), base::MessageIcon::Error,
                            base::Buttons::Ok, base::Answer::Ok});
@@ -49,6 +54,21 @@ ResultCode SelectWithPause(phone::Session& session, int memory) {
 }
 
 }  // namespace
+
+std::string UnreadableTextMessage(const phone::Session& session, const std::string& character) {
+    return base::ResultText(phone::kUnreadableText, {}, session.texts) + ": \"" + character + "\"";
+}
+
+std::string UnreadableInContact(const PhonebookStore& store, const phone::Session& session, int memory,
+                                const QString& name, const std::vector<int>& numberRows) {
+    std::string character = phone::UnreadableCharacter(session, memory, name.toStdString(), true);
+    for (std::size_t i = 0; character.empty() && i < numberRows.size(); ++i) {
+        const NumberRow& number = store.numbers.At(numberRows[i]);
+        if (number.type == kKindEMail || number.type == kKindWWW)
+            character = phone::UnreadableCharacter(session, memory, number.num.toStdString(), false);
+    }
+    return character;
+}
 
 phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
     phone::PhonebookEntry entry;
@@ -134,9 +154,18 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
         if (store.phonebookFromFile) {
             deleted = rows;
         } else if (oneCell) {
-            if (!rows.empty()) {
-                const NumberRow& first = store.numbers.At(rows.front());
-                if (select(first.mediaType) == rc::kOk && erase(first.index) == rc::kOk) deleted = rows;
+            // Cells merged by name at load, or written a kind at a time, make one contact of
+            // several cells: each of them goes, and a cell that cannot keeps its numbers.
+            if (!rows.empty() && select(store.numbers.At(rows.front()).mediaType) == rc::kOk) {
+                std::vector<int> cells;
+                for (const int row : rows) {
+                    const int cell = store.numbers.At(row).index;
+                    if (std::find(cells.begin(), cells.end(), cell) != cells.end()) continue;
+                    cells.push_back(cell);
+                    if (erase(cell) != rc::kOk) continue;
+                    for (const int other : rows)
+                        if (store.numbers.At(other).index == cell) deleted.push_back(other);
+                }
             }
         } else {
             for (const int row : rows) {
@@ -179,7 +208,8 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
     progress.SetBar(count, 0);
     progress.SetLabels(step, {});
     // A generation-2 phone-memory contact is a single cell holding all its numbers.
-    const bool oneCell = session.handsetGeneration == 2 && target == phone::kMemoryPhone;
+    const bool gen2 = session.handsetGeneration == 2;
+    const bool oneCell = gen2 && target == phone::kMemoryPhone;
     for (int k = 0; k < count && result == rc::kOk; ++k) {
         progress.SetLabels(step, Format(session.texts, 76, k + 1, count));
         const int contactRow = store.contacts.FindById(ids[static_cast<std::size_t>(k)]);
@@ -191,6 +221,15 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         const int newId = store.nextContactId;
         store.numbers.SetNumbersFilter(true, source.id);
         const std::vector<int> rows = store.numbers.RowsOf(source.id);
+        if (const std::string bad = UnreadableInContact(store, session, target, source.name, rows); !bad.empty()) {
+            Tell(session, UnreadableTextMessage(session, bad));
+            result = phone::kUnreadableText;
+            break;
+        }
+        // Deleting a multi-number cell takes all its numbers: a contact held that way loses its
+        // cells only once every number is in the target. Until then its numbers are copies.
+        const bool sourceOneCell = gen2 && source.mediaType == phone::kMemoryPhone;
+        const bool deleteAtEnd = move && sourceOneCell;
         std::vector<phone::PhonebookEntry> entries;
         struct Pending {
             int row;
@@ -199,10 +238,14 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         };
         std::vector<Pending> pending;  // numbers of a one-cell contact, changed once it is written
         int cell = -1;
+        int lastCell = -1;  // the last cell written: the new contact's "Index"
         int done = 0;
-        auto post = [&](int row, const phone::PhonebookEntry& entry) {
+        std::vector<int> copied;  // source rows copied so far (a move that deletes at the end)
+        // The table row of a number now in the target: the row itself when its old cell is gone,
+        // a new row when the old cell is still there.
+        auto post = [&](int row, const phone::PhonebookEntry& entry, bool sourceGone) {
             NumberRow number = store.numbers.At(row);
-            if (move) {
+            if (sourceGone) {
                 number.id = newId;
                 number.index = entry.index;
                 number.mediaType = target;
@@ -216,8 +259,18 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
                 copy.index = entry.index;
                 copy.mediaType = target;
                 store.numbers.Append(copy);
+                copied.push_back(row);
             }
+            lastCell = entry.index;
             ++done;
+        };
+        // Moves one number's old cell away once it is written in the target; the target is
+        // selected again afterwards.
+        auto deleteSource = [&](int memory, int index) {
+            ResultCode deleted = SelectWithPause(session, memory);
+            if (deleted == rc::kOk) deleted = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, index); });
+            const ResultCode back = SelectWithPause(session, target);
+            return deleted != rc::kOk ? deleted : back;
         };
         // Writes the collected numbers of a one-cell contact, deletes their old cells for a move,
         // and only then moves or copies their rows.
@@ -227,23 +280,14 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
                 Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, target, cell, entries); });
             if (written != rc::kOk) return written;
             ResultCode cleaned = rc::kOk;
-            if (move) {
-                int selected = -1;
-                for (const Pending& p : pending) {
-                    if (p.sourceMemory != selected) {
-                        cleaned = SelectWithPause(session, p.sourceMemory);
-                        if (cleaned != rc::kOk) break;
-                        selected = p.sourceMemory;
-                    }
-                    cleaned = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, p.sourceCell); });
-                    if (cleaned != rc::kOk) break;
+            for (std::size_t i = 0; i < pending.size(); ++i) {
+                bool gone = false;
+                if (move && cleaned == rc::kOk) {
+                    cleaned = deleteSource(pending[i].sourceMemory, pending[i].sourceCell);
+                    gone = cleaned == rc::kOk;
                 }
-                const ResultCode back = SelectWithPause(session, target);
-                if (cleaned == rc::kOk) cleaned = back;
+                post(pending[i].row, entries[i], gone);
             }
-            // The cell is written: its numbers belong to the target even when deleting an old
-            // cell failed (a copy then remains in the source memory).
-            for (std::size_t i = 0; i < pending.size(); ++i) post(pending[i].row, entries[i]);
             entries.clear();
             pending.clear();
             return cleaned;
@@ -273,31 +317,50 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
                 continue;
             }
             result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, target, cell, entries); });
-            if (result == rc::kOk && move) {
-                result = SelectWithPause(session, number.mediaType);
-                if (result == rc::kOk)
-                    result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, number.index); });
-                if (result == rc::kOk) result = SelectWithPause(session, target);
-            }
             const phone::PhonebookEntry written = entries.back();
             entries.clear();
             if (result != rc::kOk) break;
-            post(row, written);
+            bool gone = false;
+            if (move && !deleteAtEnd) {
+                result = deleteSource(number.mediaType, number.index);
+                gone = result == rc::kOk;
+            }
+            post(row, written, gone);
+            if (result != rc::kOk) break;
         }
         if (oneCell && result == rc::kOk) result = flushCell();
+        if (deleteAtEnd && result == rc::kOk) {
+            // Every number is in the target: the old cells go, and with each its rows.
+            std::vector<int> cells;
+            for (const int row : copied) {
+                const int old = store.numbers.At(row).index;
+                if (std::find(cells.begin(), cells.end(), old) == cells.end()) cells.push_back(old);
+            }
+            for (const int old : cells) {
+                result = deleteSource(source.mediaType, old);
+                if (result != rc::kOk) break;
+                std::vector<int> gone = store.numbers.RowsOf(source.id);
+                std::sort(gone.rbegin(), gone.rend());
+                for (const int row : gone)
+                    if (store.numbers.At(row).index == old) store.numbers.Remove(row);
+            }
+        }
         if (done > 0) {
-            const bool wholeMove = move && result == rc::kOk;
-            Contact contact = wholeMove ? source : Contact{};
+            const bool sourceGone = store.numbers.RowsOf(source.id).empty();
+            Contact contact = sourceGone ? source : Contact{};
             contact.id = newId;
             contact.name = source.name;
             contact.numFormat = source.numFormat;
             contact.mediaType = target;
-            contact.index = cell;
+            contact.index = lastCell;
             contact.local = 0;
             RebuildKindColumns(store, contact);
-            if (wholeMove) RemoveContact(store, source.id);
-            store.contacts.Insert(store.contacts.InsertPosition(target, cell), contact);
-            if (move && !wholeMove) PostRebuiltContact(store, source.id);
+            if (sourceGone) {
+                RemoveContact(store, source.id);
+            } else if (move) {
+                PostRebuiltContact(store, source.id);
+            }
+            store.contacts.Insert(store.contacts.InsertPosition(target, lastCell), contact);
         }
         if (result != rc::kOk) break;
         ++store.nextContactId;
@@ -327,6 +390,16 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
             result = Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, state); });
         if (result != rc::kOk) return result;
         if (state.used >= state.total) return rc::kPhoneMemoryFull;
+    }
+    if (!store.phonebookFromFile) {
+        std::string bad = phone::UnreadableCharacter(session, memory, name.toStdString(), true);
+        for (const auto& [kind, text] : numbers)
+            if (bad.empty() && (kind == kKindEMail || kind == kKindWWW))
+                bad = phone::UnreadableCharacter(session, memory, text.trimmed().toStdString(), false);
+        if (!bad.empty()) {
+            Tell(session, UnreadableTextMessage(session, bad));
+            return phone::kUnreadableText;
+        }
     }
     id = store.TakeContactId();
     std::vector<phone::PhonebookEntry> entries;

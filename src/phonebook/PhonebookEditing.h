@@ -24,6 +24,15 @@ int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int
 // A command-layer entry from table texts (UTF-8 on the way to the handset).
 phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind);
 
+// A text the handset could not read back as written (phone::UnreadableCharacter) is refused
+// before anything is written, with this message: the text of phone::kUnreadableText followed by
+// the character in quotes.
+std::string UnreadableTextMessage(const phone::Session& session, const std::string& character);
+// The first character of a contact's name or texts (kinds 3 and 6) that `memory` of this
+// handset could not read back; empty when none.
+std::string UnreadableInContact(const PhonebookStore& store, const phone::Session& session, int memory,
+                                const QString& name, const std::vector<int>& numberRows);
+
 // Delete: asks the resource-65 question (No: returns 0, nothing done), then deletes the
 // contacts with these ids and their numbers from the phone and the tables. A number whose cell
 // cannot be deleted stays with its contact; the walk goes on with the next contact.
@@ -32,8 +41,12 @@ base::ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, 
 
 // CopyMoveEntries: copies or moves the contacts with these ids (in this order) to memory
 // `target`. Refused with 9 when not connected or while the tables hold a file. Asks first (No:
-// 0). 17 when the target has no free cell. Failures part-way keep what was done. The caller
-// shows a non-zero result.
+// 0). 17 when the target has no free cell. A contact whose name or texts the target could not
+// read back is refused (shown, phone::kUnreadableText) before anything of it is written. Every
+// number is written to the target before its old cell is deleted; a contact held in one
+// multi-number cell loses that cell only after all its numbers were written. Failures part-way
+// keep what was done: numbers written belong to a new contact in the target, the rest stay
+// with the source. The caller shows a non-zero result.
 base::ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
                                  int target, bool move, base::Progress& progress);
 

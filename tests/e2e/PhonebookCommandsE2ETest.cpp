@@ -118,7 +118,9 @@ TEST_P(PhonebookOverPty, SimCellsHoldOneNumber) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].index, 2);
     EXPECT_EQ(list[0].name, "Пётр");
-    EXPECT_FALSE(session.numberTypesSupported);  // this SIM answers without the kind field
+    // This SIM answers without the kind field; the phone memory's flag is its own.
+    EXPECT_FALSE(session.numberTypesSupported[phone::kMemorySim]);
+    EXPECT_TRUE(session.numberTypesSupported[phone::kMemoryPhone]);
     std::vector<phone::PhonebookEntry> entry = {{3, "112", 129, "Очень длинное имя", 0}};
     // Longer than the SIM's 14-byte text limit in the handset's encoding.
     EXPECT_EQ(phone::SetEntryInfo(session, phone::kMemorySim, 3, entry), 43);

@@ -48,6 +48,17 @@ TEST(ErrorCodes, ComeFromTheNumberAfterErrorColon) {
     EXPECT_EQ(base::ErrorCodeFromAnswer("\r\n+CMS ERROR: 321\r\n"), 340);
     EXPECT_EQ(base::ErrorCodeFromAnswer("\r\nERROR\r\n"), -1);
     EXPECT_EQ(base::ErrorCodeFromAnswer("ERROR:"), 19);
+    EXPECT_EQ(base::ErrorCodeFromAnswer("+CME ERROR: 999\r"), 1018);
+}
+
+// Numbers no handset sends must not wrap around into other codes (4294967277 read into 32 bits
+// plus 19 is 0: a refusal reported as success) nor overflow while being read.
+TEST(ErrorCodes, OutlandishNumbersAreTheUnknownError) {
+    for (const char* answer : {"+CME ERROR: 4294967277\r", "+CME ERROR: 99999999999999999999999999\r",
+                               "+CME ERROR: 1000\r", "+CME ERROR: -5\r", "+CME ERROR: +3\r"}) {
+        EXPECT_EQ(base::ErrorCodeFromAnswer(answer), base::kHandsetUnknownError) << answer;
+    }
+    EXPECT_EQ(base::kHandsetUnknownError, 119);
 }
 
 TEST(ShowResult, UsesTheErrorCaptionAndIcon) {

@@ -110,5 +110,19 @@ TEST(BuildSubmitPdu, Layout) {
     }
 }
 
+// A character without a semi-octet would be packed as some digit and the message would go to
+// another number: such a destination is refused, the allowed ones still pack.
+TEST(BuildSubmitPdu, RefusesDestinationsThatAreNotDialStrings) {
+    const Octets hello{0xE8, 0x32, 0x9B, 0xFD, 0x06};
+    for (const char* bad : {"8903 123", "+7(903)1234567", "8903-1234", "abc", "1,2"}) {
+        const auto pdu = media::BuildSubmitPdu(hello, 5, 0, 0, 0xAA, 0x11, 129, bad, {"+7916", 0});
+        EXPECT_EQ(pdu.result, 8) << bad;
+        EXPECT_TRUE(pdu.hex.empty()) << bad;
+    }
+    const auto pdu = media::BuildSubmitPdu(hello, 5, 0, 0, 0xAA, 0x11, 129, "*100#", {"+7916", 0});
+    EXPECT_EQ(pdu.result, 0);
+    EXPECT_EQ(pdu.hex.substr(12, 10), "05811A00FB");
+}
+
 }  // namespace
 }  // namespace hd::test

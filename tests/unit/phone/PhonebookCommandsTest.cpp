@@ -1,6 +1,10 @@
 #include "phone/PhonebookCommands.h"
 #include "support/LinkFixture.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
 
 namespace hd::test {
 namespace {
@@ -167,7 +171,7 @@ TEST_F(PhonebookCommands, GetEntryInfoSkipsEmptyCellsAndEndsWithInvalidIndex) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].index, 2);
     EXPECT_EQ(list[0].name, "Иван");  // the 8-bit handset's name through the code page
-    EXPECT_FALSE(session.numberTypesSupported);
+    EXPECT_FALSE(session.numberTypesSupported[phone::kMemoryPhone]);
 
     port->QueueReply("AT+CPBR=3\r\r\n+CME ERROR: 21\r\n");
     EXPECT_EQ(phone::GetEntryInfo(session, 3, list), 40);
@@ -190,7 +194,7 @@ TEST_P(ClassicWrites, SendTheFormOfTheModelAndFlag) {
     const auto& c = GetParam();
     UseModel(c.row, 1);
     Select();
-    session.numberTypesSupported = c.numberTypes;
+    session.numberTypesSupported[phone::kMemoryPhone] = c.numberTypes;
     session.phonebookInfo[1].maxTextLength = 10;
     std::vector<PhonebookEntry> list(1);
     list[0].number = "+7916";
@@ -236,6 +240,48 @@ TEST_F(PhonebookCommands, SetEntryInfo1FillsSlotsByKind) {
     EXPECT_EQ(port->writes.back(), nameFirst);
 }
 
+struct UnreadableCase {
+    const char* label;
+    int row;
+    int generation;
+    int memory;
+    bool isName;
+    const char* text;
+    const char* character;
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.label; }
+
+class UnreadableTexts : public PhonebookCommands, public ::testing::WithParamInterface<UnreadableCase> {};
+
+// A text that would not read back as written is refused before anything goes to the handset.
+TEST_P(UnreadableTexts, AreFoundAndNeverWritten) {
+    const auto& c = GetParam();
+    UseModel(c.row, c.generation);
+    EXPECT_EQ(phone::UnreadableCharacter(session, c.memory, c.text, c.isName), c.character);
+    if (*c.character == 0 || !c.isName) return;
+    port->QueueReply(c.memory == phone::kMemorySim ? "AT+CPBS=\"SM\"\r\r\nOK\r\n" : "AT+CPBS=\"ME\"\r\r\nOK\r\n");
+    ASSERT_EQ(phone::SelectMedia(session, c.memory), 0);
+    const auto writes = port->writes.size();
+    std::vector<PhonebookEntry> list{{4, "+7916", 145, c.text, 0}};
+    const bool multi = c.generation == 2 && c.memory == phone::kMemoryPhone;
+    EXPECT_EQ(multi ? phone::SetEntryInfo1(session, c.memory, 4, list) : phone::SetEntryInfo(session, c.memory, 4, list),
+              phone::kUnreadableText);
+    EXPECT_EQ(port->writes.size(), writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableTexts,
+    ::testing::Values(
+        UnreadableCase{"8-bit: Latin letter outside the code page", 1, 1, 1, true, "Müller", "ü"},
+        UnreadableCase{"8-bit: ideograph", 1, 1, 0, true, "Ли 日本", "日"},
+        UnreadableCase{"8-bit: e-mail text", 1, 1, 1, false, "jürgen@x.de", "ü"},
+        UnreadableCase{"8-bit: Cyrillic and a comma", 1, 1, 1, true, "Иванов, Пётр", ""},
+        UnreadableCase{"name-first cell: comma", 9, 2, 1, true, "Smith, John", ","},
+        UnreadableCase{"name-first cell: number texts may hold commas", 9, 2, 1, false, "a,b@x.ru", ""},
+        UnreadableCase{"name-first SIM cell: comma", 9, 2, 0, true, "Smith, John", ""},
+        UnreadableCase{"number-first cell: comma", 4, 2, 1, true, "Smith, John", ""},
+        UnreadableCase{"UTF-8: anything", 4, 2, 1, true, "日本 Müller", ""}));
+
 TEST_F(PhonebookCommands, IsEntryEmptyAndDelete) {
     UseModel(4, 2);
     Select();
@@ -261,6 +307,119 @@ TEST_F(PhonebookCommands, IsEntryEmptyAndDelete) {
     port->QueueReply("AT+CPBR=4\r\r\n+CME ERROR: 16\r\n");
     EXPECT_EQ(phone::DeleteEntry(session, 4), 35);
 }
+
+// --- Failure records of the exchange log ----------------------------------------------------
+
+// A line that breaks down in the middle of an answer: the reads after `failAfterWrites` writes
+// throw, as a driver failing inside the exchange would.
+class BreakingTransport final : public link::Transport {
+public:
+    bool SetTimeouts(int, int) override { return true; }
+    void PurgeInput() override {}
+    void PurgeOutput() override {}
+    bool Write(const std::uint8_t* bytes, std::size_t count, std::size_t& written, int& error) override {
+        return inner.Write(bytes, count, written, error);
+    }
+    bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override {
+        if (static_cast<int>(inner.writes.size()) > failAfterWrites) throw std::runtime_error("line broke");
+        return inner.Read(buffer, count, got);
+    }
+    std::size_t Queued() override { return inner.Queued(); }
+    link::ScriptedTransport inner;
+    int failAfterWrites = 1;
+};
+
+struct LogCase {
+    const char* label;
+    bool comDebug;
+};
+void PrintTo(const LogCase& c, std::ostream* os) { *os << c.label; }
+
+class FailureRecords : public ::testing::TestWithParam<LogCase> {
+protected:
+    void SetUp() override {
+        std::filesystem::remove(path);
+        link.SetSleep([](int) {});
+        link.SetSerialOpener([this](const std::string&, int, int, int) {
+            auto transport = std::make_unique<BreakingTransport>();
+            port = transport.get();
+            return transport;
+        });
+        link.State().comDelay = 0;
+        ASSERT_EQ(link.OpenLink("COM1", 115200), 0);
+        port->inner.QueueReply("AT+CPBS=\"ME\"\r\r\nOK\r\n");
+        ASSERT_EQ(phone::SelectMedia(session, phone::kMemoryPhone), 0);
+        // Only what the failure writes is looked at; switching the traffic log on afterwards
+        // keeps the exchanges out of it.
+        link.State().comDebug = GetParam().comDebug;
+        log.LogClose();
+        std::filesystem::remove(path);
+    }
+    void TearDown() override {
+        link.CloseLink();
+        std::filesystem::remove(path);
+    }
+    // The log's records between the session header and footer, without the exchange records.
+    std::string Records() {
+        log.LogClose();
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string all = text.str();
+        if (all.empty()) return all;
+        const std::string headerEnd = "-------------------------------------------------\r\n";
+        all = all.substr(all.find(headerEnd) + headerEnd.size());
+        all = all.substr(0, all.find("-------------- DEBUG SESSION STOP"));
+        // The traffic itself (on with COMDebug) is not what is tested here.
+        auto strip = [&](const std::string& start, const std::string& stop) {
+            for (auto at = all.find(start); at != std::string::npos; at = all.find(start)) {
+                const auto end = all.find(stop, at);
+                all.erase(at, end + stop.size() - at);
+            }
+        };
+        strip("ExchangeCOM\r\n", "<DATA STOP\r\n");
+        strip("ANSW START>\r\n", "<ANSW STOP\r\n");
+        return all;
+    }
+
+    std::string path = (std::filesystem::temp_directory_path() / "hd_pb_failure_records.dat").string();
+    link::ExchangeLog log{path, "1.0.0.0"};
+    link::Link link{log};
+    BreakingTransport* port = nullptr;
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
+    phone::Session session{link, prompter, texts};
+};
+
+// GetEntryInfo: the command-failure record (written here even with logging off), then the
+// command in progress, the answer received to it (none: the line broke inside the exchange)
+// and the last parse step reached (1: the empty cell before).
+TEST_P(FailureRecords, GetEntryInfoWritesTheCommandAndParsePosition) {
+    port->failAfterWrites = 2;
+    port->inner.QueueReply("AT+CPBR=1\r\r\nOK\r\n");
+    std::vector<PhonebookEntry> list(1);
+    EXPECT_EQ(phone::GetEntryInfo(session, 1, list), 10);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(prompter.exceptions.size(), 1u);
+    EXPECT_EQ(prompter.exceptions[0], "line broke");
+    EXPECT_EQ(Records(), "GetEntryInfo:\r\nline broke\r\nCMD\r\nAT+CPBR=2\rEND\r\nANSW\r\nEND\r\nLinePos=1\r\n");
+}
+
+TEST_P(FailureRecords, SetEntryInfoWritesTheCommandAndParsePosition) {
+    std::vector<PhonebookEntry> list{{4, "+7916", 145, "Ivan", 0}};
+    EXPECT_EQ(phone::SetEntryInfo(session, phone::kMemoryPhone, 4, list), 10);
+    EXPECT_EQ(Records(), "SetEntryInfo:\r\nline broke\r\nCMD\r\nAT+CPBW=4,\"+7916\",145,\"Ivan\",0\rEND\r\n"
+                         "ANSW\r\nEND\r\nLinePos=0\r\n");
+}
+
+// Other commands write the command-failure record only while logging is on.
+TEST_P(FailureRecords, OtherCommandsLogOnlyWithLoggingOn) {
+    EXPECT_EQ(phone::DeleteEntry(session, 3), 10);
+    EXPECT_EQ(Records(), GetParam().comDebug ? "DeleteEntry:\r\nline broke\r\n" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Logging, FailureRecords,
+                         ::testing::Values(LogCase{"on", true}, LogCase{"off", false}));
 
 }  // namespace
 }  // namespace hd::test
