@@ -110,9 +110,7 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     // The progress window. A close refused while an operation ran happens once it has ended.
     m_progress = new TProgressForm(this);
     if (m_lang.LanguageLoaded()) m_progress->SetAbortHint(FromUtf8(m_lang.LangText(433)));
-    connect(m_progress, &TProgressForm::Hidden, this, [this] {
-        if (m_closePending && !m_busy) QTimer::singleShot(0, this, &QWidget::close);
-    });
+    connect(m_progress, &TProgressForm::Hidden, this, &THandsetDeskForm::ClosePendingIfIdle);
     // The tray icon's hint; the icon is there only for minimising to the tray.
     m_tray->setToolTip(windowTitle());
     m_tray->setVisible(m_settings.minimize2Tray && QSystemTrayIcon::isSystemTrayAvailable());
@@ -170,7 +168,27 @@ void THandsetDeskForm::SetLastPbPath(const std::string& path) {
     }
 }
 
-bool THandsetDeskForm::OperationRunning() const { return m_busy || (m_progress && m_progress->isVisible()); }
+bool THandsetDeskForm::OperationRunning() const {
+    return m_operations > 0 || m_busy || (m_progress && m_progress->isVisible());
+}
+
+void THandsetDeskForm::ClosePendingIfIdle() {
+    if (m_closePending && !OperationRunning()) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+class THandsetDeskForm::OperationScope {
+public:
+    explicit OperationScope(THandsetDeskForm& window) : m_window(window) { ++m_window.m_operations; }
+    ~OperationScope() {
+        --m_window.m_operations;
+        m_window.ClosePendingIfIdle();
+    }
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+private:
+    THandsetDeskForm& m_window;
+};
 
 QString THandsetDeskForm::Text(int res, const char* builtIn) const {
     return m_lang.LanguageLoaded() ? FromUtf8(m_lang.LangText(res)) : QString::fromUtf8(builtIn);
@@ -705,7 +723,7 @@ void THandsetDeskForm::SetBusy(bool busy) {
         m_groupBar->setEnabled(true);
         m_actions.value("miPBSendMessage")->setEnabled(true);
         for (int item = 1; item < 4; ++item) m_groupBar->SetItemEnabled(kGroupControl, item, true);
-        if (m_closePending && !m_progress->isVisible()) QTimer::singleShot(0, this, &QWidget::close);
+        ClosePendingIfIdle();
     }
 }
 
@@ -726,6 +744,7 @@ void THandsetDeskForm::UpdateImportEnabled(bool busy) {
 }
 
 void THandsetDeskForm::OnStartupTimer() {
+    OperationScope running(*this);
     m_startupTimer->stop();
     if (m_settings.connectAtStartup) {
         m_progress->SetLabels({}, {});
@@ -751,6 +770,7 @@ void THandsetDeskForm::OnStartupTimer() {
 }
 
 void THandsetDeskForm::ReloadAll() {
+    OperationScope running(*this);
     m_progress->SetLabels({}, {});
     m_progress->ShowCentered();
     SetBusy(true);
@@ -764,6 +784,7 @@ void THandsetDeskForm::ReloadAll() {
 }
 
 void THandsetDeskForm::Reload(View view) {
+    OperationScope running(*this);
     m_progress->SetLabels({}, {});
     m_progress->ShowCentered();
     SetBusy(true);
@@ -779,6 +800,7 @@ void THandsetDeskForm::Reload(View view) {
 }
 
 void THandsetDeskForm::Reconnect() {
+    OperationScope running(*this);
     if (m_phonebookFromFile && m_phonebookModified && m_saveOffer) m_saveOffer();
     DisconnectPhone();
     Pause(500);

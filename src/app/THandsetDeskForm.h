@@ -180,6 +180,10 @@ private:
     void Pause(int ms);
     QString Text(int res, const char* builtIn) const;
     void InstallQtTranslations();
+    // A close refused while an operation ran is carried out once nothing runs any more.
+    void ClosePendingIfIdle();
+    // Marks the window's own long commands as running from their first step on.
+    class OperationScope;
 
     MainWindowOptions m_options;
     std::unique_ptr<base::Prompter> m_ownPrompter;
@@ -202,6 +206,7 @@ private:
     bool m_closed = false;
     bool m_irdaAllowed = false;
     bool m_busy = false;
+    int m_operations = 0;
     bool m_closePending = false;  // closing waits for the running operation to stop
     bool m_wasMaximized = false;  // before minimising, for the restore
     std::unique_ptr<QTranslator> m_qtTranslator;

@@ -444,8 +444,10 @@ int TSetupDlg::ConnectionType() const { return m_rbIrDA->isChecked() ? link::kCo
 // ---- Commands ------------------------------------------------------------------------------------
 
 void TSetupDlg::MessageLengthLeft() {
-    const int ansi = m_seMaxSMSLenAnsi->value();
-    if (ansi < m_seMaxSMSLenUCS2->value()) m_seMaxSMSLenUCS2->setValue(((ansi / 8) * 7) / 2);
+    // A UCS2 part may not hold more characters than fit in the octets of a 7-bit part: 160
+    // septets make 140 octets, 70 UCS2 characters; 100 make 84 octets, 42 characters.
+    const int fitting = ((m_seMaxSMSLenAnsi->value() / 8) * 7) / 2;
+    if (fitting < m_seMaxSMSLenUCS2->value()) m_seMaxSMSLenUCS2->setValue(fitting);
 }
 
 void TSetupDlg::Pause(int ms) {

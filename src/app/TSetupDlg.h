@@ -70,8 +70,8 @@ public:
     void ReadServiceCentre();
     void WriteServiceCentre();
     void FindPhone();
-    // Leaving either message-length box: a 7-bit length below the UCS2 one brings the UCS2
-    // length down to the same message size.
+    // Leaving either message-length box: a UCS2 length above what the 7-bit length's message
+    // size holds comes down to it.
     void MessageLengthLeft();
 
     void accept() override;
