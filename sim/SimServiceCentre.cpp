@@ -17,7 +17,8 @@ Reply ServiceCentre(HandsetSim& sim, const AtCommand& c) {
             }
             return Reply::Line("+CSCA: \"" + number + "\"," + std::to_string(type));
         }
-        case AtCommand::Kind::Test: return Reply::Ok();
+        case AtCommand::Kind::Test:
+            return Reply::Ok();
         case AtCommand::Kind::Set: {
             // "number"[,type]: the number quoted, the type a plain integer.
             const std::string& args = c.args;
@@ -43,13 +44,16 @@ Reply ServiceCentre(HandsetSim& sim, const AtCommand& c) {
             data["smsc"] = {{"number", number}, {"type", type}};
             return Reply::Ok();
         }
-        case AtCommand::Kind::Exec: break;
+        case AtCommand::Kind::Exec:
+            break;
     }
     return Reply::Error();
 }
 
 }  // namespace
 
-void RegisterServiceCentreHandlers(HandsetSim& sim) { sim.Register("+CSCA", ServiceCentre); }
+void RegisterServiceCentreHandlers(HandsetSim& sim) {
+    sim.Register("+CSCA", ServiceCentre);
+}
 
 }  // namespace hd::sim

@@ -12,7 +12,8 @@ struct Wording {
 };
 
 constexpr std::array<Wording, 9> kWordings = {{
-    {"NotAvailable", "Команда \"%1\" в этой версии пока недоступна.", "\"%1\" is not available in this version yet."},
+    {"NotAvailable", "Команда \"%1\" в этой версии пока недоступна.",
+     "\"%1\" is not available in this version yet."},
     {"AboutCaption", "О программе", "About"},
     {"AboutText", "<b>%1</b> %2<br>Работа с телефонами Samsung SGH через кабель или ИК-порт.",
      "<b>%1</b> %2<br>Manages Samsung SGH handsets on a data cable or infrared."},
@@ -21,7 +22,8 @@ constexpr std::array<Wording, 9> kWordings = {{
     {"FindPhoneHint", "Опросить порты из списка и выбрать тот, на котором отвечает телефон Samsung",
      "Try each listed port and choose the one where a Samsung handset answers"},
     {"ProbingPort", "Поиск телефона: %1", "Looking for the phone: %1"},
-    {"PhoneNotFound", "Ни на одном порту не ответил телефон Samsung.", "No Samsung handset answered on any port."},
+    {"PhoneNotFound", "Ни на одном порту не ответил телефон Samsung.",
+     "No Samsung handset answered on any port."},
     {"BrowseHint", "Выбрать файл", "Choose a file"},
 }};
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/LanguageTable.h"
-
 #include <QString>
+
+#include "app/LanguageTable.h"
 
 namespace hd::app {
 
@@ -10,13 +10,13 @@ namespace hd::app {
 // Russian like every built-in text; with one they come from its section "Program" by key, and a
 // file that lacks the key (one made for the numbered texts only) gets the English wording.
 enum class ProgramTextId {
-    NotAvailable,        // %1: the command's caption
+    NotAvailable,  // %1: the command's caption
     AboutCaption,
     AboutText,           // %1: the program's title, %2: its version
     SettingsWriteError,  // %1: the settings file
     FindPhone,
     FindPhoneHint,
-    ProbingPort,         // %1: the port
+    ProbingPort,  // %1: the port
     PhoneNotFound,
     BrowseHint,
 };

@@ -1,8 +1,8 @@
 #include "app/SetupHost.h"
 
-#include "app/THandsetDeskForm.h"
-
 #include <QCoreApplication>
+
+#include "app/THandsetDeskForm.h"
 
 namespace hd::app {
 
@@ -11,7 +11,9 @@ SetupHost::SetupHost(THandsetDeskForm& window, Hooks hooks) : m_window(window), 
     m_window.SetSettingsDialog([this](int& connectionType) { return Run(connectionType); });
 }
 
-SetupHost::~SetupHost() { m_window.SetSettingsDialog({}); }
+SetupHost::~SetupHost() {
+    m_window.SetSettingsDialog({});
+}
 
 bool SetupHost::Run(int& connectionType) {
     SetupContext context(m_window.Settings(), m_window.PhoneSession(), m_window.Texts(), m_window.Prompter());

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/TSetupDlg.h"
-
 #include <QObject>
+
+#include "app/TSetupDlg.h"
 
 namespace hd::app {
 
@@ -13,10 +13,11 @@ class THandsetDeskForm;
 // `hooks` replace the system's (tests); the rest of `hooks` is filled from the window.
 class SetupHost : public QObject {
     Q_OBJECT
-public:
+  public:
     struct Hooks {
         std::function<std::vector<link::SerialPortEntry>()> listPorts;
-        std::function<std::optional<std::string>(const std::string&, int, const link::LinkSettings&)> probePort;
+        std::function<std::optional<std::string>(const std::string&, int, const link::LinkSettings&)>
+            probePort;
         std::function<QString(const QString&, const QString&, const QString&)> chooseFile;
         std::function<QString(const QString&, const QString&)> chooseFolder;
         std::function<void(int ms)> sleep;
@@ -25,7 +26,7 @@ public:
     explicit SetupHost(THandsetDeskForm& window, Hooks hooks = {});
     ~SetupHost() override;
 
-private:
+  private:
     bool Run(int& connectionType);
 
     THandsetDeskForm& m_window;

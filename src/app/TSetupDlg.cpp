@@ -1,15 +1,5 @@
 #include "app/TSetupDlg.h"
 
-#include "app/FileFilter.h"
-#include "app/ProgramTexts.h"
-#include "app/TProgressForm.h"
-#include "base/IniFile.h"
-#include "base/Resources.h"
-#include "base/ResultText.h"
-#include "media/TextRoutines.h"
-#include "phone/PortProbe.h"
-#include "phone/ServiceCentreCommands.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,10 +18,19 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-
 #include <chrono>
 #include <limits>
 #include <thread>
+
+#include "app/FileFilter.h"
+#include "app/ProgramTexts.h"
+#include "app/TProgressForm.h"
+#include "base/IniFile.h"
+#include "base/Resources.h"
+#include "base/ResultText.h"
+#include "media/TextRoutines.h"
+#include "phone/PortProbe.h"
+#include "phone/ServiceCentreCommands.h"
 
 namespace hd::app {
 namespace {
@@ -40,7 +39,9 @@ constexpr int kUcs2Default = 70;
 constexpr int kAnsiDefault = 160;
 constexpr int kAttempts = 3;
 
-QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QToolButton* IconButton(QWidget* parent, const char* name, const char* icon, const QString& hint) {
     auto* button = new QToolButton(parent);
@@ -106,7 +107,9 @@ QString TSetupDlg::T(int res, const char* builtIn) const {
     return m_ctx.texts.LanguageLoaded() ? FromUtf8(m_ctx.texts.LangText(res)) : QString::fromUtf8(builtIn);
 }
 
-QString TSetupDlg::Hint(int res) const { return T(res, base::BuiltInText(res)); }
+QString TSetupDlg::Hint(int res) const {
+    return T(res, base::BuiltInText(res));
+}
 
 // ---- Pages ------------------------------------------------------------------------------------
 
@@ -134,7 +137,8 @@ void TSetupDlg::BuildConnectionPage(QTabWidget* pages) {
         const QString port = m_cbPortName->itemData(index).toString();
         if (!port.isEmpty()) m_cbPortName->setEditText(port);
     });
-    m_btnFindPhone = IconButton(group, "btnFindPhone", "system-search", ProgramText(m_ctx.texts, ProgramTextId::FindPhoneHint));
+    m_btnFindPhone = IconButton(group, "btnFindPhone", "system-search",
+                                ProgramText(m_ctx.texts, ProgramTextId::FindPhoneHint));
     m_btnFindPhone->setText(ProgramText(m_ctx.texts, ProgramTextId::FindPhone));
     m_btnFindPhone->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     connect(m_btnFindPhone, &QToolButton::clicked, this, &TSetupDlg::FindPhone);
@@ -197,8 +201,8 @@ void TSetupDlg::BuildCommonPage(QTabWidget* pages) {
 
     m_pcLoad = new QTabWidget(group);
     m_pcLoad->setObjectName("pcLoad");
-    auto addPage = [this](const char* name, const QString& caption, QCheckBox*& memory, const char* memoryName,
-                          QCheckBox** sim, const char* simName) {
+    auto addPage = [this](const char* name, const QString& caption, QCheckBox*& memory,
+                          const char* memoryName, QCheckBox** sim, const char* simName) {
         auto* p = new QWidget(m_pcLoad);
         p->setObjectName(name);
         auto* l = new QVBoxLayout(p);
@@ -211,11 +215,13 @@ void TSetupDlg::BuildCommonPage(QTabWidget* pages) {
         l->addStretch(1);
         m_pcLoad->addTab(p, caption);
     };
-    addPage("tsLoadPhonebook", T(32, "Телефонная книга"), m_cbLoadMemory, "cbLoadMemory", &m_cbLoadSIM, "cbLoadSIM");
+    addPage("tsLoadPhonebook", T(32, "Телефонная книга"), m_cbLoadMemory, "cbLoadMemory", &m_cbLoadSIM,
+            "cbLoadSIM");
     addPage("tsLoadSMS", T(33, "SMS"), m_cbSMSLoadMemory, "cbSMSLoadMemory", &m_cbSMSLoadSIM, "cbSMSLoadSIM");
-    addPage("tsLoadSchedule", T(34, "Заметки"), m_cbScheduleLoadMemory, "cbScheduleLoadMemory", nullptr, nullptr);
-    addPage("tsLoadCallHistory", T(35, "История звонков"), m_cbCallHistoryLoadMemory, "cbCallHistoryLoadMemory",
-            nullptr, nullptr);
+    addPage("tsLoadSchedule", T(34, "Заметки"), m_cbScheduleLoadMemory, "cbScheduleLoadMemory", nullptr,
+            nullptr);
+    addPage("tsLoadCallHistory", T(35, "История звонков"), m_cbCallHistoryLoadMemory,
+            "cbCallHistoryLoadMemory", nullptr, nullptr);
     inner->addWidget(m_pcLoad);
     // A click on either check box governs what depends on it.
     connect(m_cbConnectAtStartup, &QCheckBox::clicked, this,
@@ -300,7 +306,8 @@ void TSetupDlg::BuildLocalizationPage(QTabWidget* pages) {
     auto* grid = new QGridLayout(page);
     m_FilenameEdit1 = new QLineEdit(page);
     m_FilenameEdit1->setObjectName("FilenameEdit1");
-    auto* chooseLanguage = IconButton(page, "btnFilenameEdit1", "document-open", ProgramText(m_ctx.texts, ProgramTextId::BrowseHint));
+    auto* chooseLanguage = IconButton(page, "btnFilenameEdit1", "document-open",
+                                      ProgramText(m_ctx.texts, ProgramTextId::BrowseHint));
     connect(chooseLanguage, &QToolButton::clicked, this, &TSetupDlg::ChooseLanguageFile);
     // The hint always names the file the field holds.
     connect(m_FilenameEdit1, &QLineEdit::textChanged, m_FilenameEdit1, &QLineEdit::setToolTip);
@@ -308,10 +315,12 @@ void TSetupDlg::BuildLocalizationPage(QTabWidget* pages) {
     grid->addWidget(m_FilenameEdit1, 1, 0);
     grid->addWidget(chooseLanguage, 1, 1);
 
-    m_cbEnableTranslate = Check(page, "cbEnableTranslate", T(115, "Использовать таблицу перекодировки символов"));
+    m_cbEnableTranslate =
+        Check(page, "cbEnableTranslate", T(115, "Использовать таблицу перекодировки символов"));
     m_feTranslateFile = new QLineEdit(page);
     m_feTranslateFile->setObjectName("feTranslateFile");
-    m_btnTranslateFile = IconButton(page, "btnTranslateFile", "document-open", ProgramText(m_ctx.texts, ProgramTextId::BrowseHint));
+    m_btnTranslateFile = IconButton(page, "btnTranslateFile", "document-open",
+                                    ProgramText(m_ctx.texts, ProgramTextId::BrowseHint));
     connect(m_btnTranslateFile, &QToolButton::clicked, this, &TSetupDlg::ChooseTranslationFile);
     connect(m_feTranslateFile, &QLineEdit::textChanged, m_feTranslateFile, &QLineEdit::setToolTip);
     connect(m_cbEnableTranslate, &QCheckBox::clicked, this, [this] {
@@ -386,7 +395,8 @@ void TSetupDlg::FillControls() {
     m_cbMinimize2Tray->setChecked(ini.ReadBool(kInitSection, "Minimize2Tray", false));
 
     m_cbPortName->setEditText(FromUtf8(s.link.portName));
-    m_cbSpeed->setCurrentIndex(s.link.portSpeed >= 0 && s.link.portSpeed < m_cbSpeed->count() ? s.link.portSpeed : 0);
+    m_cbSpeed->setCurrentIndex(
+        s.link.portSpeed >= 0 && s.link.portSpeed < m_cbSpeed->count() ? s.link.portSpeed : 0);
     m_cbConnectAtStartup->setChecked(s.connectAtStartup);
     m_cbLoadDataAtStartup->setChecked(s.loadDataAtStartup);
     m_cbLoadMemory->setChecked(s.loadMemory);
@@ -437,9 +447,13 @@ void TSetupDlg::ApplyConnectionRule() {
     }
 }
 
-void TSetupDlg::ApplyLoadRule() { m_pcLoad->setEnabled(m_cbLoadDataAtStartup->isChecked()); }
+void TSetupDlg::ApplyLoadRule() {
+    m_pcLoad->setEnabled(m_cbLoadDataAtStartup->isChecked());
+}
 
-int TSetupDlg::ConnectionType() const { return m_rbIrDA->isChecked() ? link::kConnectionIrda : link::kConnectionCom; }
+int TSetupDlg::ConnectionType() const {
+    return m_rbIrDA->isChecked() ? link::kConnectionIrda : link::kConnectionCom;
+}
 
 // ---- Commands ------------------------------------------------------------------------------------
 
@@ -562,9 +576,11 @@ void TSetupDlg::ChooseLanguageFile() {
         dialog.selectNameFilter(selected);
         dialog.setDefaultSuffix("lng");
         dialog.setFileMode(QFileDialog::ExistingFile);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
     }
-    if (!chosen.isEmpty()) m_FilenameEdit1->setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
+    if (!chosen.isEmpty())
+        m_FilenameEdit1->setText(QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath()));
 }
 
 void TSetupDlg::ChooseTranslationFile() {
@@ -581,7 +597,8 @@ void TSetupDlg::ChooseTranslationFile() {
         dialog.selectNameFilter(selected);
         dialog.setDefaultSuffix("tra");
         dialog.setFileMode(QFileDialog::ExistingFile);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().first();
     }
     if (!chosen.isEmpty()) m_feTranslateFile->setText(chosen);
 }
@@ -644,7 +661,10 @@ void TSetupDlg::accept() {
     bool saved = ini.Load();
     s.WriteDialogKeys(ini);
     saved = saved && ini.Save();
-    if (!saved) ShowError(ProgramText(m_ctx.texts, ProgramTextId::SettingsWriteError).arg(m_ctx.settingsFile).toStdString());
+    if (!saved)
+        ShowError(ProgramText(m_ctx.texts, ProgramTextId::SettingsWriteError)
+                      .arg(m_ctx.settingsFile)
+                      .toStdString());
     if (m_ctx.enableTray) m_ctx.enableTray(m_cbMinimize2Tray->isChecked());
     QDialog::accept();
 }

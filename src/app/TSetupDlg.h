@@ -1,17 +1,16 @@
 #pragma once
 
+#include <QDialog>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/AppSettings.h"
 #include "app/LanguageTable.h"
 #include "base/Prompter.h"
 #include "link/SerialPortList.h"
 #include "phone/Session.h"
-
-#include <QDialog>
-
-#include <functional>
-#include <optional>
-#include <string>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -31,23 +30,25 @@ class TProgressForm;
 // for the service centre number, and the system's ports. The choosers and the port functions
 // default to the real ones; tests give their own.
 struct SetupContext {
-    SetupContext(AppSettings& settings, phone::Session& session, const LanguageTable& texts, base::Prompter& prompter)
+    SetupContext(AppSettings& settings, phone::Session& session, const LanguageTable& texts,
+                 base::Prompter& prompter)
         : settings(settings), session(session), texts(texts), prompter(prompter) {}
 
     AppSettings& settings;
     phone::Session& session;
     const LanguageTable& texts;
     base::Prompter& prompter;
-    QString settingsFile;          // written at once on OK
-    QString languagePath;          // the language file in use, full path
-    QString transTablesDir;        // where choosing a translation table starts
-    bool irdaAllowed = false;      // the IrDA layer reports a usable stack
+    QString settingsFile;      // written at once on OK
+    QString languagePath;      // the language file in use, full path
+    QString transTablesDir;    // where choosing a translation table starts
+    bool irdaAllowed = false;  // the IrDA layer reports a usable stack
     std::function<bool()> connected;
     std::function<void(bool)> enableTray;
     std::function<void(int ms)> sleep;  // between attempts; real sleeps when null
 
     std::function<std::vector<link::SerialPortEntry>()> listPorts;
-    std::function<std::optional<std::string>(const std::string& port, int speed, const link::LinkSettings&)> probePort;
+    std::function<std::optional<std::string>(const std::string& port, int speed, const link::LinkSettings&)>
+        probePort;
     // (title, filter in the "Text|*.ext" form, start) -> chosen file or "".
     std::function<QString(const QString& title, const QString& filter, const QString& start)> chooseFile;
     // (title, start) -> chosen folder or "".
@@ -60,7 +61,7 @@ struct SetupContext {
 // folder and the message lengths to the main window. Cancel changes nothing.
 class TSetupDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TSetupDlg(SetupContext& context, QWidget* parent = nullptr);
 
     // The connection type the radio buttons chose (1 = IrDA), for the main window.
@@ -76,10 +77,10 @@ public:
 
     void accept() override;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QString T(int res, const char* builtIn) const;
     QString Hint(int res) const;
     void BuildConnectionPage(QTabWidget* pages);

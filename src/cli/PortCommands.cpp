@@ -1,11 +1,9 @@
-#include "cli/CliContext.h"
+#include <CLI/CLI.hpp>
+#include <memory>
 
+#include "cli/CliContext.h"
 #include "link/SerialPortList.h"
 #include "phone/PortProbe.h"
-
-#include <CLI/CLI.hpp>
-
-#include <memory>
 
 namespace hd::cli {
 namespace {
@@ -19,9 +17,11 @@ struct PortOptions {
 
 void AddPortCommands(CLI::App& app, CliContext& context) {
     auto o = std::make_shared<PortOptions>();
-    auto* ports = app.add_subcommand("ports", "List the system's serial ports; with --probe, who answers on each");
+    auto* ports =
+        app.add_subcommand("ports", "List the system's serial ports; with --probe, who answers on each");
     ports->add_flag("--probe", o->probe, "Ask each port for a Samsung handset (ATZ and identification)");
-    ports->add_option("--also", o->also, "A further port to list (a pseudo-terminal, for instance); repeatable");
+    ports->add_option("--also", o->also,
+                      "A further port to list (a pseudo-terminal, for instance); repeatable");
     OnRun(ports, context, [&context, o] {
         auto entries = link::ListSerialPorts();
         for (const std::string& path : o->also) entries.push_back({path, path});

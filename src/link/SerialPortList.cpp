@@ -21,7 +21,8 @@ namespace hd::link {
 std::vector<SerialPortEntry> ListSerialPorts(const std::string&) {
     std::vector<SerialPortEntry> ports;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM\\", 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DEVICEMAP\\SERIALCOMM\\", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
         return ports;
     }
     for (DWORD i = 0;; ++i) {

@@ -1,15 +1,16 @@
 #include "phone/PortProbe.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "base/Prompter.h"
 #include "base/TextSource.h"
 #include "phone/IdentifyCommands.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace hd::phone {
 
-std::optional<std::string> ProbeSamsungPort(const std::string& port, int speed, const link::LinkSettings& settings) {
+std::optional<std::string> ProbeSamsungPort(const std::string& port, int speed,
+                                            const link::LinkSettings& settings) {
     link::ExchangeLog log("", "");
     link::Link link(log);
     settings.ApplyTo(link.State());

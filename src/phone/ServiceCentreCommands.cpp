@@ -12,7 +12,9 @@ namespace rc = base::rc;
 constexpr std::size_t kAnswerSize = 100;
 constexpr const char* kQuery = "AT+CSCA?\r";
 
-bool Contains(const std::string& answer, const char* text) { return answer.find(text) != std::string::npos; }
+bool Contains(const std::string& answer, const char* text) {
+    return answer.find(text) != std::string::npos;
+}
 
 }  // namespace
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <string>
+
 #include "base/ResultCode.h"
 #include "phone/Session.h"
-
-#include <string>
 
 namespace hd::phone {
 

@@ -1,8 +1,9 @@
 // handsetdesk-cli ports: the system's ports plus those given, and with --probe who answers.
-#include "support/SimProcess.h"
-
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+
+#include "support/SimProcess.h"
 
 namespace hd::test {
 namespace {

@@ -1,13 +1,13 @@
 // The service centre number through the real serial code against the simulator.
-#include "phone/ServiceCentreCommands.h"
-#include "support/ClientSession.h"
-#include "support/SimProcess.h"
-
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "phone/ServiceCentreCommands.h"
+#include "support/ClientSession.h"
+#include "support/SimProcess.h"
 
 namespace hd::test {
 namespace {
@@ -28,7 +28,8 @@ TEST(ServiceCentreOverPty, ReadsWritesAndReadsBack) {
     EXPECT_EQ(number, "+79168999100");
     EXPECT_EQ(type, 145);
 
-    ASSERT_EQ(phone::SMSSetSCNumber(session, "89160001122", phone::ServiceCentreAddressType("89160001122")), 0);
+    ASSERT_EQ(phone::SMSSetSCNumber(session, "89160001122", phone::ServiceCentreAddressType("89160001122")),
+              0);
     ASSERT_EQ(phone::SMSGetSCNumber(session, number, type), 0);
     EXPECT_EQ(number, "89160001122");
     EXPECT_EQ(type, 129);

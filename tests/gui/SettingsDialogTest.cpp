@@ -1,12 +1,6 @@
 // The settings dialog in the main window: opening, its enabling rules, validation, what OK and
 // Cancel write, the service centre number on the simulated phone and the search for the phone.
-#include "app/QtPrompter.h"
-#include "app/SetupHost.h"
-#include "app/THandsetDeskForm.h"
-#include "app/TProgressForm.h"
-#include "app/TSetupDlg.h"
-#include "base/IniFile.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
@@ -25,20 +19,25 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <set>
+
+#include "app/QtPrompter.h"
+#include "app/SetupHost.h"
+#include "app/THandsetDeskForm.h"
+#include "app/TProgressForm.h"
+#include "app/TSetupDlg.h"
+#include "base/IniFile.h"
+#include "support/SimProcess.h"
 
 namespace hd::app {
 namespace {
 
 class SettingsDialogTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(m_dir.isValid());
         QDir().mkpath(LanguagesDir());
@@ -118,12 +117,14 @@ protected:
 };
 
 TEST_F(SettingsDialogTest, OpeningShowsTheSettings) {
-    ports = {{"/dev/serial/by-id/usb-Prolific-port0", "usb-Prolific-port0 → /dev/ttyUSB0"}, {"/dev/ttyS0", "/dev/ttyS0"}};
-    Start("PortName=/dev/ttyUSB7\r\nPortSpeed=3\r\nCOMDebug=1\r\nCOMDelay=55\r\nCommonReadTimeout=3000\r\n"
-          "CommonWriteTimeout=2500\r\nSMSTimeout=45\r\nSMSCNumber=+79168999100\r\nMaxSMSLen_UCS2=60\r\n"
-          "MaxSMSLen_Ansi=150\r\nSearchPrefixWhat=+38\r\nSearchPrefixWith=0\r\nEnableTranslate=1\r\n"
-          "TranslateFileName=/t/mine.tra\r\nReportsPath=/r\r\nEMSProtocolID=1\r\nMinimize2Tray=1\r\n"
-          "NonModalDialogs=1\r\nLoadSIM=0\r\nCallHistoryLoadMemory=0\r\nConnectionType=1\r\n");
+    ports = {{"/dev/serial/by-id/usb-Prolific-port0", "usb-Prolific-port0 → /dev/ttyUSB0"},
+             {"/dev/ttyS0", "/dev/ttyS0"}};
+    Start(
+        "PortName=/dev/ttyUSB7\r\nPortSpeed=3\r\nCOMDebug=1\r\nCOMDelay=55\r\nCommonReadTimeout=3000\r\n"
+        "CommonWriteTimeout=2500\r\nSMSTimeout=45\r\nSMSCNumber=+79168999100\r\nMaxSMSLen_UCS2=60\r\n"
+        "MaxSMSLen_Ansi=150\r\nSearchPrefixWhat=+38\r\nSearchPrefixWith=0\r\nEnableTranslate=1\r\n"
+        "TranslateFileName=/t/mine.tra\r\nReportsPath=/r\r\nEMSProtocolID=1\r\nMinimize2Tray=1\r\n"
+        "NonModalDialogs=1\r\nLoadSIM=0\r\nCallHistoryLoadMemory=0\r\nConnectionType=1\r\n");
     WithDialog([&](TSetupDlg& d) {
         auto* port = Find<QComboBox>(d, "cbPortName");
         EXPECT_EQ(port->currentText(), "/dev/ttyUSB7");
@@ -212,7 +213,8 @@ TEST_F(SettingsDialogTest, LeavingAMessageLengthKeepsUcs2WithinTheSevenBitLength
         struct Case {
             int ansi, ucs2, expected;
         };
-        for (const Case& c : {Case{100, 70, 42}, Case{80, 30, 30}, Case{160, 70, 70}, Case{20, 70, 7}, Case{5, 70, 1}}) {
+        for (const Case& c :
+             {Case{100, 70, 42}, Case{80, 30, 30}, Case{160, 70, 70}, Case{20, 70, 7}, Case{5, 70, 1}}) {
             ucs2->setValue(c.ucs2);
             ansi->setValue(c.ansi);
             emit ansi->editingFinished();
@@ -237,7 +239,8 @@ TEST_F(SettingsDialogTest, OkRefusesWhatCannotBeUsedAndFocusesTheField) {
             Ok(d);
             EXPECT_TRUE(d.isVisible()) << text;
             ASSERT_EQ(prompter.shown.size(), shown + 1);
-            EXPECT_EQ(prompter.shown.back().text, "The SMS service centre number contains invalid characters.");
+            EXPECT_EQ(prompter.shown.back().text,
+                      "The SMS service centre number contains invalid characters.");
             EXPECT_EQ(prompter.shown.back().icon, base::MessageIcon::Error);
             EXPECT_EQ(d.focusWidget(), number) << text;
             EXPECT_EQ(Find<QTabWidget>(d, "pcSetup")->currentWidget()->objectName(), "tsSMS");
@@ -276,12 +279,30 @@ TEST_F(SettingsDialogTest, OkWritesExactlyItsKeysAndLeavesTheRestToTheWindow) {
     ASSERT_TRUE(ini.Load());
     const auto keys = ini.Keys("init");
     const std::set<std::string> written(keys.begin(), keys.end());
-    const std::set<std::string> expected = {
-        "PortName",     "PortSpeed",     "EMSProtocolID",    "CommonReadTimeout", "CommonWriteTimeout",
-        "ConnectAtStartup", "LoadDataAtStartup", "LoadMemory", "LoadSIM", "SMSLoadMemory", "SMSLoadSIM",
-        "ScheduleLoadMemory", "CallHistoryLoadMemory", "COMDebug", "EnableTranslate", "Minimize2Tray",
-        "NonModalDialogs", "TranslateFileName", "LangFileName", "SearchPrefixWhat", "SearchPrefixWith", "COMDelay",
-        "SMSTimeout", "SMSCNumber"};
+    const std::set<std::string> expected = {"PortName",
+                                            "PortSpeed",
+                                            "EMSProtocolID",
+                                            "CommonReadTimeout",
+                                            "CommonWriteTimeout",
+                                            "ConnectAtStartup",
+                                            "LoadDataAtStartup",
+                                            "LoadMemory",
+                                            "LoadSIM",
+                                            "SMSLoadMemory",
+                                            "SMSLoadSIM",
+                                            "ScheduleLoadMemory",
+                                            "CallHistoryLoadMemory",
+                                            "COMDebug",
+                                            "EnableTranslate",
+                                            "Minimize2Tray",
+                                            "NonModalDialogs",
+                                            "TranslateFileName",
+                                            "LangFileName",
+                                            "SearchPrefixWhat",
+                                            "SearchPrefixWith",
+                                            "COMDelay",
+                                            "SMSTimeout",
+                                            "SMSCNumber"};
     EXPECT_EQ(written, expected);
     EXPECT_EQ(keys.size(), expected.size());
     EXPECT_EQ(ini.ReadString("init", "PortName", ""), "/dev/ttyACM0");
@@ -344,13 +365,15 @@ TEST_F(SettingsDialogTest, ChangedLanguageFileRestartsTheProgram) {
 // ---- The phone --------------------------------------------------------------------------------
 
 class SettingsOnThePhoneTest : public SettingsDialogTest {
-protected:
+  protected:
     void SetUp() override {
         SettingsDialogTest::SetUp();
         const std::string data = m_dir.filePath("phone.json").toStdString();
         std::ofstream(data) << nlohmann::json{{"smsc", {{"number", "+79168999100"}, {"type", 145}}}}.dump();
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", data});
-        silent = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--silent"});
+        sim = std::make_unique<test::SimProcess>(
+            std::vector<std::string>{"--model", "SGH-E700", "--data", data});
+        silent =
+            std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--silent"});
         ASSERT_TRUE(sim->Started());
         ASSERT_TRUE(silent->Started());
     }
@@ -405,16 +428,21 @@ TEST_F(SettingsOnThePhoneTest, FindMyPhoneStopsWhenAborted) {
     Start("PortName=/dev/nothing\r\n");
     int probed = 0;
     m_host.reset();
-    m_host = std::make_unique<SetupHost>(*m_window, SetupHost::Hooks{
-        [this] { return ports; },
-        [&](const std::string&, int, const link::LinkSettings&) -> std::optional<std::string> {
-            ++probed;
-            // The user presses the abort button while the first port is asked.
-            auto* progress = QApplication::activeModalWidget()->findChild<TProgressForm*>();
-            if (progress) QTest::mouseClick(progress->findChild<QToolButton*>("btnAbort"), Qt::LeftButton);
-            return std::nullopt;
-        },
-        {}, {}, [](int) {}});
+    m_host = std::make_unique<SetupHost>(
+        *m_window, SetupHost::Hooks{
+                       [this] { return ports; },
+                       [&](const std::string&, int, const link::LinkSettings&) -> std::optional<std::string> {
+                           ++probed;
+                           // The user presses the abort button while the first port is asked.
+                           auto* progress = QApplication::activeModalWidget()->findChild<TProgressForm*>();
+                           if (progress)
+                               QTest::mouseClick(progress->findChild<QToolButton*>("btnAbort"),
+                                                 Qt::LeftButton);
+                           return std::nullopt;
+                       },
+                       {},
+                       {},
+                       [](int) {}});
     const std::size_t shown = prompter.shown.size();
     WithDialog([&](TSetupDlg& d) {
         Find<QToolButton>(d, "btnFindPhone")->click();

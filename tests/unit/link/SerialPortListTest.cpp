@@ -1,11 +1,11 @@
-#include "link/SerialPortList.h"
-
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <pty.h>
-#include <unistd.h>
+
+#include "link/SerialPortList.h"
 
 namespace hd::test {
 namespace {
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // A private "/dev": pseudo-terminals stand in for the serial devices (they answer termios), a
 // plain file for a legacy ttyS node without a UART behind it.
 class SerialPortListTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         m_dev = fs::temp_directory_path() / ("hd_dev_" + std::to_string(::getpid()));
         fs::remove_all(m_dev);
@@ -55,8 +55,9 @@ TEST_F(SerialPortListTest, ListsLinksWithTheirDeviceThenTheOtherPortsInOrder) {
     std::vector<std::string> names;
     for (const auto& p : ports) names.push_back(p.port);
     const std::string d = m_dev.string();
-    EXPECT_EQ(names, (std::vector<std::string>{d + "/serial/by-id/usb-Prolific_Technology-if00-port0", d + "/ttyUSB0",
-                                               d + "/ttyACM0", d + "/ttyS2", d + "/ttyS10", d + "/rfcomm0"}));
+    EXPECT_EQ(names, (std::vector<std::string>{d + "/serial/by-id/usb-Prolific_Technology-if00-port0",
+                                               d + "/ttyUSB0", d + "/ttyACM0", d + "/ttyS2", d + "/ttyS10",
+                                               d + "/rfcomm0"}));
     ASSERT_FALSE(ports.empty());
     // The link is shown with the device it leads to (the pseudo-terminal behind ttyUSB1 here).
     EXPECT_EQ(ports[0].description.rfind("usb-Prolific_Technology-if00-port0 → /dev/pts/", 0), 0u)

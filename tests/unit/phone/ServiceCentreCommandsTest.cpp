@@ -11,7 +11,9 @@ struct ScCase {
     const char* number;
     int type;
 };
-void PrintTo(const ScCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ScCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ServiceCentreAnswers : public ::testing::TestWithParam<ScCase> {};
 
@@ -28,9 +30,10 @@ TEST_P(ServiceCentreAnswers, Parse) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ServiceCentreAnswers,
     ::testing::Values(
-        ScCase{"international", "AT+CSCA?\r\r\n+CSCA: \"+79168999100\",145\r\n\r\nOK\r\n", 0, "+79168999100", 145},
-        ScCase{"national, blank before the type", "AT+CSCA?\r\r\n+CSCA: \"89168999100\", 129\r\n\r\nOK\r\n", 0,
-               "89168999100", 129},
+        ScCase{"international", "AT+CSCA?\r\r\n+CSCA: \"+79168999100\",145\r\n\r\nOK\r\n", 0, "+79168999100",
+               145},
+        ScCase{"national, blank before the type", "AT+CSCA?\r\r\n+CSCA: \"89168999100\", 129\r\n\r\nOK\r\n",
+               0, "89168999100", 129},
         ScCase{"empty number", "AT+CSCA?\r\r\n+CSCA: \"\",129\r\n\r\nOK\r\n", 0, "", 129},
         ScCase{"type wraps as a byte", "AT+CSCA?\r\r\n+CSCA: \"1\",401\r\n\r\nOK\r\n", 0, "1", 145},
         ScCase{"no echo", "\r\n+CSCA: \"+7916\",145\r\n\r\nOK\r\n", 7, "", 0},
@@ -56,7 +59,7 @@ TEST(ServiceCentreAnswers, AddressTypeFollowsThePlusAnywhere) {
 }
 
 class ServiceCentreCommands : public LinkFixture {
-protected:
+  protected:
     base::ScriptedPrompter prompter;
     base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
