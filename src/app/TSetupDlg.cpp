@@ -24,6 +24,7 @@
 
 #include "app/FileFilter.h"
 #include "app/ProgramTexts.h"
+#include "app/TPageSpinBox.h"
 #include "app/TProgressForm.h"
 #include "base/IniFile.h"
 #include "base/Resources.h"
@@ -176,8 +177,13 @@ void TSetupDlg::BuildConnectionPage(QTabWidget* pages) {
     timeouts->setObjectName("gbTimeouts");
     auto* tgrid = new QHBoxLayout(timeouts);
     constexpr int kMaxTimeout = std::numeric_limits<int>::max();
-    m_seReadTimeout = Spin(timeouts, "seReadTimeout", 1000, kMaxTimeout, 500);
-    m_seWriteTimeout = Spin(timeouts, "seWriteTimeout", 1000, kMaxTimeout, 500);
+    for (QSpinBox** spin : {&m_seReadTimeout, &m_seWriteTimeout}) {
+        *spin = new TPageSpinBox(1000, timeouts);
+        (*spin)->setRange(1000, kMaxTimeout);
+        (*spin)->setSingleStep(500);
+    }
+    m_seReadTimeout->setObjectName("seReadTimeout");
+    m_seWriteTimeout->setObjectName("seWriteTimeout");
     tgrid->addWidget(Label(timeouts, T(304, "Чтение:"), m_seReadTimeout));
     tgrid->addWidget(m_seReadTimeout, 1);
     tgrid->addWidget(Label(timeouts, T(305, "Запись:"), m_seWriteTimeout));

@@ -139,6 +139,18 @@ TEST_F(SettingsDialogTest, OpeningShowsTheSettings) {
         EXPECT_EQ(Find<QSpinBox>(d, "seCOMDelay")->value(), 55);
         EXPECT_EQ(Find<QSpinBox>(d, "seReadTimeout")->value(), 3000);
         EXPECT_EQ(Find<QSpinBox>(d, "seWriteTimeout")->value(), 2500);
+        // The time-outs step by 500 and page by 1000.
+        auto* read = Find<QSpinBox>(d, "seReadTimeout");
+        read->stepBy(1);
+        EXPECT_EQ(read->value(), 3500);
+        QTest::keyClick(read, Qt::Key_PageUp);
+        EXPECT_EQ(read->value(), 4500);
+        read->setValue(read->maximum() - 10);
+        QTest::keyClick(read, Qt::Key_PageUp);
+        EXPECT_EQ(read->value(), read->maximum());
+        QTest::keyClick(read, Qt::Key_PageDown);
+        EXPECT_EQ(read->value(), read->maximum() - 1000);
+        read->setValue(3000);
         EXPECT_EQ(Find<QSpinBox>(d, "seSMSTimeout")->value(), 45);
         EXPECT_EQ(Find<QLineEdit>(d, "edSMSSCNumber")->text(), "+79168999100");
         EXPECT_EQ(Find<QSpinBox>(d, "seMaxSMSLenUCS2")->value(), 60);
