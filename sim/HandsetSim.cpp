@@ -15,6 +15,7 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     }
     RegisterIdentityHandlers(*this);
     RegisterPhonebookHandlers(*this);
+    RegisterServiceCentreHandlers(*this);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {

@@ -83,5 +83,7 @@ private:
 void RegisterIdentityHandlers(HandsetSim& sim);
 // "+CPBS", "+CPBR", "+CPBW" over the SIM and phone memories of the data's "phonebook" object.
 void RegisterPhonebookHandlers(HandsetSim& sim);
+// "+CSCA": the message service centre address in the data's "smsc" object.
+void RegisterServiceCentreHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

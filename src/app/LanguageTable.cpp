@@ -127,6 +127,22 @@ void LanguageTable::Fill(const std::string& path) {
         }
         m_rows.emplace_back(n, CutCharacters(data, kMaxTextLength));
     }
+    for (const std::string& key : ini.Keys("Program")) {
+        m_programTexts.emplace_back(key, CutCharacters(ini.ReadString("Program", key, ""), kMaxTextLength));
+    }
+}
+
+std::string LanguageTable::ProgramText(const std::string& key) const {
+    if (!m_open) return {};
+    for (const auto& [name, text] : m_programTexts) {
+        if (name.size() == key.size() &&
+            std::equal(name.begin(), name.end(), key.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            })) {
+            return text;
+        }
+    }
+    return {};
 }
 
 std::string LanguageTable::LangText(int n) const {
@@ -143,6 +159,7 @@ void LanguageTable::Close() {
     m_open = false;
     m_path.clear();
     m_rows.clear();
+    m_programTexts.clear();
 }
 
 }  // namespace hd::app

@@ -36,6 +36,9 @@ public:
     int RowCount() const { return static_cast<int>(m_rows.size()); }
     // The file the texts came from (after a choice in the dialog, the chosen one).
     const std::string& LoadedPath() const { return m_path; }
+    // Texts of this program that have no resource number, from the file's section "Program"
+    // (files made for the numbered texts alone lack it): the value, or "" when the key is missing.
+    std::string ProgramText(const std::string& key) const;
 
 private:
     void Fill(const std::string& path);
@@ -44,6 +47,7 @@ private:
     bool m_open = false;
     std::string m_path;
     std::vector<std::pair<int, std::string>> m_rows;  // ID, DATA
+    std::vector<std::pair<std::string, std::string>> m_programTexts;
 };
 
 // Strict UTF-8 check (no overlong forms, surrogates or code points above U+10FFFF).

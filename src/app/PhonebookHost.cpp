@@ -170,7 +170,7 @@ void PhonebookHost::TakeSettings() {
 void PhonebookHost::SyncFlags() {
     m_window.SetPhonebookFromFile(m_store.phonebookFromFile);
     m_window.SetPhonebookModified(m_store.phonebookModified);
-    m_window.Settings().lastPbPath = m_store.lastPbPath.toStdString();
+    m_window.SetLastPbPath(m_store.lastPbPath.toStdString());
 }
 
 void PhonebookHost::AfterLoad() {

@@ -2,6 +2,7 @@
 
 #include "app/FileFilter.h"
 #include "app/ModelPicture.h"
+#include "app/ProgramTexts.h"
 #include "app/QtPrompter.h"
 #include "app/TGroupBar.h"
 #include "app/TProgressForm.h"
@@ -18,6 +19,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -29,6 +32,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <chrono>
 #include <thread>
@@ -73,9 +77,10 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     BuildStatusBar();
     BuildTray();
 
-    // Every key of section "init", corrected as it is read. IrDA is not offered here.
+    // Every key of section "init", corrected as it is read; IrDA only where a stack is usable.
+    m_irdaAllowed = m_options.irdaAllowed && m_options.irdaAllowed();
     m_ini.Load();
-    m_settings.Read(m_ini, false);
+    m_settings.Read(m_ini, m_irdaAllowed);
     m_settings.link.ApplyTo(m_link.State());
     // The language file is looked for in the Languages folder whatever path the setting held.
     m_languagePath = LanguagePath();
@@ -92,17 +97,20 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     // The language.
     LanguageTable::FileChooser chooser = m_options.chooseLanguage;
     if (!chooser) {
+        // No language is loaded yet: the dialog speaks the built-in language.
         chooser = [this](const std::string& folder) {
-            return QFileDialog::getOpenFileName(this, "Select language file", FromUtf8(folder),
-                                                QtFileFilter("All files (*.*)|*.*|Language files (*.lng)|*.lng"))
+            return QFileDialog::getOpenFileName(this, QString::fromUtf8(base::BuiltInText(429)), FromUtf8(folder),
+                                                QtFileFilter(QString::fromUtf8(base::BuiltInText(261)), 2))
                 .toStdString();
         };
     }
     m_lang.LoadLanguage(m_languagePath.toStdString(), chooser);
     ApplyMainWindowTexts();
-    // The progress window.
+    InstallQtTranslations();
+    // The progress window. A close refused while an operation ran happens once it has ended.
     m_progress = new TProgressForm(this);
     if (m_lang.LanguageLoaded()) m_progress->SetAbortHint(FromUtf8(m_lang.LangText(433)));
+    connect(m_progress, &TProgressForm::Hidden, this, &THandsetDeskForm::ClosePendingIfIdle);
     // The tray icon's hint; the icon is there only for minimising to the tray.
     m_tray->setToolTip(windowTitle());
     m_tray->setVisible(m_settings.minimize2Tray && QSystemTrayIcon::isSystemTrayAvailable());
@@ -124,8 +132,63 @@ THandsetDeskForm::~THandsetDeskForm() {
 }
 
 QString THandsetDeskForm::LanguagePath() const {
-    return m_options.languagesDir + "/" + FromUtf8(FileNamePart(m_settings.langFileName));
+    const std::string& name = m_settings.langFileName;
+    if (name.find_first_of("/\\") != std::string::npos) return FromUtf8(name);
+    return m_options.languagesDir + "/" + FromUtf8(name);
 }
+
+void THandsetDeskForm::InstallQtTranslations() {
+    // Qt's own texts (standard buttons, file dialogs) follow the interface; English needs none.
+    const QString locale = InterfaceLocale(m_lang);
+    if (locale.isEmpty()) return;
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(locale), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator.get());
+        m_qtTranslator = std::move(translator);
+    }
+}
+
+void THandsetDeskForm::SetTrayEnabled(bool enabled) {
+    m_tray->setVisible(enabled && QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void THandsetDeskForm::SetLastPbPath(const std::string& path) {
+    if (path == m_settings.lastPbPath) return;
+    m_settings.lastPbPath = path;
+    base::IniFile ini(m_options.settingsFile.toStdString());
+    bool saved = ini.Load();
+    ini.WriteString(kInitSection, "LastPBPath", path);
+    saved = saved && ini.Save();
+    if (!saved) {
+        base::Message message;
+        message.caption = base::CaptionError(m_lang);
+        message.text = ProgramText(m_lang, ProgramTextId::SettingsWriteError).arg(m_options.settingsFile).toStdString();
+        message.icon = base::MessageIcon::Error;
+        m_prompter->Show(message);
+    }
+}
+
+bool THandsetDeskForm::OperationRunning() const {
+    return m_operations > 0 || m_busy || (m_progress && m_progress->isVisible());
+}
+
+void THandsetDeskForm::ClosePendingIfIdle() {
+    if (m_closePending && !OperationRunning()) QTimer::singleShot(0, this, &QWidget::close);
+}
+
+class THandsetDeskForm::OperationScope {
+public:
+    explicit OperationScope(THandsetDeskForm& window) : m_window(window) { ++m_window.m_operations; }
+    ~OperationScope() {
+        --m_window.m_operations;
+        m_window.ClosePendingIfIdle();
+    }
+    OperationScope(const OperationScope&) = delete;
+    OperationScope& operator=(const OperationScope&) = delete;
+
+private:
+    THandsetDeskForm& m_window;
+};
 
 QString THandsetDeskForm::Text(int res, const char* builtIn) const {
     return m_lang.LanguageLoaded() ? FromUtf8(m_lang.LangText(res)) : QString::fromUtf8(builtIn);
@@ -243,8 +306,8 @@ void THandsetDeskForm::BuildMenus() {
 
     QMenu* help = AddMenu(nullptr, "mnuHelp", 6, "Помощь");
     connect(AddAction(help, "miAbout", 30, "Помоги себе сам (Шутка)"), &QAction::triggered, this, [this] {
-        QMessageBox::about(this, windowTitle(),
-                           QString("<b>HandsetDesk</b> %1<br>Samsung SGH handsets on a data cable.").arg(HD_VERSION));
+        QMessageBox::about(this, ProgramText(m_lang, ProgramTextId::AboutCaption),
+                           ProgramText(m_lang, ProgramTextId::AboutText).arg(windowTitle(), HD_VERSION));
     });
 
     // Commands that other parts of the program provide: until one registers, choosing it says so.
@@ -262,7 +325,7 @@ void THandsetDeskForm::BuildMenus() {
                 handler();
             } else {
                 QMessageBox::information(this, windowTitle(),
-                                         QString("\"%1\" is not available in this version yet.")
+                                         ProgramText(m_lang, ProgramTextId::NotAvailable)
                                              .arg(m_actions.value(name)->text().remove('&')));
             }
         });
@@ -282,19 +345,23 @@ void THandsetDeskForm::BuildToolBar() {
     m_toolBar->setObjectName("ToolBar1");
     m_toolBar->setMovable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    auto add = [this](const char* buttonName, const char* actionName, QStyle::StandardPixmap icon) {
+    m_toolBar->setIconSize(QSize(22, 22));
+    // The toolbar cannot be hidden, so its pop-up (which lists it by name) is not offered.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    auto picture = [](const char* name) { return QIcon(QString(":/icons/%1.png").arg(name)); };
+    auto add = [this, picture](const char* buttonName, const char* actionName, const char* icon) {
         QAction* action = m_actions.value(actionName);
-        action->setIcon(style()->standardIcon(icon));
+        action->setIcon(picture(icon));
         m_toolBar->addAction(action);
         if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {
             button->setObjectName(buttonName);
         }
     };
-    add("tbReconnect", "miReconnect", QStyle::SP_BrowserReload);
+    add("tbReconnect", "miReconnect", "network-transmit-receive");
     // The reload button drops down the reload submenu; a click on the button reloads everything.
     auto* reload = new QToolButton(m_toolBar);
     reload->setObjectName("tbReload");
-    reload->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    reload->setIcon(picture("view-refresh"));
     reload->setToolTip(m_menus.value("mnuReload")->menuAction()->toolTip());
     reload->setMenu(m_menus.value("mnuReload"));
     reload->setPopupMode(QToolButton::MenuButtonPopup);
@@ -303,20 +370,20 @@ void THandsetDeskForm::BuildToolBar() {
             [this, reload] { reload->setEnabled(m_actions.value("miReloadAll")->isEnabled()); });
     reload->setEnabled(false);
     m_toolBar->addWidget(reload);
-    add("tbSettings", "miSettings", QStyle::SP_FileDialogDetailedView);
+    add("tbSettings", "miSettings", "preferences-system");
     m_toolBar->addSeparator();
-    add("tbAdd", "miPBAdd", QStyle::SP_FileDialogNewFolder);
-    add("tbEdit", "miPBEdit", QStyle::SP_FileDialogContentsView);
-    add("tbDelete", "miPBDelete", QStyle::SP_TrashIcon);
+    add("tbAdd", "miPBAdd", "list-add");
+    add("tbEdit", "miPBEdit", "document-properties");
+    add("tbDelete", "miPBDelete", "edit-delete");
     m_toolBar->addSeparator();
-    add("tbPrint", "miPrint", QStyle::SP_DialogSaveButton);
-    add("tbPreview", "miPreview", QStyle::SP_FileDialogInfoView);
+    add("tbPrint", "miPrint", "document-print");
+    add("tbPreview", "miPreview", "document-print-preview");
     m_toolBar->addSeparator();
-    add("tbExport", "miExport", QStyle::SP_ArrowRight);
-    add("tbImport", "miImport", QStyle::SP_ArrowLeft);
-    add("tbFileManager", "miFileManager", QStyle::SP_DirIcon);
+    add("tbExport", "miExport", "document-save-as");
+    add("tbImport", "miImport", "document-open");
+    add("tbFileManager", "miFileManager", "system-file-manager");
     m_toolBar->addSeparator();
-    add("tbExit", "miExit", QStyle::SP_DialogCloseButton);
+    add("tbExit", "miExit", "system-log-out");
 }
 
 void THandsetDeskForm::BuildGroupBar() {
@@ -647,6 +714,7 @@ base::ResultCode THandsetDeskForm::DisconnectPhone() {
 void THandsetDeskForm::SetBusy(bool busy) {
     // The window's own parts, not the window: the progress window is its child and keeps its
     // abort button.
+    m_busy = busy;
     menuBar()->setEnabled(!busy);
     m_toolBar->setEnabled(!busy);
     centralWidget()->setEnabled(!busy);
@@ -655,6 +723,7 @@ void THandsetDeskForm::SetBusy(bool busy) {
         m_groupBar->setEnabled(true);
         m_actions.value("miPBSendMessage")->setEnabled(true);
         for (int item = 1; item < 4; ++item) m_groupBar->SetItemEnabled(kGroupControl, item, true);
+        ClosePendingIfIdle();
     }
 }
 
@@ -675,6 +744,7 @@ void THandsetDeskForm::UpdateImportEnabled(bool busy) {
 }
 
 void THandsetDeskForm::OnStartupTimer() {
+    OperationScope running(*this);
     m_startupTimer->stop();
     if (m_settings.connectAtStartup) {
         m_progress->SetLabels({}, {});
@@ -700,6 +770,7 @@ void THandsetDeskForm::OnStartupTimer() {
 }
 
 void THandsetDeskForm::ReloadAll() {
+    OperationScope running(*this);
     m_progress->SetLabels({}, {});
     m_progress->ShowCentered();
     SetBusy(true);
@@ -713,6 +784,7 @@ void THandsetDeskForm::ReloadAll() {
 }
 
 void THandsetDeskForm::Reload(View view) {
+    OperationScope running(*this);
     m_progress->SetLabels({}, {});
     m_progress->ShowCentered();
     SetBusy(true);
@@ -728,6 +800,7 @@ void THandsetDeskForm::Reload(View view) {
 }
 
 void THandsetDeskForm::Reconnect() {
+    OperationScope running(*this);
     if (m_phonebookFromFile && m_phonebookModified && m_saveOffer) m_saveOffer();
     DisconnectPhone();
     Pause(500);
@@ -767,7 +840,6 @@ void THandsetDeskForm::SettingsCommand() {
         }
     }
     if (m_settings.nonModalDialogs) m_hasDialogList = true;
-    m_tray->setVisible(m_settings.minimize2Tray && QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 void THandsetDeskForm::ShowSupportedPhones() {
@@ -776,14 +848,21 @@ void THandsetDeskForm::ShowSupportedPhones() {
 }
 
 void THandsetDeskForm::ActivateFromOtherInstance() {
-    showNormal();
+    // Back to the state before minimising (or hiding in the tray): a maximised window stays so.
+    Qt::WindowStates state = windowState() & ~Qt::WindowMinimized;
+    if (isMinimized() || !isVisible()) state.setFlag(Qt::WindowMaximized, m_wasMaximized || isMaximized());
+    setWindowState(state);
+    show();
     raise();
     activateWindow();
 }
 
 void THandsetDeskForm::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && m_tray->isVisible()) {
+    if (event->type() != QEvent::WindowStateChange) return;
+    if (!isMinimized()) {
+        m_wasMaximized = isMaximized();
+    } else if (m_tray->isVisible()) {
         QTimer::singleShot(0, this, &QWidget::hide);
     }
 }
@@ -793,6 +872,23 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
+    // The tables stay while a loader or another long operation works on them: closing asks to
+    // stop it first and happens once it has stopped.
+    if (OperationRunning()) {
+        event->ignore();
+        if (m_closePending) return;
+        base::Message question;
+        question.caption = base::CaptionQuestion(m_lang);
+        question.text = m_lang.Text(403);
+        question.icon = base::MessageIcon::Question;
+        question.buttons = base::Buttons::YesNo;
+        question.defaultAnswer = base::Answer::No;
+        if (m_prompter->Show(question) == base::Answer::Yes && OperationRunning()) {
+            m_closePending = true;
+            m_progress->RequestAbort();
+        }
+        return;
+    }
     if (m_phonebookFromFile && m_phonebookModified && m_saveOffer) m_saveOffer();
     // Keys written by others since start-up (the settings dialog) stay as they are on disk.
     base::IniFile ini(m_options.settingsFile.toStdString());
@@ -800,7 +896,13 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
     m_settings.WriteCloseKeys(ini);
     StorePlacement(ini);
     saved = saved && ini.Save();
-    if (!saved) m_prompter->ShowException("Cannot write the settings file " + ini.Path());
+    if (!saved) {
+        base::Message message;
+        message.caption = base::CaptionError(m_lang);
+        message.text = ProgramText(m_lang, ProgramTextId::SettingsWriteError).arg(m_options.settingsFile).toStdString();
+        message.icon = base::MessageIcon::Error;
+        m_prompter->Show(message);
+    }
     DisconnectPhone();
     for (int v = 0; v < kViewCount; ++v) ViewWidget(static_cast<View>(v))->hide();
     m_transTable = {};

@@ -25,6 +25,7 @@ class QStackedWidget;
 class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
+class QTranslator;
 
 namespace hd::app {
 
@@ -55,6 +56,8 @@ struct MainWindowOptions {
     base::Prompter* prompter = nullptr;         // message boxes over the window when null
     LanguageTable::FileChooser chooseLanguage;  // the open-file dialog when null
     std::function<void(int ms)> sleep;          // pauses between attempts; real sleeps when null
+    // Whether the IrDA layer reports a usable stack; IrDA is not offered when null.
+    std::function<bool()> irdaAllowed;
 };
 
 // The main window: owner of the settings, the connection, the connected phone's identity, the
@@ -90,8 +93,16 @@ public:
     void SetPhonebookFromFile(bool fromFile) { m_phonebookFromFile = fromFile; }
     bool PhonebookModified() const { return m_phonebookModified; }
     void SetPhonebookModified(bool modified) { m_phonebookModified = modified; }
-    // The language file the program started with (the settings' name in the Languages folder).
+    // The language file: the settings' name in the Languages folder, or the full path the
+    // settings dialog chose (it takes effect through a restart).
     QString LanguagePath() const;
+    bool IrdaAllowed() const { return m_irdaAllowed; }
+    // The tray icon, offered for minimising to the notification area.
+    void SetTrayEnabled(bool enabled);
+    // The folder of the last phonebook file; written to the settings file when it changes.
+    void SetLastPbPath(const std::string& path);
+    // A long operation is running: busy mode, or the progress window is up.
+    bool OperationRunning() const;
 
     // Connection flow.
     base::ResultCode ConnectPhone();
@@ -168,6 +179,11 @@ private:
     void StorePlacement(base::IniFile& ini) const;
     void Pause(int ms);
     QString Text(int res, const char* builtIn) const;
+    void InstallQtTranslations();
+    // A close refused while an operation ran is carried out once nothing runs any more.
+    void ClosePendingIfIdle();
+    // Marks the window's own long commands as running from their first step on.
+    class OperationScope;
 
     MainWindowOptions m_options;
     std::unique_ptr<base::Prompter> m_ownPrompter;
@@ -188,6 +204,12 @@ private:
     bool m_phonebookModified = false;
     bool m_hasDialogList = false;
     bool m_closed = false;
+    bool m_irdaAllowed = false;
+    bool m_busy = false;
+    int m_operations = 0;
+    bool m_closePending = false;  // closing waits for the running operation to stop
+    bool m_wasMaximized = false;  // before minimising, for the restore
+    std::unique_ptr<QTranslator> m_qtTranslator;
     QString m_languagePath;
     std::vector<QPointer<QWidget>> m_dialogList;
 

@@ -109,4 +109,9 @@ void TProgressForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
+void TProgressForm::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    emit Hidden();
+}
+
 }  // namespace hd::app

@@ -40,9 +40,15 @@ public:
     void ShowCentered();
 
     void SetAbortHint(const QString& hint);
+    // What the abort button does, for a window that must stop the operation itself.
+    void RequestAbort() { m_abortRequested = true; }
+
+signals:
+    void Hidden();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* m_picture;

@@ -1,9 +1,12 @@
 #include "app/AppPaths.h"
 #include "app/PhonebookHost.h"
+#include "app/SetupHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
@@ -42,12 +45,15 @@ int main(int argc, char** argv) {
     options.settingsFile = paths.settingsFile;
     options.languagesDir = paths.languagesDir;
     options.exchangeLog = paths.exchangeLog;
+    // IrDA is offered once an IrDA layer reports a usable stack through options.irdaAllowed;
+    // this system has none.
 
     int status = 0;
     bool restart = false;
     {
         hd::app::THandsetDeskForm window(options);
         hd::app::PhonebookHost phonebook(window);
+        hd::app::SetupHost setup(window);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -60,6 +66,24 @@ int main(int argc, char** argv) {
                     const bool saved = window.grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
                 });
+            });
+        }
+        // The same for the settings dialog: one picture per page, PREFIX-1.png, PREFIX-2.png, ...
+        const QString settingsShot = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_SETTINGS");
+        if (!settingsShot.isEmpty()) {
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, settingsShot] {
+                QTimer::singleShot(300, &window, [settingsShot] {
+                    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                    auto* pages = dialog ? dialog->findChild<QTabWidget*>("pcSetup") : nullptr;
+                    bool saved = pages != nullptr;
+                    for (int i = 0; saved && i < pages->count(); ++i) {
+                        pages->setCurrentIndex(i);
+                        saved = dialog->grab().save(QString("%1-%2.png").arg(settingsShot).arg(i + 1));
+                    }
+                    if (dialog) dialog->reject();
+                    QTimer::singleShot(0, [saved] { QApplication::exit(saved ? 0 : 1); });
+                });
+                QTimer::singleShot(0, &window, &hd::app::THandsetDeskForm::SettingsCommand);
             });
         }
         status = QApplication::exec();

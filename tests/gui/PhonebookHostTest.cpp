@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -206,6 +208,46 @@ TEST_F(PhonebookHostTest, GridLayoutIsWrittenWhenTheWindowCloses) {
     Start();
     EXPECT_EQ(View().Grid()->columnWidth(ContactTableModel::kColName), 222);
     EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Мама", "Петрова Анна"}));
+}
+
+// The folder of the last phonebook file is in the settings file as soon as it changes, so a
+// window that never closes normally still hands it to the next start.
+TEST_F(PhonebookHostTest, LastPhonebookFolderSurvivesARestart) {
+    Start();
+    saveName = dir.path() + "/books/book";
+    QDir().mkpath(dir.path() + "/books");
+    host->SaveAsCommand();
+    loadName = dir.path() + "/books/book.qtx";
+    window->Action("miLoadFromFile")->trigger();
+    ASSERT_EQ(window->Settings().lastPbPath, (dir.path() + "/books").toStdString());
+    host.reset();
+    window.reset();  // gone without its close
+    Start();
+    EXPECT_EQ(window->Settings().lastPbPath, (dir.path() + "/books").toStdString());
+}
+
+// Closing the window while the loader works asks to stop it; the tables are never torn down
+// under the loader, and the window closes once the load has stopped.
+TEST_F(PhonebookHostTest, ClosingDuringALoadWaitsForIt) {
+    THandsetDeskForm& w = Start();
+    ASSERT_EQ(Names().size(), 3);
+
+    prompter = base::ScriptedPrompter(false);  // "No": the load goes on
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    w.Reload(View::Phonebook);
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_EQ(prompter.shown.back().text, "Прервать выполнение операции?");
+    QTest::qWait(50);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(Names().size(), 3);
+
+    prompter = base::ScriptedPrompter(true);  // "Yes": the load stops, then the window closes
+    QTimer::singleShot(0, &w, [&w] { w.close(); });
+    w.Reload(View::Phonebook);
+    EXPECT_TRUE(w.isVisible());  // not while the loader was still on the stack
+    QTest::qWait(100);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.PhoneLink().IsLinkOpen(), false);
 }
 
 }  // namespace

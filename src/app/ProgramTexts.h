@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include "app/LanguageTable.h"
+
+namespace hd::app {
+
+// Texts of this program that have no language resource number. Without a language file they are
+// Russian like every built-in text; with one they come from its section "Program" by key, and a
+// file that lacks the key (one made for the numbered texts only) gets the English wording.
+enum class ProgramTextId {
+    NotAvailable,  // %1: the command's caption
+    AboutCaption,
+    AboutText,           // %1: the program's title, %2: its version
+    SettingsWriteError,  // %1: the settings file
+    FindPhone,
+    FindPhoneHint,
+    ProbingPort,  // %1: the port
+    PhoneNotFound,
+    BrowseHint,
+};
+
+QString ProgramText(const LanguageTable& texts, ProgramTextId id);
+
+// The locale of Qt's own texts (buttons of message boxes, file dialogs) for the loaded language:
+// "ru" for the built-in texts, the file's "Locale" key otherwise, "" for English.
+QString InterfaceLocale(const LanguageTable& texts);
+
+}  // namespace hd::app
