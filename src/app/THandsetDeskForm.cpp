@@ -7,6 +7,7 @@
 #include "app/TProgressForm.h"
 #include "app/TSupportedPhonesForm.h"
 #include "base/Resources.h"
+#include "link/IrdaLink.h"
 #include "base/ResultCode.h"
 #include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"
@@ -73,9 +74,9 @@ THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
     BuildStatusBar();
     BuildTray();
 
-    // Every key of section "init", corrected as it is read. IrDA is not offered here.
+    // Every key of section "init", corrected as it is read; IrDA only where the system has it.
     m_ini.Load();
-    m_settings.Read(m_ini, false);
+    m_settings.Read(m_ini, link::IrdaAvailable());
     m_settings.link.ApplyTo(m_link.State());
     // The language file is looked for in the Languages folder whatever path the setting held.
     m_languagePath = LanguagePath();

@@ -1,7 +1,9 @@
 #include "app/AppPaths.h"
+#include "app/IrdaHost.h"
 #include "app/PhonebookHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
+#include "app/TransTableEditorHost.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     {
         hd::app::THandsetDeskForm window(options);
         hd::app::PhonebookHost phonebook(window);
+        hd::app::IrdaHost irda(window);
+        hd::app::TransTableEditorHost transTableEditor(window, phonebook, paths.dataDir + "/TransTables");
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
