@@ -1,6 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/IrdaHost.h"
 #include "app/PhonebookHost.h"
+#include "app/ReportHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TransTableEditorHost.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
         hd::app::PhonebookHost phonebook(window);
         hd::app::IrdaHost irda(window);
         hd::app::TransTableEditorHost transTableEditor(window, phonebook, paths.dataDir + "/TransTables");
+        hd::app::ReportHost reports(window, phonebook, paths.exeDir);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
