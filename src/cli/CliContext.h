@@ -93,5 +93,8 @@ void AddIdentifyCommand(CLI::App& app, CliContext& context);
 void AddRoutineCommands(CLI::App& app, CliContext& context);  // pdu, and tra below
 void AddTraCommands(CLI::App& app, CliContext& context);
 void AddPhonebookCommands(CLI::App& app, CliContext& context);  // phonebook, qtx
+void AddReportCommands(CLI::App& app, CliContext& context);     // report
+// Reports lay text out, which needs the GUI side of Qt (on the offscreen platform).
+bool NeedsGuiApplication(int argc, char** argv);
 
 }  // namespace hd::cli
