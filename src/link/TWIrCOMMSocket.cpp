@@ -50,6 +50,7 @@ bool TWIrCOMMSocket::Supports9Wire(IrdaSockets::Handle query, const IrdaDevice& 
 }
 
 std::unique_ptr<TIrdaDevicesInfo> TWIrCOMMSocket::GetConnectedDevices() {
+    constexpr std::size_t kMaxDevices = 640;
     IrdaSockets::Handle query = m_socket;
     const bool ownQuery = query == IrdaSockets::kNoSocket;
     if (ownQuery) {
@@ -74,7 +75,7 @@ std::unique_ptr<TIrdaDevicesInfo> TWIrCOMMSocket::GetConnectedDevices() {
             ok = true;
             break;
         }
-        if (room >= 1u << 16) break;  // no system lists that many; stop asking
+        if (room >= kMaxDevices) break;  // no link has that many devices in range; stop asking
         room *= 2;
     }
     if (!ok) {

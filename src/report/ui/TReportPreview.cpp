@@ -53,19 +53,21 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
 
     auto* bar = new QToolBar(this);
     bar->setObjectName("tbPreview");
-    auto add = [this, bar](const char* name, QStyle::StandardPixmap icon, const QString& text, auto slot) {
-        QAction* action = bar->addAction(style()->standardIcon(icon), text);
+    auto add = [this, bar](const char* name, const QIcon& icon, const QString& text, auto slot) {
+        QAction* action = bar->addAction(icon, text);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add("actZoomIn", QStyle::SP_ArrowUp, "+", &TReportPreview::ZoomIn)->setShortcut(QKeySequence::ZoomIn);
-    add("actZoomOut", QStyle::SP_ArrowDown, "-", &TReportPreview::ZoomOut)->setShortcut(QKeySequence::ZoomOut);
-    add("actFitWidth", QStyle::SP_TitleBarMaxButton, "Fit width", [this] { m_preview->fitToWidth(); });
-    add("actFitPage", QStyle::SP_TitleBarNormalButton, "Whole page", [this] { m_preview->fitInView(); });
+    auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    // The zoom buttons show their text: no standard picture says "zoom".
+    add("actZoomIn", QIcon(), " + ", &TReportPreview::ZoomIn)->setShortcut(QKeySequence::ZoomIn);
+    add("actZoomOut", QIcon(), QStringLiteral(" \u2212 "), &TReportPreview::ZoomOut)->setShortcut(QKeySequence::ZoomOut);
+    add("actFitWidth", QIcon(), QStringLiteral("\u2194"), [this] { m_preview->fitToWidth(); })->setToolTip("Fit width");
+    add("actFitPage", QIcon(), QStringLiteral("\u25A1"), [this] { m_preview->fitInView(); })->setToolTip("Whole page");
     bar->addSeparator();
-    add("actFirstPage", QStyle::SP_MediaSkipBackward, "First page", [this] { GoToPage(1); });
-    add("actPrevPage", QStyle::SP_MediaSeekBackward, "Previous page", [this] { GoToPage(CurrentPage() - 1); });
+    add("actFirstPage", icon(QStyle::SP_MediaSkipBackward), "First page", [this] { GoToPage(1); });
+    add("actPrevPage", icon(QStyle::SP_MediaSeekBackward), "Previous page", [this] { GoToPage(CurrentPage() - 1); });
     m_page = new QSpinBox(this);
     m_page->setObjectName("edPage");
     m_page->setMinimum(1);
@@ -76,13 +78,13 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
     connect(m_page, qOverload<int>(&QSpinBox::valueChanged), this, [this](int page) {
         if (page != CurrentPage()) m_preview->setCurrentPage(page);
     });
-    add("actNextPage", QStyle::SP_MediaSeekForward, "Next page", [this] { GoToPage(CurrentPage() + 1); });
-    add("actLastPage", QStyle::SP_MediaSkipForward, "Last page", [this] { GoToPage(PageCount()); });
+    add("actNextPage", icon(QStyle::SP_MediaSeekForward), "Next page", [this] { GoToPage(CurrentPage() + 1); });
+    add("actLastPage", icon(QStyle::SP_MediaSkipForward), "Last page", [this] { GoToPage(PageCount()); });
     bar->addSeparator();
-    add("actPrint", QStyle::SP_DialogYesButton, QString::fromStdString(texts.Text(12)), &TReportPreview::Print);
-    add("actSave", QStyle::SP_DialogSaveButton, "Save", &TReportPreview::Save);
+    add("actPrint", icon(QStyle::SP_DialogYesButton), QString::fromStdString(texts.Text(12)), &TReportPreview::Print);
+    add("actSave", icon(QStyle::SP_DialogSaveButton), "Save", &TReportPreview::Save);
     bar->addSeparator();
-    add("actClose", QStyle::SP_DialogCloseButton, QString::fromStdString(texts.Text(140)), &QDialog::accept);
+    add("actClose", icon(QStyle::SP_DialogCloseButton), QString::fromStdString(texts.Text(140)), &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
