@@ -106,6 +106,12 @@ TEST_F(ReportHostTest, PreviewOfThePhonebookWithZoomAndPages) {
         zoomAfter = p.ZoomFactor();
         p.findChild<QAction*>("actLastPage")->trigger();
         lastPage = p.findChild<QSpinBox*>("edPage")->value();
+        // "Save" writes the format the dialog's filter chose.
+        p.SetSaveChooser([this](QString& format) {
+            format = "csv";
+            return dir.filePath("book.csv");
+        });
+        p.findChild<QAction*>("actSave")->trigger();
         p.accept();
     };
     window->Action("miPreview")->trigger();
@@ -114,6 +120,9 @@ TEST_F(ReportHostTest, PreviewOfThePhonebookWithZoomAndPages) {
     EXPECT_GT(pages, 2);
     EXPECT_EQ(lastPage, pages);
     EXPECT_GT(zoomAfter, zoomBefore);
+    QFile csv(dir.filePath("book.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("150;Контакт 150;"));
     // The tables are as they were.
     EXPECT_EQ(Store().contacts.Count(), 150);
     EXPECT_FALSE(Store().numbers.FilterOn());
