@@ -8,6 +8,7 @@
 #include "app/TProgressForm.h"
 #include "app/TSupportedPhonesForm.h"
 #include "base/Resources.h"
+#include "link/IrdaLink.h"
 #include "base/ResultCode.h"
 #include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"

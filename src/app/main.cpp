@@ -1,9 +1,15 @@
 #include "app/AppPaths.h"
+#include "app/IrdaHost.h"
 #include "app/PhonebookHost.h"
 #include "app/SetupHost.h"
+#include "app/ReportHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
+#include "app/TransTableEditorHost.h"
+#include "link/IrdaLink.h"
+#include "translation/ui/TTransTableEditor.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
@@ -45,8 +51,8 @@ int main(int argc, char** argv) {
     options.settingsFile = paths.settingsFile;
     options.languagesDir = paths.languagesDir;
     options.exchangeLog = paths.exchangeLog;
-    // IrDA is offered once an IrDA layer reports a usable stack through options.irdaAllowed;
-    // this system has none.
+    // IrDA is offered only where the IrDA layer reports a usable stack.
+    options.irdaAllowed = hd::link::IrdaAvailable;
 
     int status = 0;
     bool restart = false;
@@ -54,17 +60,48 @@ int main(int argc, char** argv) {
         hd::app::THandsetDeskForm window(options);
         hd::app::PhonebookHost phonebook(window);
         hd::app::SetupHost setup(window);
+        hd::app::IrdaHost irda(window);
+        hd::app::TransTableEditorHost transTableEditor(window, phonebook, paths.dataDir + "/TransTables");
+        hd::app::ReportHost reports(window, phonebook, paths.exeDir);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
         // For people who want to see the window without a display (scripts/screenshots): once
         // start-up is done, the window is saved as a picture and the program ends.
         const QString screenshot = qEnvironmentVariable("HANDSETDESK_SCREENSHOT");
-        if (!screenshot.isEmpty()) {
+        // HANDSETDESK_SCREENSHOT_COMMAND names a menu command whose window is pictured instead;
+        // HANDSETDESK_SCREENSHOT_TRA is a table the translation-table editor shows for it.
+        const QString command = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_COMMAND");
+        const QString table = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_TRA");
+        if (!screenshot.isEmpty() && command.isEmpty()) {
             QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot] {
                 QTimer::singleShot(300, &window, [&window, screenshot] {
                     const bool saved = window.grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
+                });
+            });
+        } else if (!screenshot.isEmpty()) {
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window,
+                             [&window, screenshot, command, table] {
+                QTimer::singleShot(300, &window, [&window, screenshot, command, table] {
+                    QAction* action = window.Action(command);
+                    if (!action) {
+                        QApplication::exit(1);
+                        return;
+                    }
+                    // The command's window is modal: it is pictured from inside its own loop.
+                    QTimer::singleShot(800, &window, [screenshot, table] {
+                        QWidget* shown = QApplication::activeModalWidget();
+                        if (auto* editor = qobject_cast<hd::translation::ui::TTransTableEditor*>(shown)) {
+                            if (!table.isEmpty()) editor->LoadFile(table);
+                        }
+                        QTimer::singleShot(300, [shown, screenshot] {
+                            const bool saved = shown && shown->grab().save(screenshot);
+                            if (auto* dialog = qobject_cast<QDialog*>(shown)) dialog->reject();
+                            QApplication::exit(saved ? 0 : 1);
+                        });
+                    });
+                    action->trigger();
                 });
             });
         }

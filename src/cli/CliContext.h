@@ -99,5 +99,8 @@ void AddTraCommands(CLI::App& app, CliContext& context);
 void AddPhonebookCommands(CLI::App& app, CliContext& context);  // phonebook, qtx
 void AddPlaybackCommands(CLI::App& app, CliContext& context);   // media play
 void AddPortCommands(CLI::App& app, CliContext& context);       // ports
+void AddReportCommands(CLI::App& app, CliContext& context);     // report
+// Reports lay text out, which needs the GUI side of Qt (on the offscreen platform).
+bool NeedsGuiApplication(int argc, char** argv);
 
 }  // namespace hd::cli

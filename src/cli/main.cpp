@@ -5,11 +5,21 @@
 
 #include <CLI/CLI.hpp>
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
 
 int main(int argc, char** argv) {
     // Only for the program's folder: the language files are looked up as the window looks them up.
     QCoreApplication::setApplicationName("handsetdesk");
-    QCoreApplication qt(argc, argv);
+    std::unique_ptr<QCoreApplication> qt;
+    if (hd::cli::NeedsGuiApplication(argc, argv)) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        qt = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        qt = std::make_unique<QCoreApplication>(argc, argv);
+    }
 
     hd::cli::CliContext context;
     context.languagesDir = hd::app::AppPaths::LanguagesDir(QCoreApplication::applicationDirPath()).toStdString();
@@ -28,6 +38,7 @@ int main(int argc, char** argv) {
     hd::cli::AddPhonebookCommands(app, context);
     hd::cli::AddPlaybackCommands(app, context);
     hd::cli::AddPortCommands(app, context);
+    hd::cli::AddReportCommands(app, context);
 
     try {
         app.parse(argc, argv);

@@ -98,8 +98,7 @@ base::ResultCode Link::CloseLink() {
     if (m_state.connectionType == kConnectionCom) {
         if (m_port) COMClose(std::move(m_port));
     } else if (m_state.connectionType == kConnectionIrda) {
-        if (m_port) LogIfDebug("IrClose\r\n");
-        m_port.reset();
+        m_port.reset();  // the IrDA layer closes its socket and logs it
     }
     memorySelected = false;
     m_answerBuffer = {};

@@ -1,0 +1,76 @@
+#include "app/ReportHost.h"
+
+#include "app/PhonebookHost.h"
+#include "app/TGroupBar.h"
+#include "report/PhonebookReport.h"
+#include "report/ui/ReportPrinting.h"
+#include "report/ui/TReportPreview.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
+
+namespace hd::app {
+
+ReportHost::ReportHost(THandsetDeskForm& window, PhonebookHost& phonebook, QString programDir)
+    : m_window(window), m_programDir(std::move(programDir)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    m_printer->setFullPage(true);
+    phonebook::PhonebookStore& store = phonebook.Store();
+    SetSource(View::Phonebook, {report::ReportKind::Phonebook, [&store] { return report::PhonebookReportReady(store); },
+                                [&store](report::ReportData& data) { report::AddPhonebookDataSets(data, store); }});
+    window.SetCommand("miPrint", [this] { PrintCommand(); });
+    window.SetCommand("miPreview", [this] { PreviewCommand(); });
+    window.SetCommand("miPrinterSetup", [this] { PrinterSetupCommand(); });
+}
+
+ReportHost::~ReportHost() = default;
+
+void ReportHost::SetSource(View view, report::ReportSource source) {
+    source.kind = static_cast<report::ReportKind>(static_cast<int>(view));
+    m_sources[static_cast<std::size_t>(view)] = std::move(source);
+}
+
+QString ReportHost::ReportsDir() const {
+    const QString setting = QString::fromStdString(m_window.Settings().reportsPath);
+    if (QDir::isAbsolutePath(setting)) return QDir::cleanPath(setting);
+    const QString beside = QDir(m_programDir).filePath(setting);
+    if (QFileInfo(beside).isDir()) return QDir::cleanPath(beside);
+    const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, setting, QStandardPaths::LocateDirectory);
+    return QDir::cleanPath(shipped.isEmpty() ? beside : shipped);
+}
+
+base::ResultCode ReportHost::Prepare(report::ReportDocument& document) {
+    const View view = m_window.CurrentView();
+    const report::ReportSource& source = m_sources[static_cast<std::size_t>(view)];
+    QString callHistoryCaption;
+    if (QToolButton* item = m_window.GroupBar()->ItemButton(THandsetDeskForm::kGroupControl, 3)) {
+        callHistoryCaption = item->text();
+    }
+    const QString title = report::ReportTitle(source.kind, m_window.Texts(), callHistoryCaption);
+    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document);
+}
+
+void ReportHost::PreviewCommand() {
+    report::ReportDocument document;
+    if (Prepare(document) != base::rc::kOk) return;
+    report::ui::TReportPreview preview(document, m_window.Texts(), &m_window);
+    if (onPreviewShown) QTimer::singleShot(0, &preview, [this, &preview] { onPreviewShown(preview); });
+    preview.exec();
+}
+
+void ReportHost::PrintCommand() {
+    report::ReportDocument document;
+    if (Prepare(document) != base::rc::kOk) return;
+    if (printOverride) {
+        printOverride(document);
+        return;
+    }
+    report::ui::PrintReport(document, *m_printer, &m_window);
+}
+
+void ReportHost::PrinterSetupCommand() { report::ui::PrinterSetup(*m_printer, &m_window); }
+
+}  // namespace hd::app

@@ -1,0 +1,27 @@
+#include "report/ReportRunner.h"
+
+#include "base/ResultText.h"
+
+#include <exception>
+
+namespace hd::report {
+
+base::ResultCode PrepareReport(const ReportSource& source, const QString& reportsDir, const QString& title,
+                               const base::TextSource& texts, base::Prompter& prompter, ReportDocument& document) {
+    if (!source.ready || !source.fill || !source.ready()) return kNothingToReport;
+    try {
+        ReportData data;
+        source.fill(data);
+        SetReportVariables(data, source.kind, texts);
+        data.title = title;
+        base::ResultData error;
+        const base::ResultCode code = document.Prepare(TemplatePath(reportsDir, source.kind), data, error);
+        if (code != base::rc::kOk) base::ShowResult(code, base::Buttons::Ok, error, prompter, texts);
+        return code;
+    } catch (const std::exception& e) {
+        prompter.ShowException(e.what());
+        return base::rc::kUnexpected;
+    }
+}
+
+}  // namespace hd::report

@@ -1,0 +1,145 @@
+#include "report/ui/TReportPreview.h"
+
+#include "report/ui/ReportPrinting.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace hd::report::ui {
+namespace {
+
+struct Format {
+    const char* id;
+    const char* filter;
+};
+constexpr Format kFormats[] = {{"pdf", "PDF (*.pdf)"},
+                               {"html", "HTML (*.html *.htm)"},
+                               {"txt", "Text (*.txt)"},
+                               {"csv", "CSV (*.csv)"},
+                               {"odt", "OpenDocument Text (*.odt)"}};
+
+}  // namespace
+
+bool ExportReport(ReportDocument& report, const QString& fileName, const QString& format) {
+    if (format == "pdf") return report.WritePdf(fileName);
+    if (format == "html") return report.WriteHtml(fileName);
+    if (format == "txt") return report.WritePlainText(fileName);
+    if (format == "csv") return report.WriteCsv(fileName);
+    if (format == "odt") return report.WriteOdf(fileName);
+    return false;
+}
+
+TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent)
+    : QDialog(parent), m_report(report), m_printer(new QPrinter(QPrinter::HighResolution)) {
+    setObjectName("ReportPreview");
+    setWindowTitle(QString::fromStdString(texts.Text(424)) + " - " + report.Title());
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(820, 900);
+    m_printer->setFullPage(true);
+    m_printer->setDocName(report.Title());
+
+    m_preview = new QPrintPreviewWidget(m_printer, this);
+    m_preview->setObjectName("frPreview");
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TReportPreview::PaintRequested);
+    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, &TReportPreview::UpdatePageControls);
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName("tbPreview");
+    auto add = [this, bar](const char* name, const QIcon& icon, const QString& text, auto slot) {
+        QAction* action = bar->addAction(icon, text);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    auto icon = [this](QStyle::StandardPixmap pixmap) { return style()->standardIcon(pixmap); };
+    // The zoom buttons show their text: no standard picture says "zoom".
+    add("actZoomIn", QIcon(), " + ", &TReportPreview::ZoomIn)->setShortcut(QKeySequence::ZoomIn);
+    add("actZoomOut", QIcon(), QStringLiteral(" \u2212 "), &TReportPreview::ZoomOut)->setShortcut(QKeySequence::ZoomOut);
+    add("actFitWidth", QIcon(), QStringLiteral("\u2194"), [this] { m_preview->fitToWidth(); })->setToolTip("Fit width");
+    add("actFitPage", QIcon(), QStringLiteral("\u25A1"), [this] { m_preview->fitInView(); })->setToolTip("Whole page");
+    bar->addSeparator();
+    add("actFirstPage", icon(QStyle::SP_MediaSkipBackward), "First page", [this] { GoToPage(1); });
+    add("actPrevPage", icon(QStyle::SP_MediaSeekBackward), "Previous page", [this] { GoToPage(CurrentPage() - 1); });
+    m_page = new QSpinBox(this);
+    m_page->setObjectName("edPage");
+    m_page->setMinimum(1);
+    bar->addWidget(m_page);
+    m_pages = new QLabel(this);
+    m_pages->setObjectName("lblPages");
+    bar->addWidget(m_pages);
+    connect(m_page, qOverload<int>(&QSpinBox::valueChanged), this, [this](int page) {
+        if (page != CurrentPage()) m_preview->setCurrentPage(page);
+    });
+    add("actNextPage", icon(QStyle::SP_MediaSeekForward), "Next page", [this] { GoToPage(CurrentPage() + 1); });
+    add("actLastPage", icon(QStyle::SP_MediaSkipForward), "Last page", [this] { GoToPage(PageCount()); });
+    bar->addSeparator();
+    add("actPrint", icon(QStyle::SP_DialogYesButton), QString::fromStdString(texts.Text(12)), &TReportPreview::Print);
+    add("actSave", icon(QStyle::SP_DialogSaveButton), "Save", &TReportPreview::Save);
+    bar->addSeparator();
+    add("actClose", icon(QStyle::SP_DialogCloseButton), QString::fromStdString(texts.Text(140)), &QDialog::accept);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(bar);
+    layout->addWidget(m_preview, 1);
+
+    m_chooseSave = [this](QString& format) {
+        QStringList filters;
+        for (const Format& f : kFormats) filters << f.filter;
+        QString selected = filters.first();
+        const QString name = QFileDialog::getSaveFileName(this, QString(), m_report.Title(), filters.join(";;"), &selected);
+        format = kFormats[std::max<qsizetype>(0, filters.indexOf(selected))].id;
+        return name;
+    };
+    m_preview->updatePreview();
+    m_preview->fitToWidth();
+}
+
+TReportPreview::~TReportPreview() {
+    delete m_preview;
+    delete m_printer;
+}
+
+void TReportPreview::PaintRequested(QPrinter* printer) {
+    QPainter painter(printer);
+    m_report.Paint(painter, *printer);
+}
+
+void TReportPreview::UpdatePageControls() {
+    m_page->setMaximum(std::max(1, PageCount()));
+    m_page->blockSignals(true);
+    m_page->setValue(CurrentPage());
+    m_page->blockSignals(false);
+    m_pages->setText(QStringLiteral(" / %1 ").arg(PageCount()));
+}
+
+int TReportPreview::CurrentPage() const { return m_preview->currentPage(); }
+int TReportPreview::PageCount() const { return m_preview->pageCount(); }
+
+void TReportPreview::GoToPage(int page) {
+    m_preview->setCurrentPage(std::clamp(page, 1, std::max(1, PageCount())));
+    UpdatePageControls();
+}
+
+void TReportPreview::ZoomIn() { m_preview->zoomIn(1.25); }
+void TReportPreview::ZoomOut() { m_preview->zoomOut(1.25); }
+double TReportPreview::ZoomFactor() const { return m_preview->zoomFactor(); }
+
+void TReportPreview::Save() {
+    QString format;
+    const QString fileName = m_chooseSave(format);
+    if (fileName.isEmpty()) return;
+    ExportReport(m_report, fileName, format);
+}
+
+void TReportPreview::Print() { PrintReport(m_report, *m_printer, this); }
+
+}  // namespace hd::report::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "base/TextSource.h"
+#include "report/ReportDocument.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPrintPreviewWidget;
+class QPrinter;
+class QSpinBox;
+class QToolBar;
+
+namespace hd::report::ui {
+
+// The print preview of a prepared report: zoom, page navigation, print, and saving the report
+// as PDF, HTML, plain text, CSV or ODF.
+class TReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    // Asks where to save: the filter chosen fills `format` ("pdf", "html", "txt", "csv", "odt");
+    // empty when cancelled. The default shows the system's save dialog.
+    using SaveChooser = std::function<QString(QString& format)>;
+
+    TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent = nullptr);
+    ~TReportPreview() override;
+
+    void SetSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+
+    QPrintPreviewWidget* Preview() const { return m_preview; }
+    int CurrentPage() const;
+    int PageCount() const;
+    void GoToPage(int page);
+    void ZoomIn();
+    void ZoomOut();
+    double ZoomFactor() const;
+    void Save();
+    void Print();
+
+private:
+    void PaintRequested(QPrinter* printer);
+    void UpdatePageControls();
+
+    ReportDocument& m_report;
+    QPrinter* m_printer;
+    QPrintPreviewWidget* m_preview = nullptr;
+    QSpinBox* m_page = nullptr;
+    QLabel* m_pages = nullptr;
+    SaveChooser m_chooseSave;
+};
+
+// Writes the report in the format named by `format` (see TReportPreview::SaveChooser).
+bool ExportReport(ReportDocument& report, const QString& fileName, const QString& format);
+
+}  // namespace hd::report::ui
