@@ -15,6 +15,8 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     }
     RegisterIdentityHandlers(*this);
     RegisterPhonebookHandlers(*this);
+    RegisterOrganizerHandlers(*this);
+    RegisterCallLogHandlers(*this);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {

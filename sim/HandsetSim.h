@@ -83,5 +83,9 @@ private:
 void RegisterIdentityHandlers(HandsetSim& sim);
 // "+CPBS", "+CPBR", "+CPBW" over the SIM and phone memories of the data's "phonebook" object.
 void RegisterPhonebookHandlers(HandsetSim& sim);
+// The organizer of the data's "organizer" object, in the model's organizer variant.
+void RegisterOrganizerHandlers(HandsetSim& sim);
+// The three call lists of the data's "calls" object, in the model's call-log form.
+void RegisterCallLogHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

@@ -21,6 +21,9 @@ constexpr std::size_t kCountBuffer = 100;
 constexpr std::size_t kDeleteBuffer = 50;
 constexpr std::size_t kEntryBuffer = 200;
 constexpr int kAttempts = 3;
+// A slot the handset refuses ends its answer with "ERROR" instead of "OK"; without the stop
+// text each of the three attempts would wait out the read time-out.
+constexpr const char* kStopError = "ERROR";
 constexpr int kPauseMs = 100;
 
 bool Contains(const std::string& answer, const char* text) { return answer.find(text) != std::string::npos; }
@@ -351,7 +354,7 @@ ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item) {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
         const std::string command = "AT+SCXR=" + std::to_string(index) + "\r";
         std::string answer;
-        const ResultCode result = Exchange(session, command, kItemBuffer, answer);
+        const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
         if (result != rc::kOk) return result;
         if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
         OrganizerItem read;
@@ -367,7 +370,7 @@ ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& it
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
         const std::string command = "AT+ANXR=" + std::to_string(index) + "\r";
         std::string answer;
-        const ResultCode result = Exchange(session, command, kItemBuffer, answer);
+        const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
         if (result != rc::kOk) return result;
         if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
         OrganizerItem read;
