@@ -1,5 +1,7 @@
 #include "app/AppPaths.h"
+#include "app/CallHistoryHost.h"
 #include "app/PhonebookHost.h"
+#include "app/ScheduleHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
 
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     {
         hd::app::THandsetDeskForm window(options);
         hd::app::PhonebookHost phonebook(window);
+        hd::app::ScheduleHost schedule(window);
+        hd::app::CallHistoryHost calls(window, &phonebook);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -55,7 +59,10 @@ int main(int argc, char** argv) {
         // start-up is done, the window is saved as a picture and the program ends.
         const QString screenshot = qEnvironmentVariable("HANDSETDESK_SCREENSHOT");
         if (!screenshot.isEmpty()) {
-            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot] {
+            // HANDSETDESK_SCREENSHOT_VIEW picks the view (0 phonebook .. 3 call history).
+            const int view = qEnvironmentVariableIntValue("HANDSETDESK_SCREENSHOT_VIEW");
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot, view] {
+                if (view > 0 && view < hd::app::kViewCount) window.ShowView(static_cast<hd::app::View>(view));
                 QTimer::singleShot(300, &window, [&window, screenshot] {
                     const bool saved = window.grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
