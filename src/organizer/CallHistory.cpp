@@ -47,7 +47,9 @@ QString CallListName(int list, const base::TextSource& texts) {
 }
 
 ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, const phonebook::PhonebookStore* phonebook,
-                           const CallHistoryOptions& options, base::Progress& progress) {
+                           const CallHistoryOptions& options, base::Progress& progress,
+                           std::vector<ResultCode>* listResults) {
+    if (listResults != nullptr) listResults->assign(3, rc::kOk);
     if (!options.connected) {
         phonebook::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
@@ -65,6 +67,7 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
                 return session.handsetGeneration == 1 ? phone::CallHistoryGetItems(session, list, entries)
                                                       : phone::CallHistoryGetItems1(session, list, entries);
             });
+            if (listResults != nullptr) (*listResults)[static_cast<std::size_t>(list - 1)] = result;
             if (result != rc::kOk) {
                 ShowFailure(session, result);
                 continue;
@@ -73,6 +76,8 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
                 CallRow row;
                 row.index = entry.index;
                 row.realCallType = list;
+                row.service = entry.service;
+                row.position = entry.position;
                 row.callService = CallServiceText(entry.service, session.texts);
                 row.callDate = QString::fromStdString(entry.date).left(kCallDateLimit);
                 row.num = QString::fromStdString(entry.number).left(kNumLimit);
@@ -108,12 +113,18 @@ ResultCode DeleteCallRow(CallHistoryTable& table, phone::Session& session, int r
     if (result != rc::kOk) return result;
     table.Remove(row);
     for (int r = 0; r < table.Count(); ++r) {
-        const CallRow& other = table.At(r);
-        if (other.index > entry.index && (!perList || other.realCallType == entry.realCallType)) {
-            CallRow moved = other;
+        CallRow moved = table.At(r);
+        const bool sameList = moved.realCallType == entry.realCallType;
+        bool changed = false;
+        if (moved.index > entry.index && (!perList || sameList)) {
             --moved.index;
-            table.Update(r, moved);
+            changed = true;
         }
+        if (sameList && moved.position > entry.position) {
+            --moved.position;
+            changed = true;
+        }
+        if (changed) table.Update(r, moved);
     }
     return rc::kOk;
 }

@@ -28,17 +28,19 @@ QString CallListName(int list, const base::TextSource& texts);
 // LoadCallHistory: refuses with 9 when not connected; empties the table and reads the missed,
 // received and dialled lists (unless this is the start-up load and "CallHistoryLoadMemory" is
 // off), each with three attempts 100 ms apart. A list that cannot be read is reported and the
-// others still load. Names come from the phonebook when it holds contacts.
+// others still load. Names come from the phonebook when it holds contacts. `listResults`, when
+// given, receives the result of each list (missed, received, dialled).
 base::ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session,
                                  const phonebook::PhonebookStore* phonebook, const CallHistoryOptions& options,
-                                 base::Progress& progress);
+                                 base::Progress& progress, std::vector<base::ResultCode>* listResults = nullptr);
 
 // Sets "Name" of every row from the phonebook (after each phonebook load).
 void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook);
 
 // Deletes the entry of one row on the handset (three attempts) and then the row. The handset
 // closes the gap, so the rows after it in the same numbering (the whole log on generation 1,
-// the row's own list on generation 2) move up one index. No message is shown.
+// the row's own list on generation 2) move up one index, and the rows after it in its list one
+// position. No message is shown.
 base::ResultCode DeleteCallRow(CallHistoryTable& table, phone::Session& session, int row);
 
 // "Удалить": asks, then walks the given rows from the last to the first; a failure is shown

@@ -19,6 +19,8 @@ struct CallRow {
     QString name;
     int realCallType = 0;  // 1 missed, 2 received, 3 dialled
     QString callDate;
+    int service = 0;   // the number behind callService
+    int position = 0;  // 1-based place in its list, in the handset's order
 };
 
 // mdCallHistory with its list filter.

@@ -62,7 +62,8 @@ ScheduleRow RowFromItem(const phone::OrganizerItem& item, base::Prompter* showEr
 }
 
 ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const ScheduleOptions& options,
-                        base::Progress& progress) {
+                        base::Progress& progress, bool* complete) {
+    if (complete != nullptr) *complete = true;
     if (!options.connected) {
         phonebook::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
@@ -76,7 +77,7 @@ ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const Sch
         std::vector<phone::OrganizerItem> items;
         const ResultCode result = Retry(session, 3, 100, [&] {
             return OlderOrganizer(session) ? phone::ScheduleGetItems(session, items)
-                                           : phone::ScheduleGetItems1(session, items);
+                                           : phone::ScheduleGetItems1(session, items, complete);
         });
         if (result != rc::kOk) {
             table.Close();

@@ -21,8 +21,9 @@ struct ScheduleOptions {
 // this is the start-up load and "ScheduleLoadMemory" is off), three attempts 100 ms apart. A
 // failure is shown and leaves the table closed. A date or time that is not valid becomes the
 // zero date or midnight, with the conversion error shown.
+// `complete`, when given, is false when a newer organizer announced items that could not be read.
 base::ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const ScheduleOptions& options,
-                              base::Progress& progress);
+                              base::Progress& progress, bool* complete = nullptr);
 
 // The table row of an item as read or written.
 ScheduleRow RowFromItem(const phone::OrganizerItem& item, base::Prompter* showErrors);

@@ -381,7 +381,8 @@ ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& it
     });
 }
 
-ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list) {
+ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list, bool* complete) {
+    if (complete != nullptr) *complete = true;
     return RunCommand(
         session, "ScheduleGetItems1",
         [&]() -> ResultCode {
@@ -417,6 +418,7 @@ ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list)
                     list.push_back(std::move(item));
                     ++found;
                 }
+                if (found < used && complete != nullptr) *complete = false;
             }
             return rc::kOk;
         },

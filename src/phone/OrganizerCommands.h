@@ -23,7 +23,8 @@ namespace hd::phone {
 base::ResultCode ScheduleGetItems(Session& session, std::vector<OrganizerItem>& list);
 // Newer organizer: tasks, then anniversaries. A count answer without its count line means that
 // kind holds no items: the other kind is still read and everything read is handed over.
-base::ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list);
+// `complete`, when given, tells whether every item the counts announced was read.
+base::ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list, bool* complete = nullptr);
 base::ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item);
 base::ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& item);
 // The write commands create a new item and set its index. On success the record is left as a

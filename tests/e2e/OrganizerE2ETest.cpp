@@ -327,5 +327,66 @@ INSTANTIATE_TEST_SUITE_P(Forms, CallHistoryOverPty,
                                            CallLogCase{"SGH-E710", 1, 5}, CallLogCase{"SGH-E700", 2, 2},
                                            CallLogCase{"SGH-A800", 2, 3}));
 
+
+// --- Command line --------------------------------------------------------------------------------
+
+class OrganizerCli : public ::testing::TestWithParam<CallLogCase> {};
+
+TEST_P(OrganizerCli, ReadAddDeleteItemsAndCalls) {
+    nlohmann::json data = OrganizerData();
+    data.update(Calls(2, 3, 1));
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("hd_org_cli_" + std::string(GetParam().model) + ".json");
+    std::ofstream(file) << data.dump();
+    SimProcess sim({"--model", GetParam().model, "--data", file.string()});
+    ASSERT_TRUE(sim.Started());
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
+        return RunProgram(args);
+    };
+
+    RunResult r = cli({"organizer", "read"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto items = nlohmann::json::parse(r.out);
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]["date"], "2026-12-15");
+    EXPECT_EQ(items[0]["time"], "10:30");
+    EXPECT_EQ(items[0]["alarm"], true);
+    EXPECT_EQ(items[0]["text"], "Стоматолог");
+
+    r = cli({"organizer", "add", "--kind", "1", "--date", "2027-01-02", "--time", "08:15", "--alarm", "08:00", "--text",
+             "Новый год"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto added = nlohmann::json::parse(r.out);
+    EXPECT_EQ(added["text"], "Новый год");
+    EXPECT_EQ(added["alarm"], true);
+    r = cli({"--yes", "organizer", "delete", "--index", std::to_string(added["index"].get<int>()), "--kind", "1"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["deleted"], true);
+    EXPECT_EQ(nlohmann::json::parse(cli({"organizer", "read"}).out).size(), 3u);
+    EXPECT_EQ(cli({"organizer", "delete", "--index", "77", "--kind", "1"}).status, 8);
+    EXPECT_EQ(cli({"organizer", "add", "--kind", "1", "--date", "2027-02-30", "--text", "x"}).status, 2);
+
+    r = cli({"calls", "read", "--list", "2"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    auto calls = nlohmann::json::parse(r.out);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[1]["list"], 2);
+    EXPECT_EQ(calls[1]["position"], 2);
+    EXPECT_EQ(calls[1]["number"], "+79030001102");
+    EXPECT_EQ(calls[1]["service"], 1);
+    r = cli({"--yes", "calls", "delete", "--list", "2", "--position", "2"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    calls = nlohmann::json::parse(cli({"calls", "read"}).out);
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3]["number"], "+79030001103");
+    EXPECT_EQ(calls[3]["position"], 2);
+    EXPECT_EQ(cli({"calls", "delete", "--list", "3", "--position", "2"}).status, 8);
+    std::filesystem::remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, OrganizerCli,
+                         ::testing::Values(CallLogCase{"SGH-C100", 1, 1}, CallLogCase{"SGH-E700", 2, 2}));
+
 }  // namespace
 }  // namespace hd::test
