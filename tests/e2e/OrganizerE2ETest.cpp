@@ -193,6 +193,20 @@ TEST_P(ScheduleOverPty, EditOfAVanishedRowAndDeleteAnsweredNoChangeNothing) {
     EXPECT_EQ(table.Count(), 3);
 }
 
+TEST_P(ScheduleOverPty, StartUpLoadWithoutScheduleLoadMemoryLeavesTheTableOpenAndEmpty) {
+    organizer::ScheduleOptions options;
+    options.connected = true;
+    options.startupLoad = true;
+    options.scheduleLoadMemory = false;
+    ASSERT_EQ(organizer::LoadSchedule(table, Session(), options, m_progress), 0);
+    EXPECT_TRUE(table.IsOpen());
+    EXPECT_EQ(table.Count(), 0);
+    options.connected = false;
+    EXPECT_EQ(organizer::LoadSchedule(table, Session(), options, m_progress), 9);
+    ASSERT_EQ(Load(), 0);  // the menu's reload
+    EXPECT_EQ(table.Count(), 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, ScheduleOverPty,
                          ::testing::Values(OrganizerCase{"SGH-C100", 1}, OrganizerCase{"SGH-X450", 1},
                                            OrganizerCase{"SGH-E700", 2}));

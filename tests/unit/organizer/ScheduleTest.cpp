@@ -1,6 +1,7 @@
 #include "organizer/CallHistory.h"
 #include "organizer/Schedule.h"
 #include "support/LinkFixture.h"
+#include "translation/TransTable.h"
 
 namespace hd::test {
 namespace {
@@ -124,6 +125,27 @@ TEST_F(OrganizerOnScriptedLink, DeleteAllStopsAtTheFirstFailureAndKeepsOtherList
     EXPECT_EQ(prompter.shown[0].text, "ВНИМАНИЕ!!! История звонков будет очищена. Хотите продолжить?");
     EXPECT_EQ(organizer::CallServiceText(4, texts), "");
     EXPECT_EQ(organizer::CallServiceText(2, texts), "SMS");
+}
+
+
+TEST_F(OrganizerOnScriptedLink, TranslatedTextIsStoredAsItWillReadBack) {
+    session.handsetModel = 1;  // older organizer, 8-bit texts
+    // This handset has no "Ё": the PC's byte 0xA8 goes out as its "Е" (0xC5), one way only.
+    translation::TransTable table{{{0xC5, 0xA8, translation::kToPhoneOnly}}, 2};
+    session.transTable = &table;
+    organizer::ScheduleTable schedule;
+    organizer::ScheduleDraft draft;
+    draft.date = QDate(2026, 12, 31);
+    draft.alarmTime = QTime(20, 0);
+    draft.alarm = true;
+    draft.text = "Ёлка";
+    const std::string command = "AT+SCHW=0,31,12,2026,00,00,20,1,\"\xC5\xEB\xEA\xE0\"\r";
+    port->QueueReply(command + "\r\n+SCHW: 0\r\n\r\nOK\r\n");
+    int row = -1;
+    ASSERT_EQ(organizer::SaveScheduleItem(schedule, session, draft, QDate(2026, 12, 13), &row), 0);
+    EXPECT_EQ(port->writes.back(), command);
+    EXPECT_EQ(schedule.At(row).body, "Елка");
+    EXPECT_EQ(schedule.At(row).index, 1);
 }
 
 }  // namespace
