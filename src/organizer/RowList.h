@@ -55,7 +55,7 @@ public:
         Notify([&](RowListObserver& o) { o.BeginRemove(row); });
         m_rows.erase(m_rows.begin() + row);
         m_ids.erase(m_ids.begin() + row);
-        if (m_current >= Count()) m_current = Count() - 1;
+        if (m_current > row || m_current >= Count()) --m_current;
         Notify([](RowListObserver& o) { o.EndRemove(); });
     }
 

@@ -57,7 +57,7 @@ base::ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session,
                                   const QDate& today, int* savedRow = nullptr);
 
 // Deletes the given rows (table rows, in the grid's selection order) after asking; a failure is
-// shown and the next row follows. `ask` false skips the question (the command line's --yes).
+// shown and the next row follows; returns the last failure, or 0. `ask` false skips the question.
 base::ResultCode DeleteScheduleRows(ScheduleTable& table, phone::Session& session, const std::vector<int>& rows,
                                     base::Progress& progress, bool ask = true);
 
