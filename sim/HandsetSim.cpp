@@ -16,6 +16,8 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     RegisterIdentityHandlers(*this);
     RegisterPhonebookHandlers(*this);
     RegisterServiceCentreHandlers(*this);
+    RegisterOrganizerHandlers(*this);
+    RegisterCallLogHandlers(*this);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {

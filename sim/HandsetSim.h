@@ -85,5 +85,9 @@ void RegisterIdentityHandlers(HandsetSim& sim);
 void RegisterPhonebookHandlers(HandsetSim& sim);
 // "+CSCA": the message service centre address in the data's "smsc" object.
 void RegisterServiceCentreHandlers(HandsetSim& sim);
+// The organizer of the data's "organizer" object, in the model's organizer variant.
+void RegisterOrganizerHandlers(HandsetSim& sim);
+// The three call lists of the data's "calls" object, in the model's call-log form.
+void RegisterCallLogHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

@@ -1,8 +1,10 @@
 #include "app/AppPaths.h"
+#include "app/CallHistoryHost.h"
 #include "app/IrdaHost.h"
 #include "app/PhonebookHost.h"
-#include "app/SetupHost.h"
 #include "app/ReportHost.h"
+#include "app/ScheduleHost.h"
+#include "app/SetupHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TransTableEditorHost.h"
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
         hd::app::IrdaHost irda(window);
         hd::app::TransTableEditorHost transTableEditor(window, phonebook, paths.dataDir + "/TransTables");
         hd::app::ReportHost reports(window, phonebook, paths.exeDir);
+        hd::app::ScheduleHost schedule(window);
+        hd::app::CallHistoryHost calls(window, &phonebook);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -74,7 +78,10 @@ int main(int argc, char** argv) {
         const QString command = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_COMMAND");
         const QString table = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_TRA");
         if (!screenshot.isEmpty() && command.isEmpty()) {
-            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot] {
+            // HANDSETDESK_SCREENSHOT_VIEW picks the view (0 phonebook .. 3 call history).
+            const int view = qEnvironmentVariableIntValue("HANDSETDESK_SCREENSHOT_VIEW");
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot, view] {
+                if (view > 0 && view < hd::app::kViewCount) window.ShowView(static_cast<hd::app::View>(view));
                 QTimer::singleShot(300, &window, [&window, screenshot] {
                     const bool saved = window.grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);

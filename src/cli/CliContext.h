@@ -102,5 +102,6 @@ void AddPortCommands(CLI::App& app, CliContext& context);       // ports
 void AddReportCommands(CLI::App& app, CliContext& context);     // report
 // Reports lay text out, which needs the GUI side of Qt (on the offscreen platform).
 bool NeedsGuiApplication(int argc, char** argv);
+void AddOrganizerCommands(CLI::App& app, CliContext& context);  // organizer, calls
 
 }  // namespace hd::cli

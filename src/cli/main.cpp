@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
     hd::cli::AddPlaybackCommands(app, context);
     hd::cli::AddPortCommands(app, context);
     hd::cli::AddReportCommands(app, context);
+    hd::cli::AddOrganizerCommands(app, context);
 
     try {
         app.parse(argc, argv);

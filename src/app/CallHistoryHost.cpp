@@ -1,0 +1,96 @@
+#include "app/CallHistoryHost.h"
+
+#include "app/PhonebookHost.h"
+#include "app/THandsetDeskForm.h"
+#include "app/TProgressForm.h"
+#include "organizer/CallHistory.h"
+#include "organizer/ui/TCallHistory.h"
+#include "phonebook/ui/TPhoneBook.h"
+
+#include <QAction>
+#include <QEvent>
+
+namespace hd::app {
+
+CallHistoryHost::CallHistoryHost(THandsetDeskForm& window, PhonebookHost* phonebook)
+    : m_window(window), m_phonebook(phonebook) {
+    setObjectName("CallHistoryHost");
+    TProgressForm* progress = m_window.ProgressForm();
+    m_context = std::make_unique<organizer::ui::OrganizerContext>(m_window.PhoneSession(), *progress);
+    m_context->settingsFile = &m_window.SettingsFile();
+    m_context->owner = &m_window;
+    m_context->connected = [this] { return m_window.Connected(); };
+    m_context->showProgress = [progress](bool show) {
+        if (show) {
+            progress->ShowCentered();
+        } else {
+            progress->hide();
+        }
+    };
+
+    m_view = new organizer::ui::TCallHistory(*m_context, m_table);
+    if (m_phonebook != nullptr) {
+        m_view->SetAddToPhonebook([this](const QString& number, const QString& name) {
+            m_phonebook->PhonebookView().AddFromCall(name, number);
+        });
+        // Names follow the phonebook after each of its loads.
+        auto& store = m_phonebook->Store();
+        m_previousOnLoaded = store.onLoaded;
+        store.onLoaded = [this] {
+            if (m_previousOnLoaded) m_previousOnLoaded();
+            organizer::RefreshCallNames(m_table, m_phonebook->Store());
+        };
+    }
+
+    ViewHooks hooks;
+    hooks.widget = m_view;
+    hooks.load = [this] { return Load(); };
+    hooks.openTable = [this] {
+        if (!m_table.IsOpen()) m_table.Open();
+    };
+    hooks.closeTables = [this] { m_table.Close(); };
+    hooks.tableOpen = [this] { return m_table.IsOpen(); };
+    hooks.recordCount = [this] { return m_table.IsOpen() ? m_table.Count() : 0; };
+    hooks.setCallFilter = [this](int list) { m_table.SetCallListFilter(list != 0, list); };
+    m_window.SetView(View::CallHistory, std::move(hooks));
+
+    connect(m_window.Action("miReloadCallHistory"), &QAction::triggered, this, [this] {
+        if (m_lastLoad == base::rc::kOk) m_window.ShowView(View::CallHistory);
+    });
+    // The grid layout is written when the window closes.
+    m_window.installEventFilter(this);
+}
+
+CallHistoryHost::~CallHistoryHost() {
+    m_window.removeEventFilter(this);
+    if (m_phonebook != nullptr) m_phonebook->Store().onLoaded = m_previousOnLoaded;
+    delete m_view.data();
+    m_window.SetView(View::CallHistory, ViewHooks{});
+}
+
+organizer::ui::TCallHistory& CallHistoryHost::CallHistoryView() const { return *m_view; }
+
+void CallHistoryHost::SetSendMessage(SendMessage send) { m_view->SetSendMessage(std::move(send)); }
+
+base::ResultCode CallHistoryHost::Load() {
+    organizer::CallHistoryOptions options;
+    options.connected = m_window.Connected();
+    options.startupLoad = m_window.StartupLoad();
+    options.callHistoryLoadMemory = m_window.Settings().callHistoryLoadMemory;
+    const phonebook::PhonebookStore* store = m_phonebook != nullptr ? &m_phonebook->Store() : nullptr;
+    m_lastLoad = organizer::LoadCallHistory(m_table, m_window.PhoneSession(), store, options, *m_window.ProgressForm());
+    return m_lastLoad;
+}
+
+bool CallHistoryHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &m_window && event->type() == QEvent::Close) {
+        // Read the file again so keys written since start-up by others stay as they are.
+        base::IniFile ini(m_window.SettingsFile().Path());
+        ini.Load();
+        m_view->StoreLayout(ini);
+        ini.Save();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace hd::app

@@ -1,0 +1,76 @@
+#include "app/ScheduleHost.h"
+
+#include "app/THandsetDeskForm.h"
+#include "app/TProgressForm.h"
+#include "organizer/Schedule.h"
+#include "organizer/ui/TScheduleFrm.h"
+
+#include <QAction>
+
+namespace hd::app {
+
+ScheduleHost::ScheduleHost(THandsetDeskForm& window) : m_window(window) {
+    setObjectName("ScheduleHost");
+    TProgressForm* progress = m_window.ProgressForm();
+    m_context = std::make_unique<organizer::ui::OrganizerContext>(m_window.PhoneSession(), *progress);
+    m_context->nonModalDialogs = &m_window.Settings().nonModalDialogs;
+    m_context->settingsFile = &m_window.SettingsFile();
+    m_context->owner = &m_window;
+    m_context->connected = [this] { return m_window.Connected(); };
+    m_context->showProgress = [progress](bool show) {
+        if (show) {
+            progress->ShowCentered();
+        } else {
+            progress->hide();
+        }
+    };
+    m_context->registerDialog = [this](QWidget* dialog) { m_window.RegisterDialog(dialog); };
+
+    m_view = new organizer::ui::TScheduleFrm(*m_context, m_table);
+
+    ViewHooks hooks;
+    hooks.widget = m_view;
+    hooks.load = [this] { return Load(); };
+    hooks.openTable = [this] {
+        if (!m_table.IsOpen()) m_table.Open();
+    };
+    hooks.closeTables = [this] { m_table.Close(); };
+    hooks.tableOpen = [this] { return m_table.IsOpen(); };
+    hooks.recordCount = [this] { return m_table.IsOpen() ? m_table.Count() : 0; };
+    m_window.SetView(View::Schedule, std::move(hooks));
+
+    // The menu "Заметки" acts while the schedule is the view shown.
+    auto command = [this](const char* name, void (organizer::ui::TScheduleFrm::*run)()) {
+        m_window.SetCommand(name, [this, run] {
+            if (m_window.CurrentView() == View::Schedule) (m_view->*run)();
+        });
+    };
+    command("miScheduleNew", &organizer::ui::TScheduleFrm::NewCommand);
+    command("miScheduleEdit", &organizer::ui::TScheduleFrm::EditCommand);
+    command("miScheduleCopy", &organizer::ui::TScheduleFrm::CopyCommand);
+    command("miScheduleDelete", &organizer::ui::TScheduleFrm::DeleteCommand);
+    // The reload command of the menu shows the schedule once it loaded.
+    connect(m_window.Action("miReloadSchedule"), &QAction::triggered, this, [this] {
+        if (m_lastLoad == base::rc::kOk) m_window.ShowView(View::Schedule);
+    });
+}
+
+ScheduleHost::~ScheduleHost() {
+    delete m_view.data();
+    m_window.SetView(View::Schedule, ViewHooks{});
+    for (const char* name : {"miScheduleNew", "miScheduleEdit", "miScheduleCopy", "miScheduleDelete"})
+        m_window.SetCommand(name, {});
+}
+
+organizer::ui::TScheduleFrm& ScheduleHost::ScheduleView() const { return *m_view; }
+
+base::ResultCode ScheduleHost::Load() {
+    organizer::ScheduleOptions options;
+    options.connected = m_window.Connected();
+    options.startupLoad = m_window.StartupLoad();
+    options.scheduleLoadMemory = m_window.Settings().scheduleLoadMemory;
+    m_lastLoad = organizer::LoadSchedule(m_table, m_window.PhoneSession(), options, *m_window.ProgressForm());
+    return m_lastLoad;
+}
+
+}  // namespace hd::app

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "base/Prompter.h"
+#include "base/ResultCode.h"
+#include "base/TextSource.h"
+#include "phone/Session.h"
+#include "organizer/CallHistoryTable.h"
+
+#include <vector>
+
+namespace hd::phonebook {
+class PhonebookStore;
+}
+
+namespace hd::organizer {
+
+struct CallHistoryOptions {
+    bool connected = false;
+    bool startupLoad = false;
+    bool callHistoryLoadMemory = true;  // "CallHistoryLoadMemory"
+};
+
+// The "Услуга" text of a service number: 1 call, 2 SMS, 3 fax; empty otherwise.
+QString CallServiceText(int service, const base::TextSource& texts);
+// The name of a list: 1 "Пропущен", 2 "Принят", 3 "Набран".
+QString CallListName(int list, const base::TextSource& texts);
+
+// LoadCallHistory: refuses with 9 when not connected; empties the table and reads the missed,
+// received and dialled lists (unless this is the start-up load and "CallHistoryLoadMemory" is
+// off), each with three attempts 100 ms apart. A list that cannot be read is reported and the
+// others still load. Names come from the phonebook when it holds contacts. `listResults`, when
+// given, receives the result of each list (missed, received, dialled).
+base::ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session,
+                                 const phonebook::PhonebookStore* phonebook, const CallHistoryOptions& options,
+                                 base::Progress& progress, std::vector<base::ResultCode>* listResults = nullptr);
+
+// Sets "Name" of every row from the phonebook (after each phonebook load).
+void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook);
+
+// Deletes the entry of one row on the handset (three attempts) and then the row. The handset
+// closes the gap, so the rows after it in the same numbering (the whole log on generation 1,
+// the row's own list on generation 2) move up one index, and the rows after it in its list one
+// position. No message is shown.
+base::ResultCode DeleteCallRow(CallHistoryTable& table, phone::Session& session, int row);
+
+// "Удалить": asks, then walks the given rows from the last to the first; a failure is shown
+// and the walk goes on. Returns the last failure, or 0.
+base::ResultCode DeleteCallRows(CallHistoryTable& table, phone::Session& session, const std::vector<int>& rows,
+                                base::Progress& progress, bool ask = true);
+
+// "Удалить все": asks, then deletes the rows the filter shows from the last one up, stopping at
+// the first failure (shown and returned).
+base::ResultCode DeleteAllCalls(CallHistoryTable& table, phone::Session& session, base::Progress& progress,
+                                bool ask = true);
+
+}  // namespace hd::organizer

@@ -1,0 +1,207 @@
+#include "organizer/Schedule.h"
+
+#include "phone/OrganizerCommands.h"
+#include "phonebook/Retry.h"
+
+namespace hd::organizer {
+
+using base::ResultCode;
+namespace rc = base::rc;
+using phonebook::Retry;
+using phonebook::ShowFailure;
+
+namespace {
+
+constexpr int kResLoading = 68;
+constexpr int kResAskDelete = 142;
+constexpr int kResDeleting = 270;
+constexpr int kResCount = 76;
+constexpr const char* kRowGone = "Не найдена запись в базе. Возможно, заметка была удалена";
+
+bool OlderOrganizer(const phone::Session& session) { return session.Model().organizerVariant == 1; }
+
+QString DateText(int day, int month, int year) {
+    return QString("%1.%2.%3").arg(day, 2, 10, QChar('0')).arg(month, 2, 10, QChar('0')).arg(year);
+}
+
+void ShowConversionError(base::Prompter* prompter, const QString& what) {
+    if (prompter != nullptr) prompter->ShowException(what.toStdString());
+}
+
+}  // namespace
+
+QDate ZeroDate() { return QDate(1899, 12, 30); }
+
+QString RealTime(const ScheduleRow& row) { return row.alarm ? row.alarmTime.toString("hh:mm") : QString(); }
+
+ScheduleRow RowFromItem(const phone::OrganizerItem& item, base::Prompter* showErrors) {
+    ScheduleRow row;
+    row.index = item.index;
+    row.schedDate = QDate(item.year, item.month, item.day);
+    if (!row.schedDate.isValid()) {
+        row.schedDate = ZeroDate();
+        ShowConversionError(showErrors, "'" + DateText(item.day, item.month, item.year) + "' is not a valid date");
+    }
+    row.schedTime = QTime(item.hour, item.minute);
+    if (!row.schedTime.isValid()) {
+        row.schedTime = QTime(0, 0);
+        ShowConversionError(showErrors, QString("'%1:%2' is not a valid time").arg(item.hour).arg(item.minute));
+    }
+    row.alarmTime = QTime(item.alarmHour, item.alarmMinute);
+    if (!row.alarmTime.isValid()) {
+        row.alarmTime = QTime(0, 0);
+        ShowConversionError(showErrors,
+                            QString("'%1:%2' is not a valid time").arg(item.alarmHour).arg(item.alarmMinute));
+    }
+    const QDate created(item.secondYear, item.secondMonth, item.secondDay);
+    row.crDate = QDateTime(created.isValid() ? created : ZeroDate(), QTime(0, 0));
+    row.alarm = item.alarm != 0;
+    row.body = QString::fromStdString(item.text).left(kBodyLimit);
+    row.type = item.kind;
+    return row;
+}
+
+ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const ScheduleOptions& options,
+                        base::Progress& progress, bool* complete) {
+    if (complete != nullptr) *complete = true;
+    if (!options.connected) {
+        phonebook::ShowNotConnected(session.prompter, session.texts);
+        return rc::kNoPhone;
+    }
+    table.Freeze();
+    table.Close();
+    table.Open();
+    if (options.scheduleLoadMemory || !options.startupLoad) {
+        progress.SetBar(0, 0);
+        progress.SetLabels(session.texts.Text(kResLoading), {});
+        std::vector<phone::OrganizerItem> items;
+        const ResultCode result = Retry(session, 3, 100, [&] {
+            return OlderOrganizer(session) ? phone::ScheduleGetItems(session, items)
+                                           : phone::ScheduleGetItems1(session, items, complete);
+        });
+        if (result != rc::kOk) {
+            table.Close();
+            table.Unfreeze();
+            ShowFailure(session, result);
+            return result;
+        }
+        for (const auto& item : items) table.Append(RowFromItem(item, &session.prompter));
+    }
+    table.Unfreeze();
+    table.SetCurrent(table.Count() > 0 ? 0 : -1);
+    return rc::kOk;
+}
+
+bool CanSave(const ScheduleDraft& draft) {
+    return draft.date.isValid() && draft.date != ZeroDate() && !draft.text.isEmpty();
+}
+
+ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, ScheduleDraft& draft, const QDate& today,
+                            int* savedRow) {
+    if (!CanSave(draft)) return rc::kBadParameter;
+    const bool older = OlderOrganizer(session);
+    if (!older && draft.kind != kTypeNote && draft.kind != kTypeBirthday) return rc::kBadParameter;
+    const bool editing = draft.mode == EditorMode::Edit && draft.index >= 0;
+    int row = -1;
+    if (editing) {
+        row = table.FindId(draft.rowId);
+        if (row < 0) {
+            session.prompter.Show({base::CaptionError(session.texts), kRowGone, base::MessageIcon::Error,
+                                   base::Buttons::Ok, base::Answer::Ok});
+            return rc::kBadParameter;
+        }
+    }
+
+    phone::OrganizerItem item;
+    item.day = static_cast<std::uint8_t>(draft.date.day());
+    item.month = static_cast<std::uint8_t>(draft.date.month());
+    item.year = static_cast<std::uint16_t>(draft.date.year());
+    const QTime time = draft.time.isValid() ? draft.time : QTime(0, 0);
+    const QTime alarmTime = draft.alarmTime.isValid() ? draft.alarmTime : QTime(0, 0);
+    item.hour = static_cast<std::uint8_t>(time.hour());
+    item.minute = static_cast<std::uint8_t>(time.minute());
+    item.alarmHour = static_cast<std::uint8_t>(alarmTime.hour());
+    item.alarmMinute = static_cast<std::uint8_t>(alarmTime.minute());
+    item.secondDay = static_cast<std::uint8_t>(today.day());
+    item.secondMonth = static_cast<std::uint8_t>(today.month());
+    item.secondYear = static_cast<std::uint16_t>(today.year());
+    item.alarm = draft.alarm ? 1 : 0;
+    item.kind = static_cast<std::uint8_t>(draft.kind);
+    const std::string text = draft.text.left(kBodyLimit).toStdString();
+
+    phone::OrganizerItem written;
+    ResultCode result = Retry(session, 3, 100, [&] {
+        written = item;
+        written.text = text;
+        if (older) return phone::ScheduleAddItem(session, written);
+        return draft.kind == kTypeNote ? phone::ScheduleSetTask(session, written)
+                                       : phone::ScheduleSetAnniversary(session, written);
+    });
+    if (result != rc::kOk) {
+        ShowFailure(session, result);
+        return result;
+    }
+    ScheduleRow newRow = RowFromItem(written, nullptr);
+    newRow.type = draft.kind;
+    newRow.crDate = QDateTime(today, QTime(0, 0));
+
+    if (editing) {
+        const ScheduleRow old = table.At(row);
+        const int oldIndex = older ? old.index - 1 : old.index;
+        result = Retry(session, 3, 100, [&] { return phone::ScheduleDeleteItem(session, old.type, oldIndex); });
+        if (result != rc::kOk) {
+            ShowFailure(session, result);
+            row = table.Append(newRow);
+        } else {
+            table.Update(row, newRow);
+        }
+    } else {
+        row = table.Append(newRow);
+    }
+    draft.index = newRow.index;
+    draft.rowId = table.IdAt(row);
+    table.SetCurrent(row);
+    if (savedRow != nullptr) *savedRow = row;
+    return rc::kOk;
+}
+
+ResultCode DeleteScheduleRows(ScheduleTable& table, phone::Session& session, const std::vector<int>& rows,
+                              base::Progress& progress, bool ask) {
+    if (table.Count() == 0 || rows.empty()) return rc::kOk;
+    if (ask) {
+        const base::Answer answer =
+            session.prompter.Show({base::CaptionQuestion(session.texts), session.texts.Text(kResAskDelete),
+                                   base::MessageIcon::Question, base::Buttons::YesNo, base::Answer::No});
+        if (answer != base::Answer::Yes) return rc::kOk;
+    }
+    const bool older = OlderOrganizer(session);
+    std::vector<int> ids;
+    for (const int row : rows) {
+        if (row >= 0 && row < table.Count()) ids.push_back(table.IdAt(row));
+    }
+    const int total = static_cast<int>(ids.size());
+    progress.SetBar(total, 0);
+    progress.SetLabels(session.texts.Text(kResDeleting), {});
+    ResultCode last = rc::kOk;
+    for (int k = 0; k < total; ++k) {
+        if (progress.AbortRequested()) break;
+        progress.SetLabels(session.texts.Text(kResDeleting), phonebook::Format(session.texts, kResCount, k + 1, total));
+        const int row = table.FindId(ids[static_cast<std::size_t>(k)]);
+        if (row < 0) continue;
+        table.SetCurrent(row);
+        const ScheduleRow& item = table.At(row);
+        const int kind = older ? kTypeNote : item.type;
+        const int index = older ? item.index - 1 : item.index;
+        const ResultCode result = Retry(session, 3, 100, [&] { return phone::ScheduleDeleteItem(session, kind, index); });
+        if (result != rc::kOk) {
+            ShowFailure(session, result);
+            last = result;
+        } else {
+            table.Remove(row);
+        }
+        progress.SetBar(total, k + 1);
+    }
+    return last;
+}
+
+}  // namespace hd::organizer

@@ -1,0 +1,183 @@
+#include "organizer/ui/TCallHistory.h"
+
+#include "media/GridLayout.h"
+#include "organizer/CallHistory.h"
+#include "organizer/ui/CallHistoryTableModel.h"
+#include "phonebook/Retry.h"
+#include "phonebook/ui/ProgressOnDemand.h"
+#include "phonebook/ui/TableProxyModel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hd::organizer::ui {
+namespace {
+
+constexpr const char* kSection = "CallHistory";
+constexpr int kSavedColumns = 6;
+constexpr int kWidestSaved = 300;
+
+}  // namespace
+
+TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_table(table) {
+    setObjectName("TCallHistory");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(ctx.Text(35), this);
+    title->setObjectName("lblTitle");
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 4);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    m_model = new CallHistoryTableModel(table, ctx.session.texts, this);
+    m_proxy = new phonebook::ui::TableProxyModel(this);
+    m_proxy->setSourceModel(m_model);
+    m_proxy->SetAccept([this](int row) { return m_table.IsVisible(row); });
+    connect(m_model, &CallHistoryTableModel::FilterSwitched, m_proxy, &phonebook::ui::TableProxyModel::Refilter);
+
+    m_grid = new QTableView(this);
+    m_grid->setObjectName("DBGridPro1");
+    m_grid->setModel(m_proxy);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const int widths[kSavedColumns] = {55, 110, 70, 120, 130, 160};
+    for (int column = 0; column < kSavedColumns; ++column) {
+        m_grid->setColumnWidth(column, widths[column]);
+    }
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_grid, 1);
+
+    m_popup = new QMenu(this);
+    m_send = m_popup->addAction(ctx.Text(21));
+    m_send->setObjectName("miSendMessage");
+    m_addToPhonebook = m_popup->addAction(ctx.Text(136));
+    m_addToPhonebook->setObjectName("miAddToPhonebook");
+    m_popup->addSeparator();
+    QAction* remove = m_popup->addAction(ctx.Text(22));
+    remove->setObjectName("miDelete");
+    remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(remove);
+    QAction* removeAll = m_popup->addAction(ctx.Text(26));
+    removeAll->setObjectName("miDeleteAll");
+    connect(m_send, &QAction::triggered, this, &TCallHistory::SendMessageCommand);
+    connect(m_addToPhonebook, &QAction::triggered, this, &TCallHistory::AddToPhonebookCommand);
+    connect(remove, &QAction::triggered, this, &TCallHistory::DeleteCommand);
+    connect(removeAll, &QAction::triggered, this, &TCallHistory::DeleteAllCommand);
+    connect(m_popup, &QMenu::aboutToShow, this, &TCallHistory::UpdatePopup);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+    UpdatePopup();
+
+    auto* status = new QHBoxLayout;
+    auto* panel = new QLabel("Ctrl+Del - " + ctx.Text(308), this);
+    panel->setObjectName("lblStatus0");
+    panel->setFrameShape(QFrame::StyledPanel);
+    status->addWidget(panel);
+    status->addStretch();
+    layout->addLayout(status);
+
+    if (ctx.settingsFile) RestoreLayout(*ctx.settingsFile);
+}
+
+void TCallHistory::SetSendMessage(EntryAction send) {
+    m_sendMessage = std::move(send);
+    UpdatePopup();
+}
+
+void TCallHistory::SetAddToPhonebook(EntryAction add) {
+    m_addEntry = std::move(add);
+    UpdatePopup();
+}
+
+void TCallHistory::UpdatePopup() {
+    m_send->setEnabled(static_cast<bool>(m_sendMessage));
+    m_addToPhonebook->setEnabled(static_cast<bool>(m_addEntry));
+}
+
+int TCallHistory::CurrentRow() const {
+    const QModelIndex current = m_grid->currentIndex();
+    if (current.isValid()) return m_proxy->TableRow(current.row());
+    const int row = m_table.Current();
+    return row >= 0 && row < m_table.Count() && m_table.IsVisible(row) ? row : -1;
+}
+
+std::vector<int> TCallHistory::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
+        rows.push_back(m_proxy->TableRow(index.row()));
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() && CurrentRow() >= 0) rows.push_back(CurrentRow());
+    return rows;
+}
+
+bool TCallHistory::CheckConnected() {
+    if (m_ctx.Connected()) return true;
+    phonebook::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
+    return false;
+}
+
+void TCallHistory::SendMessageCommand() {
+    const int row = CurrentRow();
+    if (!m_sendMessage || m_table.Count() == 0 || row < 0) return;
+    m_sendMessage(m_table.At(row).num, m_table.At(row).name);
+}
+
+void TCallHistory::AddToPhonebookCommand() {
+    const int row = CurrentRow();
+    if (!m_addEntry || row < 0) return;
+    m_addEntry(m_table.At(row).num, m_table.At(row).name);
+}
+
+void TCallHistory::DeleteCommand() {
+    if (m_table.Count() == 0 || !CheckConnected()) return;
+    const std::vector<int> rows = SelectedRows();
+    {
+        phonebook::ui::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        DeleteCallRows(m_table, m_ctx.session, rows, progress);
+    }
+    m_grid->clearSelection();
+}
+
+void TCallHistory::DeleteAllCommand() {
+    if (m_table.Count() == 0 || !CheckConnected()) return;
+    phonebook::ui::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+    DeleteAllCalls(m_table, m_ctx.session, progress);
+}
+
+void TCallHistory::RestoreLayout(const base::IniFile& ini) {
+    const auto record = media::DecodeGridLayout(QString::fromStdString(ini.ReadString(kSection, "GridData", ""))
+                                                    .trimmed()
+                                                    .toStdString());
+    if (!record) return;
+    for (int column = 0; column < kSavedColumns; ++column) {
+        const int width = (*record)[2 * column] | ((*record)[2 * column + 1] << 8);
+        // Widths out of range keep the designed width.
+        if (width > 10 && width < kWidestSaved) m_grid->setColumnWidth(column, width);
+    }
+}
+
+void TCallHistory::StoreLayout(base::IniFile& ini) const {
+    media::GridLayoutRecord record{};
+    for (int column = 0; column < kSavedColumns; ++column) {
+        const int width = m_grid->columnWidth(column);
+        record[2 * column] = static_cast<std::uint8_t>(width & 0xFF);
+        record[2 * column + 1] = static_cast<std::uint8_t>((width >> 8) & 0xFF);
+    }
+    ini.WriteString(kSection, "GridData", media::EncodeGridLayout(record));
+}
+
+}  // namespace hd::organizer::ui

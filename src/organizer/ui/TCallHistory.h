@@ -1,0 +1,72 @@
+#pragma once
+
+#include "base/IniFile.h"
+#include "organizer/CallHistoryTable.h"
+#include "organizer/ui/OrganizerContext.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QTableView;
+
+namespace hd::phonebook::ui {
+class TableProxyModel;
+}
+
+namespace hd::organizer::ui {
+
+class CallHistoryTableModel;
+
+// The call history view: a grid over mdCallHistory through the list filter, the pop-up (send a
+// message, add to the phonebook, delete, delete all) and the status line. The grid's column
+// widths are kept in section "CallHistory", key "GridData".
+class TCallHistory : public QWidget {
+    Q_OBJECT
+public:
+    // Receives the number and the name of the current entry.
+    using EntryAction = std::function<void(const QString& number, const QString& name)>;
+
+    TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidget* parent = nullptr);
+
+    QTableView* Grid() const { return m_grid; }
+    CallHistoryTableModel* Model() const { return m_model; }
+    phonebook::ui::TableProxyModel* Proxy() const { return m_proxy; }
+
+    // "Послать сообщение" is offered only once something can send messages.
+    void SetSendMessage(EntryAction send);
+    void SetAddToPhonebook(EntryAction add);
+
+    void SendMessageCommand();
+    void AddToPhonebookCommand();
+    void DeleteCommand();
+    void DeleteAllCommand();
+
+    // Table rows of the visible selection in table order; the current row when none is selected.
+    std::vector<int> SelectedRows() const;
+    // The current visible table row, -1 when none.
+    int CurrentRow() const;
+
+    void RestoreLayout(const base::IniFile& ini);
+    void StoreLayout(base::IniFile& ini) const;
+
+private:
+    void UpdatePopup();
+    bool CheckConnected();
+
+    OrganizerContext& m_ctx;
+    CallHistoryTable& m_table;
+    CallHistoryTableModel* m_model = nullptr;
+    phonebook::ui::TableProxyModel* m_proxy = nullptr;
+    QTableView* m_grid = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_send = nullptr;
+    QAction* m_addToPhonebook = nullptr;
+    EntryAction m_sendMessage;
+    EntryAction m_addEntry;
+};
+
+}  // namespace hd::organizer::ui

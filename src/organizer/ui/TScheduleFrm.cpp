@@ -1,0 +1,139 @@
+#include "organizer/ui/TScheduleFrm.h"
+
+#include "organizer/Schedule.h"
+#include "organizer/ui/ScheduleTableModel.h"
+#include "organizer/ui/TScheduleEditor.h"
+#include "phonebook/Retry.h"
+#include "phonebook/ui/ProgressOnDemand.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace hd::organizer::ui {
+
+TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_table(table) {
+    setObjectName("TScheduleFrm");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* title = new QLabel(ctx.Text(34), this);
+    title->setObjectName("lblTitle");
+    QFont bold = title->font();
+    bold.setBold(true);
+    bold.setPointSize(bold.pointSize() + 4);
+    title->setFont(bold);
+    layout->addWidget(title);
+
+    m_model = new ScheduleTableModel(table, ctx.session.texts, this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName("DBGridPro1");
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setColumnWidth(ScheduleTableModel::kColIndex, 70);
+    m_grid->setColumnWidth(ScheduleTableModel::kColDate, 90);
+    m_grid->setColumnWidth(ScheduleTableModel::kColTime, 60);
+    m_grid->setColumnWidth(ScheduleTableModel::kColAlarm, 28);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(m_grid, 1);
+
+    m_popup = new QMenu(this);
+    auto add = [this](const char* name, int res, QKeySequence key, void (TScheduleFrm::*slot)()) {
+        QAction* action = m_popup->addAction(m_ctx.Text(res));
+        action->setObjectName(name);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        addAction(action);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add("miNew", 27, QKeySequence(Qt::CTRL | Qt::Key_Insert), &TScheduleFrm::NewCommand);
+    add("miEdit", 20, QKeySequence(Qt::CTRL | Qt::Key_Return), &TScheduleFrm::EditCommand);
+    add("miCopy", 28, QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TScheduleFrm::CopyCommand);
+    m_popup->addSeparator();
+    add("miDelete", 22, QKeySequence(Qt::CTRL | Qt::Key_Delete), &TScheduleFrm::DeleteCommand);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
+
+    auto* status = new QHBoxLayout;
+    const int hints[4] = {306, 307, 308, 309};
+    const char* keys[4] = {"Ctrl+Ins", "Ctrl+Enter", "Ctrl+Del", "Shift+Ins"};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(QString("%1 - %2").arg(keys[i], ctx.Text(hints[i])), this);
+        panel->setObjectName(QString("lblStatus%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        status->addWidget(panel);
+    }
+    status->addStretch();
+    layout->addLayout(status);
+}
+
+int TScheduleFrm::CurrentRow() const {
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : m_table.Current();
+}
+
+std::vector<int> TScheduleFrm::SelectedRows() const {
+    std::vector<int> rows;
+    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows()) rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    if (rows.empty() && CurrentRow() >= 0) rows.push_back(CurrentRow());
+    return rows;
+}
+
+bool TScheduleFrm::CheckConnected() {
+    if (m_ctx.Connected()) return true;
+    phonebook::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
+    return false;
+}
+
+void TScheduleFrm::NewCommand() { OpenEditor(static_cast<int>(EditorMode::Create)); }
+
+void TScheduleFrm::EditCommand() { OpenEditor(static_cast<int>(EditorMode::Edit)); }
+
+void TScheduleFrm::CopyCommand() { OpenEditor(static_cast<int>(EditorMode::Copy)); }
+
+void TScheduleFrm::OpenEditor(int modeValue) {
+    const auto mode = static_cast<EditorMode>(modeValue);
+    if (!m_table.IsOpen() || !CheckConnected()) return;
+    const int row = CurrentRow();
+    if (mode != EditorMode::Create && (row < 0 || row >= m_table.Count())) return;
+    auto* editor = new TScheduleEditor(m_ctx, m_table, mode, m_ctx.owner ? m_ctx.owner : this);
+    if (mode != EditorMode::Create) editor->FillFromRow(row);
+    connect(editor, &QDialog::accepted, this, [this] {
+        const int current = m_table.Current();
+        if (current >= 0) m_grid->setCurrentIndex(m_model->index(current, 0));
+    });
+    emit EditorOpened(editor);
+    if (m_ctx.NonModalDialogs()) {
+        editor->setAttribute(Qt::WA_DeleteOnClose);
+        editor->setWindowFlag(Qt::WindowStaysOnTopHint);
+        if (m_ctx.registerDialog) m_ctx.registerDialog(editor);
+        editor->show();
+    } else {
+        editor->exec();
+        delete editor;
+    }
+}
+
+void TScheduleFrm::DeleteCommand() {
+    if (m_table.Count() == 0 || !CheckConnected()) return;
+    const std::vector<int> rows = SelectedRows();
+    {
+        phonebook::ui::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        DeleteScheduleRows(m_table, m_ctx.session, rows, progress);
+    }
+    m_grid->clearSelection();
+}
+
+}  // namespace hd::organizer::ui

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "organizer/ScheduleTable.h"
+#include "organizer/ui/OrganizerContext.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QMenu;
+class QTableView;
+
+namespace hd::organizer::ui {
+
+class ScheduleTableModel;
+
+// The schedule view: title, a grid over mdSchedule (several rows can be selected), the pop-up
+// with its shortcuts, and a status line naming them.
+class TScheduleFrm : public QWidget {
+    Q_OBJECT
+public:
+    TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget* parent = nullptr);
+
+    QTableView* Grid() const { return m_grid; }
+    ScheduleTableModel* Model() const { return m_model; }
+
+    // Commands of the pop-up and the main menu "Заметки".
+    void NewCommand();
+    void EditCommand();
+    void CopyCommand();
+    void DeleteCommand();
+
+    // Table rows of the selection, in table order; the current row when nothing is selected.
+    std::vector<int> SelectedRows() const;
+
+signals:
+    // An editor was created (tests drive it; the program shows it).
+    void EditorOpened(QWidget* editor);
+
+private:
+    void OpenEditor(int mode);
+    int CurrentRow() const;
+    bool CheckConnected();
+
+    OrganizerContext& m_ctx;
+    ScheduleTable& m_table;
+    ScheduleTableModel* m_model = nullptr;
+    QTableView* m_grid = nullptr;
+    QMenu* m_popup = nullptr;
+};
+
+}  // namespace hd::organizer::ui

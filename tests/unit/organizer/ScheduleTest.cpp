@@ -1,0 +1,152 @@
+#include "organizer/CallHistory.h"
+#include "organizer/Schedule.h"
+#include "support/LinkFixture.h"
+#include "translation/TransTable.h"
+
+namespace hd::test {
+namespace {
+
+using organizer::ScheduleRow;
+
+TEST(RealTime, AlarmTimeOnlyWhileTheAlarmIsOn) {
+    ScheduleRow row;
+    row.schedTime = QTime(14, 0);
+    row.alarmTime = QTime(7, 5);
+    EXPECT_EQ(organizer::RealTime(row), "");
+    row.alarm = true;
+    EXPECT_EQ(organizer::RealTime(row), "07:05");
+}
+
+TEST(ScheduleRows, InvalidDatesAndTimesBecomeZeroWithTheErrorShown) {
+    phone::OrganizerItem item;
+    item.day = 31;
+    item.month = 2;
+    item.year = 2026;
+    item.hour = 25;
+    item.alarmHour = 6;
+    item.alarmMinute = 30;
+    item.secondDay = 40;
+    item.secondMonth = 1;
+    item.secondYear = 2026;
+    item.text = std::string(300, 'x');
+    base::ScriptedPrompter prompter;
+    const ScheduleRow row = organizer::RowFromItem(item, &prompter);
+    EXPECT_EQ(row.schedDate, QDate(1899, 12, 30));
+    EXPECT_EQ(row.schedTime, QTime(0, 0));
+    EXPECT_EQ(row.alarmTime, QTime(6, 30));
+    EXPECT_EQ(row.crDate, QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    EXPECT_EQ(row.body.size(), organizer::kBodyLimit);
+    // The date and the time, not the creation date.
+    EXPECT_EQ(prompter.exceptions.size(), 2u);
+}
+
+class OrganizerOnScriptedLink : public LinkFixture {
+protected:
+    base::ScriptedPrompter prompter{true};
+    base::BuiltInTexts texts;
+    phone::Session session{link, prompter, texts};
+};
+
+TEST_F(OrganizerOnScriptedLink, EditWritesFirstAndDeletesTheOldItemOnceEvenAfterAFailedAttempt) {
+    session.handsetModel = 8;  // older organizer, UTF-8 texts
+    organizer::ScheduleTable table;
+    ScheduleRow old;
+    old.index = 4;
+    old.schedDate = QDate(2026, 12, 1);
+    old.body = "old";
+    table.Append(old);
+    organizer::ScheduleDraft draft;
+    draft.mode = organizer::EditorMode::Edit;
+    draft.index = 4;
+    draft.rowId = table.IdAt(0);
+    draft.date = QDate(2026, 12, 2);
+    draft.alarmTime = QTime(9, 0);
+    draft.text = "new";
+    port->QueueReply("AT+SCHW=0,02,12,2026,00,00,09,0,\"new\"\r\r\n+SCHW: 7\r\n\r\nOK\r\n");
+    port->QueueReply("AT+SCHD=3\r\r\nERROR\r\n");
+    port->QueueReply("AT+SCHD=3\r\r\nOK\r\n");
+    ASSERT_EQ(organizer::SaveScheduleItem(table, session, draft, QDate(2026, 12, 13)), 0);
+    EXPECT_EQ(port->writes, (std::vector<std::string>{"AT+SCHW=0,02,12,2026,00,00,09,0,\"new\"\r", "AT+SCHD=3\r",
+                                                       "AT+SCHD=3\r"}));
+    ASSERT_EQ(table.Count(), 1);
+    EXPECT_EQ(table.At(0).index, 8);
+    EXPECT_EQ(table.At(0).body, "new");
+    EXPECT_EQ(table.At(0).schedTime, QTime(9, 0));  // the older list's one time
+    EXPECT_TRUE(prompter.shown.empty());
+}
+
+TEST_F(OrganizerOnScriptedLink, FailedWriteLeavesHandsetAndTableAsTheyWere) {
+    session.handsetModel = 4;  // newer organizer
+    organizer::ScheduleTable table;
+    ScheduleRow old;
+    old.index = 2;
+    old.type = 2;
+    old.body = "old";
+    table.Append(old);
+    organizer::ScheduleDraft draft;
+    draft.mode = organizer::EditorMode::Edit;
+    draft.kind = 2;
+    draft.index = 2;
+    draft.rowId = table.IdAt(0);
+    draft.date = QDate(2026, 12, 2);
+    draft.text = "new";
+    for (int i = 0; i < 3; ++i) port->QueueReply("AT+ANXW\r\r\nERROR\r\n");
+    EXPECT_NE(organizer::SaveScheduleItem(table, session, draft, QDate(2026, 12, 13)), 0);
+    EXPECT_EQ(port->writes.size(), 3u);
+    for (const auto& w : port->writes) EXPECT_EQ(w.rfind("AT+ANXW=", 0), 0u);
+    EXPECT_EQ(table.At(0).body, "old");
+    EXPECT_EQ(prompter.shown.size(), 1u);
+    draft.text.clear();
+    EXPECT_FALSE(organizer::CanSave(draft));
+}
+
+TEST_F(OrganizerOnScriptedLink, DeleteAllStopsAtTheFirstFailureAndKeepsOtherLists) {
+    session.handsetModel = 4;
+    session.handsetGeneration = 2;
+    organizer::CallHistoryTable table;
+    for (int list = 1; list <= 2; ++list) {
+        for (int position = 1; position <= 3; ++position) {
+            organizer::CallRow row;
+            row.index = position;
+            row.realCallType = list;
+            table.Append(row);
+        }
+    }
+    table.SetCallListFilter(true, 1);
+    port->QueueReply("AT+LOXD=1,2\r\r\nOK\r\n");
+    for (int i = 0; i < 3; ++i) port->QueueReply("AT+LOXD=1,1\r\r\nERROR\r\n");
+    base::NullProgress progress;
+    EXPECT_NE(organizer::DeleteAllCalls(table, session, progress), 0);
+    EXPECT_EQ(port->writes.size(), 4u);
+    EXPECT_EQ(table.Count(), 5);
+    EXPECT_EQ(table.VisibleCount(), 2);
+    // The question, then the failure.
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[0].text, "ВНИМАНИЕ!!! История звонков будет очищена. Хотите продолжить?");
+    EXPECT_EQ(organizer::CallServiceText(4, texts), "");
+    EXPECT_EQ(organizer::CallServiceText(2, texts), "SMS");
+}
+
+
+TEST_F(OrganizerOnScriptedLink, TranslatedTextIsStoredAsItWillReadBack) {
+    session.handsetModel = 1;  // older organizer, 8-bit texts
+    // This handset has no "Ё": the PC's byte 0xA8 goes out as its "Е" (0xC5), one way only.
+    translation::TransTable table{{{0xC5, 0xA8, translation::kToPhoneOnly}}, 2};
+    session.transTable = &table;
+    organizer::ScheduleTable schedule;
+    organizer::ScheduleDraft draft;
+    draft.date = QDate(2026, 12, 31);
+    draft.alarmTime = QTime(20, 0);
+    draft.alarm = true;
+    draft.text = "Ёлка";
+    const std::string command = "AT+SCHW=0,31,12,2026,00,00,20,1,\"\xC5\xEB\xEA\xE0\"\r";
+    port->QueueReply(command + "\r\n+SCHW: 0\r\n\r\nOK\r\n");
+    int row = -1;
+    ASSERT_EQ(organizer::SaveScheduleItem(schedule, session, draft, QDate(2026, 12, 13), &row), 0);
+    EXPECT_EQ(port->writes.back(), command);
+    EXPECT_EQ(schedule.At(row).body, "Елка");
+    EXPECT_EQ(schedule.At(row).index, 1);
+}
+
+}  // namespace
+}  // namespace hd::test
