@@ -33,6 +33,7 @@ inline constexpr ResultCode kImageTooLarge = 120;
 inline constexpr ResultCode kUnsupportedImage = 122;
 inline constexpr ResultCode kTooLargeToSend = 123;
 inline constexpr ResultCode kFsNotPrepared = 124;
+inline constexpr ResultCode kBadCrc = 126;
 inline constexpr ResultCode kNotSupported = 127;
 inline constexpr ResultCode kIrDeviceOpen = 128;
 inline constexpr ResultCode kIrNoDevice = 129;
