@@ -16,7 +16,8 @@ namespace {
 void Usage() {
     std::cerr << "usage: handsetsim [--model TEXT] [--data FILE.json] [--link PATH] [--manufacturer TEXT]\n"
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
-                 "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n";
+                 "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
+                 "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n";
 }
 
 }  // namespace
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     std::string dataPath;
     std::string linkPath;
     bool echoOff = false;
+    hd::sim::MediaFaults mediaFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
         else if (arg == "--silent") faults.silent = true;
         else if (arg == "--garbage") faults.garbageBytes = std::atoi(value().c_str());
         else if (arg == "--drop-after") faults.dropAfter = std::atoi(value().c_str());
+        else if (arg == "--media-crc-error") mediaFaults.crcError = true;
+        else if (arg == "--media-full") mediaFaults.storeFull = true;
+        else if (arg == "--media-drop-after") mediaFaults.dropAfterBytes = std::atol(value().c_str());
         else {
             Usage();
             return 2;
@@ -73,6 +78,7 @@ int main(int argc, char** argv) {
 
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;
+    sim.mediaFaults = mediaFaults;
     hd::sim::PtyServer server(sim, faults);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");
