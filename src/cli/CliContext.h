@@ -93,5 +93,6 @@ void AddIdentifyCommand(CLI::App& app, CliContext& context);
 void AddRoutineCommands(CLI::App& app, CliContext& context);  // pdu, and tra below
 void AddTraCommands(CLI::App& app, CliContext& context);
 void AddPhonebookCommands(CLI::App& app, CliContext& context);  // phonebook, qtx
+void AddMediaCommands(CLI::App& app, CliContext& context);
 
 }  // namespace hd::cli
