@@ -234,7 +234,7 @@ private:
                 if (m_media.dense) CloseUp(store);
                 return "\r\nCRCERR\r\n";
             }
-            if (m_media.generation2 && store.items.count(target) != 0) {
+            if (m_media.dense && store.items.count(target) != 0) {
                 // Inserting before an item moves it and the ones after it up by one.
                 std::map<int, SimMediaItem> moved;
                 for (auto& [s, item] : store.items) moved[s >= target ? s + 1 : s] = std::move(item);

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -341,9 +342,10 @@ ResultCode MediaDelete(Session& session, int kind, int slot) {
     });
 }
 
-ResultCode MelodyUpload(Session& session, int kind, int slot, const std::string& name, const std::string& path,
-                        int& outSlot, int blockSize, const MediaProgress& progress, int maxSize,
-                        MediaUploadInfo* picture) {
+namespace {
+
+ResultCode UploadBody(Session& session, int kind, int slot, const std::string& name, const std::string& path,
+                      int& outSlot, int blockSize, const MediaProgress& progress, int maxSize, MediaUploadInfo* picture) {
     auto& link = session.link;
     if (!link.IsLinkOpen()) return rc::kNotOpen;
     if (!ValidKind(kind) || (kind == kMediaPicture && picture == nullptr) || blockSize <= 0) return rc::kBadParameter;
@@ -497,6 +499,22 @@ ResultCode MelodyUpload(Session& session, int kind, int slot, const std::string&
         session.prompter.ShowException(e.what());
         link.PurgeInput();
         return (sent < data.size() || tailFailed) ? rc::kBadAnswer : rc::kOk;
+    }
+}
+
+}  // namespace
+
+ResultCode MelodyUpload(Session& session, int kind, int slot, const std::string& name, const std::string& path,
+                        int& outSlot, int blockSize, const MediaProgress& progress, int maxSize,
+                        MediaUploadInfo* picture) {
+    // The transfer has its own failure path; this catches what comes before it (reading the file).
+    try {
+        return UploadBody(session, kind, slot, name, path, outSlot, blockSize, progress, maxSize, picture);
+    } catch (const std::bad_alloc&) {
+        return rc::kOutOfMemory;
+    } catch (const std::exception& e) {
+        session.prompter.ShowException(e.what());
+        return rc::kUnexpected;
     }
 }
 

@@ -291,6 +291,19 @@ TEST_F(MediaCommandsTest, Generation2OverwriteRemovesTheSlotFirst) {
     EXPECT_EQ(outSlot, 3);
 }
 
+TEST_F(MediaCommandsTest, HandsetsThatAnswerWithoutASlotKeepTheGivenOne) {
+    UseModel("S50", 2);
+    ASSERT_EQ(session.Model().picture, 18);
+    const std::string path = WriteFile(3);
+    port->QueueReply("AT+MEXD=5\r\r\nOK\r\n");
+    const std::string header = "AT+MEXW=5,\"s\",3,2," + std::to_string(Crc()) + "\r";
+    port->QueueReply(header + "\r\n>");
+    port->QueueReply("\r\nOK\r\n");
+    int outSlot = 0;
+    ASSERT_EQ(phone::MelodyUpload(session, phone::kMediaMelody, 5, "s", path, outSlot, 1024, {}, 1000, nullptr), 0);
+    EXPECT_EQ(outSlot, 5);
+}
+
 TEST_F(MediaCommandsTest, Deletes) {
     UseModel("P51", 2);
     port->QueueReply("AT+IMXD=2\r\r\nOK\r\n");
