@@ -220,8 +220,7 @@ int Pack(CliContext& context, const MediaOptions& o) {
 }  // namespace
 
 void AddMediaCommands(CLI::App& app, CliContext& context) {
-    auto* media = app.add_subcommand("media", "Melodies and pictures in the handset's slots, and media files offline")
-                      ->require_subcommand(1);
+    auto* media = Area(app, "media", "Media files");
     auto o = std::make_shared<MediaOptions>();
     const auto kinds = CLI::IsMember({"melody", "picture"});
 
