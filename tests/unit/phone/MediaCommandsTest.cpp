@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace hd::test {
 namespace {
@@ -106,7 +107,7 @@ protected:
         session.handsetGeneration = generation;
     }
     std::string WriteFile(std::size_t size) {
-        m_file = std::filesystem::temp_directory_path() / "hd_media_upload.bin";
+        m_file = std::filesystem::temp_directory_path() / ("hd_media_upload_" + std::to_string(::getpid()) + ".bin");
         std::string bytes;
         for (std::size_t i = 0; i < size; ++i) bytes.push_back(static_cast<char>(i * 7));
         std::ofstream(m_file, std::ios::binary) << bytes;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace hd::test {
 namespace {
@@ -46,7 +47,7 @@ protected:
     base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
     media::QtImageDecoder decoder;
-    fs::path m_dir = fs::temp_directory_path() / "hd_phonefs_test";
+    fs::path m_dir = fs::temp_directory_path() / ("hd_phonefs_test_" + std::to_string(::getpid()));
 };
 
 TEST_F(FileSystemTest, FactoryAndFixedAnswers) {
