@@ -78,6 +78,16 @@ std::vector<std::string> SplitArgs(const std::string& args) {
     return fields;
 }
 
+long long NumberOr(const std::string& text, long long fallback) {
+    try {
+        std::size_t used = 0;
+        const long long value = std::stoll(text, &used);
+        return used == text.size() ? value : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
 long Number(const std::vector<std::string>& fields, std::size_t i) {
     if (i >= fields.size()) return -1;
     try {
@@ -200,8 +210,9 @@ private:
         } else {
             size = melody ? Number(fields, 3) : Number(fields, 8);
         }
-        const std::uint32_t crc = static_cast<std::uint32_t>(std::stoul(fields.back().empty() ? "0" : fields.back()));
-        if (slot < 0 || size < 0) return Reply::Error();
+        const long long crcField = NumberOr(fields.back(), -1);
+        if (slot < 0 || size < 0 || crcField < 0) return Reply::Error();
+        const std::uint32_t crc = static_cast<std::uint32_t>(crcField);
         const bool existing = store.items.count(static_cast<int>(slot)) != 0;
         const long freeBytes = store.storeBytes - store.UsedBytes() +
                                (existing ? static_cast<long>(store.items[static_cast<int>(slot)].data.size()) : 0);
