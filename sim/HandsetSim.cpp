@@ -18,6 +18,13 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     RegisterServiceCentreHandlers(*this);
     RegisterOrganizerHandlers(*this);
     RegisterCallLogHandlers(*this);
+    RegisterMediaHandlers(*this);
+}
+
+void HandsetSim::ExpectData(std::size_t count, DataSink sink) {
+    m_dataLeft = count;
+    m_received.clear();
+    m_sink = std::move(sink);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {
@@ -65,7 +72,23 @@ Reply HandsetSim::Execute(const AtCommand& command) {
 }
 
 void HandsetSim::Feed(std::string_view bytes, const std::function<void(std::string_view, bool)>& emit) {
-    for (const char c : bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // Data of a block transfer are taken as they come, without echo.
+        if (m_dataLeft > 0) {
+            const std::size_t take = std::min(m_dataLeft, bytes.size() - i);
+            m_received.append(bytes.substr(i, take));
+            m_dataLeft -= take;
+            i += take - 1;
+            if (m_dataLeft == 0) {
+                const DataSink sink = std::move(m_sink);
+                m_sink = nullptr;
+                const std::string answer = sink(*this, m_received);
+                m_received.clear();
+                if (!answer.empty()) emit(answer, true);
+            }
+            continue;
+        }
+        const char c = bytes[i];
         if (echo) emit(std::string_view(&c, 1), false);
         if (c == '\n') continue;
         if (c != '\r') {

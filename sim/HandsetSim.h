@@ -46,6 +46,16 @@ struct Reply {
 
 class HandsetSim;
 using Handler = std::function<Reply(HandsetSim&, const AtCommand&)>;
+// Receives the raw bytes a command announced (a block upload) once they have all arrived, and
+// returns what the handset then sends (nothing: it stays silent).
+using DataSink = std::function<std::string(HandsetSim&, std::string_view data)>;
+
+// Media store faults, each switched on from the command line.
+struct MediaFaults {
+    bool crcError = false;     // the next upload's data fail their CRC check (once)
+    bool storeFull = false;    // every upload header is refused with "NOMEMORY"
+    long dropAfterBytes = -1;  // >= 0: the next upload stops answering after that many data bytes (once)
+};
 
 // The handset's command interpreter, without any I/O: bytes in, echo and framed answers out.
 // Areas (identity, phonebook, ...) register their handlers by command name.
@@ -68,6 +78,10 @@ public:
 
     bool echo = true;
     bool echoAtReset = true;  // the stored profile that ATZ restores
+    MediaFaults mediaFaults;
+
+    // After the current command, the next `count` bytes are data for `sink`, not commands.
+    void ExpectData(std::size_t count, DataSink sink);
 
 private:
     Reply Execute(const AtCommand& command);
@@ -77,6 +91,9 @@ private:
     int m_row = 0;
     std::string m_line;
     std::map<std::string, Handler> m_handlers;
+    std::size_t m_dataLeft = 0;
+    std::string m_received;
+    DataSink m_sink;
 };
 
 // Identification and the start-up probes other AT clients send.
@@ -89,5 +106,7 @@ void RegisterServiceCentreHandlers(HandsetSim& sim);
 void RegisterOrganizerHandlers(HandsetSim& sim);
 // The three call lists of the data's "calls" object, in the model's call-log form.
 void RegisterCallLogHandlers(HandsetSim& sim);
+// Melody and picture slots of the data's "media" object, with the block upload.
+void RegisterMediaHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

@@ -76,6 +76,14 @@ bool PtyServer::Step(int stopFd, int timeoutMs) {
     char buffer[4096];
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
     if (n <= 0) return true;
+    if (m_faults.baud > 0) {
+        // Bytes from the PC cannot arrive faster than the line carries them either.
+        using Clock = std::chrono::steady_clock;
+        const auto now = Clock::now();
+        if (m_receiveDue < now) m_receiveDue = now;
+        m_receiveDue += std::chrono::nanoseconds(10'000'000'000LL / m_faults.baud) * n;
+        std::this_thread::sleep_until(m_receiveDue);
+    }
     if (m_faults.silent) return true;
     m_sim.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), [&](std::string_view bytes, bool isAnswer) {
         if (!isAnswer) {

@@ -2,6 +2,7 @@
 
 #include "sim/HandsetSim.h"
 
+#include <chrono>
 #include <string>
 
 namespace hd::sim {
@@ -43,6 +44,7 @@ private:
     std::string m_slavePath;
     int m_answers = 0;
     unsigned m_noise = 12345;
+    std::chrono::steady_clock::time_point m_receiveDue{};
 };
 
 }  // namespace hd::sim

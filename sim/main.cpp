@@ -17,7 +17,8 @@ void Usage() {
     std::cerr << "usage: handsetsim [--model TEXT] [--data FILE.json] [--link PATH] [--manufacturer TEXT]\n"
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
                  "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
-                 "                  [--full ME|SM]... [--refuse-write K:N]...\n";
+                 "                  [--full ME|SM]... [--refuse-write K:N]...\n"
+                 "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     bool echoOff = false;
     // Phonebook write faults, merged into the data's "phonebook" object once it is read.
     nlohmann::json phonebookFaults = nlohmann::json::object();
+    hd::sim::MediaFaults mediaFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -73,6 +75,9 @@ int main(int argc, char** argv) {
         else if (arg == "--silent") faults.silent = true;
         else if (arg == "--garbage") faults.garbageBytes = std::atoi(value().c_str());
         else if (arg == "--drop-after") faults.dropAfter = std::atoi(value().c_str());
+        else if (arg == "--media-crc-error") mediaFaults.crcError = true;
+        else if (arg == "--media-full") mediaFaults.storeFull = true;
+        else if (arg == "--media-drop-after") mediaFaults.dropAfterBytes = std::atol(value().c_str());
         else if (arg == "--full" || arg == "--refuse-write") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
     }
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;
+    sim.mediaFaults = mediaFaults;
     hd::sim::PtyServer server(sim, faults);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");

@@ -103,5 +103,6 @@ void AddReportCommands(CLI::App& app, CliContext& context);     // report
 // Reports lay text out, which needs the GUI side of Qt (on the offscreen platform).
 bool NeedsGuiApplication(int argc, char** argv);
 void AddOrganizerCommands(CLI::App& app, CliContext& context);  // organizer, calls
+void AddMediaCommands(CLI::App& app, CliContext& context);         // media list, upload, delete, probe, pack
 
 }  // namespace hd::cli

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     hd::cli::AddPortCommands(app, context);
     hd::cli::AddReportCommands(app, context);
     hd::cli::AddOrganizerCommands(app, context);
+    hd::cli::AddMediaCommands(app, context);
 
     try {
         app.parse(argc, argv);

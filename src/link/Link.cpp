@@ -171,6 +171,10 @@ bool Link::LinkRead(std::uint8_t* buffer, std::size_t count, std::size_t& got) {
     return m_port->Read(buffer, count, got);
 }
 
+void Link::PurgeInput() {
+    if (m_port && m_state.connectionType == kConnectionCom) m_port->PurgeInput();
+}
+
 void Link::ClearInput() {
     if (!m_port) return;
     if (m_state.connectionType == kConnectionCom) {

@@ -84,6 +84,9 @@ public:
     bool SetLinkTimeouts(int readMs, int writeMs);
     bool LinkWrite(const std::uint8_t* bytes, std::size_t count, std::size_t& written);
     bool LinkRead(std::uint8_t* buffer, std::size_t count, std::size_t& got);
+    // Discards what the handset sent and nobody read yet (serial ports only, as the block
+    // transfers need between blocks).
+    void PurgeInput();
 
     // Writes `command` and collects the answer (echo first) into `answer` until `expectedCount`
     // lines that are exactly `expected` have ended, or a line starting with `stop` has ended (or

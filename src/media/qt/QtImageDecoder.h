@@ -1,0 +1,13 @@
+#pragma once
+
+#include "media/ImageDecoder.h"
+
+namespace hd::media {
+
+// BMP and JPEG through Qt's image readers, each asked only for its own format.
+class QtImageDecoder final : public ImageDecoder {
+public:
+    bool Decode(const std::string& path, Format format, Bitmap& bitmap) const override;
+};
+
+}  // namespace hd::media

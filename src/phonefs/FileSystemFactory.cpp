@@ -1,0 +1,16 @@
+#include "phonefs/FileSystemFactory.h"
+
+#include "phonefs/TFileSystemType1.h"
+
+namespace hd::phonefs {
+
+std::unique_ptr<TFileSystemBase> CreateFileSystem(phone::Session& session, const media::ImageDecoder* decoder) {
+    switch (session.Model().fileSystemType) {
+    case kFsType1: return std::make_unique<TFileSystemType1>(session, decoder);
+    case kFsType2:
+    case kFsType1_1: return nullptr;
+    default: return std::make_unique<TFileSystemType0>(session, decoder);
+    }
+}
+
+}  // namespace hd::phonefs
