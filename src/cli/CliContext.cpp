@@ -109,6 +109,12 @@ void OnRun(CLI::App* sub, CliContext& context, std::function<int()> run) {
     });
 }
 
+CLI::App* Area(CLI::App& app, const std::string& name, const std::string& description) {
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        if (sub->get_name() == name) return sub;
+    return app.add_subcommand(name, description)->require_subcommand(1);
+}
+
 const char* MemoryName(int memory) { return memory == phone::kMemoryPhone ? "ME" : "SM"; }
 
 int MemoryCode(const std::string& name) {

@@ -84,6 +84,10 @@ int FinishList(const nlohmann::json& items, bool complete, base::ResultCode fail
 // are loaded; its result becomes the exit status.
 void OnRun(CLI::App* sub, CliContext& context, std::function<int()> run);
 
+// The subcommand `name` of `app`, added with `description` by the first area that asks: several
+// files may add verbs to one area ("media list" and "media play").
+CLI::App* Area(CLI::App& app, const std::string& name, const std::string& description);
+
 // Memory names on the command line.
 const char* MemoryName(int memory);
 int MemoryCode(const std::string& name);
@@ -93,5 +97,6 @@ void AddIdentifyCommand(CLI::App& app, CliContext& context);
 void AddRoutineCommands(CLI::App& app, CliContext& context);  // pdu, and tra below
 void AddTraCommands(CLI::App& app, CliContext& context);
 void AddPhonebookCommands(CLI::App& app, CliContext& context);  // phonebook, qtx
+void AddPlaybackCommands(CLI::App& app, CliContext& context);   // media play
 
 }  // namespace hd::cli

@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
     hd::cli::AddIdentifyCommand(app, context);
     hd::cli::AddRoutineCommands(app, context);
     hd::cli::AddPhonebookCommands(app, context);
+    hd::cli::AddPlaybackCommands(app, context);
 
     try {
         app.parse(argc, argv);
