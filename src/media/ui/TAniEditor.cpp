@@ -126,7 +126,7 @@ void TAniEditor::BuildWindow() {
     bottom->addStretch(1);
     bottom->addWidget(exit);
     layout->addLayout(bottom);
-    resize(560, sizeHint().height());
+    resize(std::max(760, toolBar->sizeHint().width() + 24), sizeHint().height());
 }
 
 void TAniEditor::ReadSettings() {
