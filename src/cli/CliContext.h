@@ -99,5 +99,6 @@ void AddTraCommands(CLI::App& app, CliContext& context);
 void AddPhonebookCommands(CLI::App& app, CliContext& context);  // phonebook, qtx
 void AddPlaybackCommands(CLI::App& app, CliContext& context);   // media play
 void AddAnimationCommands(CLI::App& app, CliContext& context);  // ani
+void AddEmsCommands(CLI::App& app, CliContext& context);        // ems
 
 }  // namespace hd::cli

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     hd::cli::AddPhonebookCommands(app, context);
     hd::cli::AddPlaybackCommands(app, context);
     hd::cli::AddAnimationCommands(app, context);
+    hd::cli::AddEmsCommands(app, context);
 
     try {
         app.parse(argc, argv);

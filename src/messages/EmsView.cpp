@@ -98,6 +98,7 @@ struct Walker {
             for (char& c : item.text)
                 if (c == '\r' || c == '\n') c = ' ';
             item.format = format;
+            item.position = placed;
             item.part = part;
             items.push_back(std::move(item));
         }
@@ -212,6 +213,7 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                         if (joined.size() > 5 && DecodeOtaBitmap(joined.data() + 5, joined.size() - 5, logo)) {
                             object.type = EmsItem::Type::Picture;
                             object.objectKind = 5;
+                            object.port = 5506;
                             object.frames.push_back(std::move(logo));
                             walker.PlaceObject(std::move(object), 0);
                         }
@@ -235,6 +237,7 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                                 EmsItem pictureItem;
                                 pictureItem.type = EmsItem::Type::Picture;
                                 pictureItem.objectKind = 5;
+                                pictureItem.port = 5514;
                                 pictureItem.part = static_cast<int>(p);
                                 pictureItem.frames.push_back(std::move(picture));
                                 items.push_back(std::move(pictureItem));

@@ -34,7 +34,8 @@ struct EmsItem {
     // Object kind for saving: 5 OTA bitmap, 13 predefined animation, 14/15 animations, 16/17/18
     // pictures.
     int objectKind = 0;
-    int position = 0;                   // the text position the object stands before
+    int position = 0;                   // the text position the object stands before (a text: where it starts)
+    int port = 0;                       // 5506 or 5514 for what a smart message showed
     int part = 0;                       // which part it came from
     std::vector<media::Bitmap> frames;  // one picture, or the animation's frames (black on white)
     int predefined = 0;                 // 0..14 for predefined animations
@@ -52,5 +53,13 @@ std::string EmsPartText(const EmsPart& part);
 // An OTA bitmap (info field, optional extension octets, size, depth, pixels); false when it is
 // to be hidden or too short.
 bool DecodeOtaBitmap(const std::uint8_t* data, std::size_t size, media::Bitmap& bitmap);
+
+// "Сохранить в файл" for a shown object: pictures as 1-bit BMP files, animations as GIF files
+// (white transparent, each frame with the animation's 250 ms). False when nothing was written
+// (a predefined animation has no frames of the message's own, or the file cannot be written);
+// a failed write leaves no partial file.
+bool SaveEmsObject(const EmsItem& item, const std::string& path);
+// The file extension SaveEmsObject writes for the item (".bmp" or ".gif").
+const char* EmsObjectExtension(const EmsItem& item);
 
 }  // namespace hd::messages
