@@ -1,6 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/CallHistoryHost.h"
 #include "app/IrdaHost.h"
+#include "app/MediaToolsHost.h"
 #include "app/PhonebookHost.h"
 #include "app/ReportHost.h"
 #include "app/ScheduleHost.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
         hd::app::ReportHost reports(window, phonebook, paths.exeDir);
         hd::app::ScheduleHost schedule(window);
         hd::app::CallHistoryHost calls(window, &phonebook);
+        hd::app::MediaToolsHost mediaTools(window);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();

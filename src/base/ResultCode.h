@@ -30,6 +30,7 @@ inline constexpr ResultCode kPhoneMemoryFull = 17;
 inline constexpr ResultCode kUtf8Encode = 18;
 inline constexpr ResultCode kCmeBase = 19;
 inline constexpr ResultCode kImageTooLarge = 120;
+inline constexpr ResultCode kTooManyFrames = 121;
 inline constexpr ResultCode kUnsupportedImage = 122;
 inline constexpr ResultCode kTooLargeToSend = 123;
 inline constexpr ResultCode kFsNotPrepared = 124;

@@ -104,5 +104,7 @@ void AddReportCommands(CLI::App& app, CliContext& context);     // report
 bool NeedsGuiApplication(int argc, char** argv);
 void AddOrganizerCommands(CLI::App& app, CliContext& context);  // organizer, calls
 void AddMediaCommands(CLI::App& app, CliContext& context);         // media list, upload, delete, probe, pack
+void AddAnimationCommands(CLI::App& app, CliContext& context);  // ani
+void AddEmsCommands(CLI::App& app, CliContext& context);        // ems
 
 }  // namespace hd::cli

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     hd::cli::AddReportCommands(app, context);
     hd::cli::AddOrganizerCommands(app, context);
     hd::cli::AddMediaCommands(app, context);
+    hd::cli::AddAnimationCommands(app, context);
+    hd::cli::AddEmsCommands(app, context);
 
     try {
         app.parse(argc, argv);

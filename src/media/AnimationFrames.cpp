@@ -1,0 +1,142 @@
+#include "media/AnimationFrames.h"
+
+#include "media/AbmFile.h"
+#include "media/GifImage.h"
+#include "media/ImageDecoder.h"
+#include "media/MediaDetect.h"
+#include "media/PicturePacker.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace hd::media {
+
+Bitmap Stretch(const Bitmap& source, int width, int height) {
+    Bitmap out(width, height, source.format);
+    if (source.width <= 0 || source.height <= 0) return out;
+    for (int y = 0; y < height; ++y) {
+        const int sy = static_cast<int>(static_cast<long long>(y) * source.height / height);
+        for (int x = 0; x < width; ++x) {
+            const int sx = static_cast<int>(static_cast<long long>(x) * source.width / width);
+            out.At(x, y) = source.At(sx, sy);
+        }
+    }
+    return out;
+}
+
+void AnimationFrames::AddBitmap(const Bitmap& source) {
+    Frame frame;
+    frame.source = source;
+    frame.shown = source.width == width && source.height == height ? source : Stretch(source, width, height);
+    m_frames.push_back(std::move(frame));
+}
+
+base::ResultCode AnimationFrames::AddAbm(const std::string& path, bool takeSize) {
+    AbmHeader header;
+    if (!ReadAbmHeader(path, header)) return base::rc::kFileFormat;
+    AbmFrames abm;
+    if (const auto result = LoadAbmFrames(path, abm); result != base::rc::kOk) return result;
+    delayMs = header.delayMs;
+    description = header.description;
+    if (takeSize) {
+        width = abm.width;
+        height = abm.height;
+    }
+    for (const Bitmap& frame : abm.frames) AddBitmap(frame);
+    return base::rc::kOk;
+}
+
+base::ResultCode AnimationFrames::AddFile(const std::string& path, const ImageDecoder* decoder,
+                                          base::Progress& progress) {
+    PictureProbe probe;
+    if (const auto result = ProbePicture(path, decoder, probe); result != base::rc::kOk) return result;
+    switch (probe.kind) {
+        case kKindAbm:
+            return AddAbm(path, false);
+        case kKindBmp:
+        case kKindJpeg: {
+            Bitmap bitmap;
+            const auto format = probe.kind == kKindBmp ? ImageDecoder::Format::Bmp : ImageDecoder::Format::Jpeg;
+            if (decoder == nullptr || !decoder->Decode(path, format, bitmap)) return base::rc::kUnsupportedImage;
+            AddBitmap(bitmap);
+            return base::rc::kOk;
+        }
+        case kKindGif: {
+            GifImage gif;
+            if (!ReadGif(path, gif)) return base::rc::kUnsupportedImage;
+            const int total = static_cast<int>(gif.frames.size());
+            // Later frames often cover only what changed: each is painted over the running picture.
+            Bitmap running(gif.screenWidth, gif.screenHeight, Bitmap::Format::Rgb24, gif.background);
+            for (int k = 0; k < total; ++k) {
+                const GifFrame& frame = gif.frames[static_cast<std::size_t>(k)];
+                ComposeGifFrame(running, frame.bitmap, k == 0 ? std::nullopt : frame.transparent, frame.left, frame.top);
+                AddBitmap(running);
+                progress.SetBar(total, k + 1);
+            }
+            return base::rc::kOk;
+        }
+        default:
+            return base::rc::kUnsupportedImage;
+    }
+}
+
+base::ResultCode AnimationFrames::Open(const std::string& path) {
+    AnimationFrames opened;
+    opened.description = description;
+    const auto result = opened.AddAbm(path, true);
+    if (result != base::rc::kOk) return result;
+    *this = std::move(opened);
+    return base::rc::kOk;
+}
+
+void AnimationFrames::Apply(int newWidth, int newHeight) {
+    width = newWidth;
+    height = newHeight;
+    for (Frame& frame : m_frames)
+        frame.shown = frame.source.width == width && frame.source.height == height ? frame.source
+                                                                                   : Stretch(frame.source, width, height);
+}
+
+bool AnimationFrames::Swap(int i, int j) {
+    if (i < 0 || j < 0 || i >= Count() || j >= Count()) return false;
+    std::swap(m_frames[static_cast<std::size_t>(i)], m_frames[static_cast<std::size_t>(j)]);
+    return true;
+}
+
+void AnimationFrames::Remove(int i) {
+    if (i >= 0 && i < Count()) m_frames.erase(m_frames.begin() + i);
+}
+
+base::ResultCode AnimationFrames::Save(const std::string& path) const {
+    std::vector<Bitmap> shown;
+    shown.reserve(m_frames.size());
+    for (const Frame& frame : m_frames) shown.push_back(frame.shown);
+    const auto bytes = BuildEditorAbm(shown, delayMs, description);
+    // Written beside the target and renamed over it, so a failed write keeps the old file.
+    const std::filesystem::path target(path);
+    const std::filesystem::path temporary = target.string() + ".part";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return base::rc::kFileOpen;
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(temporary, ec);
+            return base::rc::kFileOpen;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return base::rc::kFileOpen;
+    }
+    return base::rc::kOk;
+}
+
+std::string AnimationFrames::SizeLabel() const {
+    return std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(Count());
+}
+
+}  // namespace hd::media
