@@ -69,6 +69,10 @@ public:
     bool echo = true;
     bool echoAtReset = true;  // the stored profile that ATZ restores
 
+    // Set by a command that answered with a prompt (">"): the bytes up to Ctrl-Z go to it instead
+    // of the command interpreter, and its reply is sent after them. Esc drops the data.
+    std::function<Reply(HandsetSim&, const std::string& data)> dataHandler;
+
 private:
     Reply Execute(const AtCommand& command);
 
@@ -76,6 +80,7 @@ private:
     nlohmann::json m_data;
     int m_row = 0;
     std::string m_line;
+    std::string m_dataBytes;
     std::map<std::string, Handler> m_handlers;
 };
 
@@ -83,5 +88,7 @@ private:
 void RegisterIdentityHandlers(HandsetSim& sim);
 // "+CPBS", "+CPBR", "+CPBW" over the SIM and phone memories of the data's "phonebook" object.
 void RegisterPhonebookHandlers(HandsetSim& sim);
+// "+CMGF", "+CSDH", "+CPMS", "+CMGR", "+CSMP", "+CMGW", "+CMGS", "+CMGD" over the data's "messages".
+void RegisterMessageHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim
