@@ -16,6 +16,7 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     RegisterIdentityHandlers(*this);
     RegisterPhonebookHandlers(*this);
     RegisterMessageHandlers(*this);
+    RegisterServiceCentreHandlers(*this);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {

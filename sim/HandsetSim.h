@@ -90,5 +90,7 @@ void RegisterIdentityHandlers(HandsetSim& sim);
 void RegisterPhonebookHandlers(HandsetSim& sim);
 // "+CMGF", "+CSDH", "+CPMS", "+CMGR", "+CSMP", "+CMGW", "+CMGS", "+CMGD" over the data's "messages".
 void RegisterMessageHandlers(HandsetSim& sim);
+// "+CSCA": the message service centre address in the data's "smsc" object.
+void RegisterServiceCentreHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim
