@@ -1,4 +1,5 @@
 #include "app/AppPaths.h"
+#include "app/MessagesHost.h"
 #include "app/PhonebookHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     {
         hd::app::THandsetDeskForm window(options);
         hd::app::PhonebookHost phonebook(window);
+        hd::app::MessagesHost messages(window, phonebook);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
