@@ -4,11 +4,13 @@
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "messages/MessageLoading.h"
+#include "messages/ui/TSMSEditor.h"
 #include "messages/ui/TSMSFrm.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 
 namespace hd::app {
 
@@ -113,6 +115,23 @@ base::ResultCode MessagesHost::LoadFromPhone() {
     const base::ResultCode result = messages::LoadMessages(m_store, m_window.PhoneSession(), *progress);
     progress->SetAbortable(false);
     return result;
+}
+
+QWidget* MessagesHost::ScreenshotWidget(const QString& what) {
+    if (what == QLatin1String("messages")) {
+        m_window.ShowView(View::Messages);
+        return &m_window;
+    }
+    if (what != QLatin1String("composer")) return nullptr;
+    auto* editor = new messages::ui::TSMSEditor(*m_context, &m_window);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    const auto& contacts = m_phonebook.Store().contacts;
+    if (contacts.Count() > 0) editor->SetRecipient(contacts.At(0).mobile, contacts.At(0).name);
+    editor->findChild<QPlainTextEdit*>(QStringLiteral("SMSEdit"))
+        ->setPlainText(QStringLiteral("Привет! Встречаемся завтра в 19:00 у кинотеатра. Не забудь билеты и хорошее "
+                                      "настроение — фильм начинается ровно в половине восьмого."));
+    editor->show();
+    return editor;
 }
 
 void MessagesHost::SendFromPhonebook() {

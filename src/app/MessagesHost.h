@@ -31,6 +31,9 @@ public:
     messages::MessageStore& Store() { return m_store; }
     messages::ui::TSMSFrm& MessagesView() const { return *m_view; }
     messages::ui::MessagesContext& Context() { return *m_context; }
+    // For pictures of the program: "messages" shows the message window and gives the main window,
+    // "composer" opens a composer with a message being written and gives it; otherwise nothing.
+    QWidget* ScreenshotWidget(const QString& what);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

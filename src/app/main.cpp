@@ -57,9 +57,11 @@ int main(int argc, char** argv) {
         // start-up is done, the window is saved as a picture and the program ends.
         const QString screenshot = qEnvironmentVariable("HANDSETDESK_SCREENSHOT");
         if (!screenshot.isEmpty()) {
-            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot] {
-                QTimer::singleShot(300, &window, [&window, screenshot] {
-                    const bool saved = window.grab().save(screenshot);
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, &messages, screenshot] {
+                // HANDSETDESK_SCREENSHOT_VIEW=messages or composer pictures the message window or the composer.
+                QWidget* shown = messages.ScreenshotWidget(qEnvironmentVariable("HANDSETDESK_SCREENSHOT_VIEW"));
+                QTimer::singleShot(300, &window, [&window, shown, screenshot] {
+                    const bool saved = (shown != nullptr ? shown : &window)->grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

@@ -109,9 +109,11 @@ void TSMSEditor::BuildUi() {
     m_text = new QPlainTextEdit(m_tabs);
     m_text->setObjectName(QStringLiteral("SMSEdit"));
     m_tabs->addTab(m_text, QStringLiteral("SMS"));
-    m_emsText = new QPlainTextEdit(m_tabs);
+    // The EMS tab is added only when a part with a header is shown.
+    m_emsText = new QPlainTextEdit(this);
     m_emsText->setObjectName(QStringLiteral("EMSView"));
     m_emsText->setReadOnly(true);
+    m_emsText->hide();
     layout->addWidget(m_tabs, 1);
 
     auto* counters = new QHBoxLayout;
