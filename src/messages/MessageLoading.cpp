@@ -64,8 +64,15 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
     const int highest = std::max<int>(counts.readTotal, used);
     const bool secondGeneration = session.handsetGeneration == 2;
     int next = 1;
+    auto stoppedShort = [&](ResultCode code) {
+        store.loadComplete = false;
+        if (store.loadFailure == rc::kOk) store.loadFailure = code;
+    };
     for (int pass = 1; pass <= used; ++pass) {
-        if (progress.AbortRequested()) break;
+        if (progress.AbortRequested()) {
+            stoppedShort(rc::kUnexpected);
+            break;
+        }
         progress.SetLabels({}, phonebook::Format(session.texts, 76, pass, used));
         phone::MessageRecord record;
         int index = next;
@@ -77,9 +84,11 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
             if (result == rc::kOk || result == rc::kSmsNotFound) break;
             if (attempt + 1 < kAttempts) session.link.Sleep(kPauseMs);
         }
-        // Nothing is left up to the highest index: further passes would find nothing either.
+        // Nothing is left up to the highest index (the used count was too high): every message
+        // there is was read, and further passes would find nothing either.
         if (result == rc::kSmsNotFound) break;
         if (result != rc::kOk) {
+            stoppedShort(result);
             if (
                 phonebook::ShowFailure(session, result, base::Buttons::OkCancel) == base::Answer::Cancel) {
                 break;
@@ -93,7 +102,10 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
         if (lookup && phonebook::LookupNameByNumber(*store.phonebook, row.num, name)) row.name = name;
         store.sms.Append(row);
         progress.SetBar(used, pass);
-        if (progress.AbortRequested()) break;
+        if (progress.AbortRequested() && pass < used) {
+            stoppedShort(rc::kUnexpected);
+            break;
+        }
     }
     return rc::kOk;
 }
@@ -105,8 +117,12 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
     }
     progress.SetBar(0, 0);
     progress.SetLabels(session.texts.Text(57), {});
+    store.loadComplete = true;
+    store.loadFailure = rc::kOk;
     ResultCode result = phonebook::Retry(session, kAttempts, 0, [&] { return phone::InitSMS(session); });
     if (result != rc::kOk) {
+        store.loadComplete = false;
+        store.loadFailure = result;
         phonebook::ShowFailure(session, result);
         return result;
     }
@@ -116,6 +132,8 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
         auto& counts = memory == phone::kMessageMemoryPhone ? phoneCounts : simCounts;
         result = phonebook::Retry(session, kAttempts, 0, [&] { return phone::SMSSelectMedia(session, memory, counts); });
         if (result != rc::kOk) {
+            store.loadComplete = false;
+            store.loadFailure = result;
             phonebook::ShowFailure(session, result);
             return result;
         }
@@ -132,6 +150,8 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
     store.sms.Freeze();
     store.sms.SetMessageMemoryFilter(false, store.sms.FilterMemory());
     auto fail = [&](ResultCode code, bool show) {
+        store.loadComplete = false;
+        store.loadFailure = code;
         store.sms.Unfreeze();
         store.sms.Close();
         if (show) phonebook::ShowFailure(session, code);

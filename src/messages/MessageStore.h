@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ResultCode.h"
 #include "messages/SmsTable.h"
 #include "phone/MessageTypes.h"
 #include "phonebook/PhonebookStore.h"
@@ -16,6 +17,11 @@ struct MessageStore {
     int maxLenUcs2 = 70;         // "MaxSMSLen_UCS2"
     int maxLenAnsi = 160;        // "MaxSMSLen_Ansi"
     phone::MessageSettings settings;  // "SMSCNumber", "EMSProtocolID"
+    // How the last load ended: complete, or stopped short by `loadFailure` (a message that could
+    // not be read and was skipped, a cancel, an abort). The window shows what was read either way;
+    // the command line must not pass a partial list off as the whole.
+    bool loadComplete = true;
+    base::ResultCode loadFailure = 0;
     // Names come from here when it holds a phonebook; none: names stay empty.
     const phonebook::PhonebookStore* phonebook = nullptr;
 };
