@@ -16,7 +16,8 @@ namespace {
 void Usage() {
     std::cerr << "usage: handsetsim [--model TEXT] [--data FILE.json] [--link PATH] [--manufacturer TEXT]\n"
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
-                 "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n";
+                 "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
+                 "                  [--sms-refuse N] [--sms-silent]\n";
 }
 
 }  // namespace
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     std::string dataPath;
     std::string linkPath;
     bool echoOff = false;
+    int smsRefuse = 0;
+    bool smsSilent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -50,6 +53,8 @@ int main(int argc, char** argv) {
         else if (arg == "--silent") faults.silent = true;
         else if (arg == "--garbage") faults.garbageBytes = std::atoi(value().c_str());
         else if (arg == "--drop-after") faults.dropAfter = std::atoi(value().c_str());
+        else if (arg == "--sms-refuse") smsRefuse = std::atoi(value().c_str());
+        else if (arg == "--sms-silent") smsSilent = true;
         else {
             Usage();
             return 2;
@@ -71,6 +76,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Message send faults: refused with "+CMS ERROR: n", or no answer at all after the data.
+    if (smsRefuse > 0 || smsSilent) {
+        if (!data.contains("messages") || !data["messages"].is_object()) data["messages"] = nlohmann::json::object();
+        if (smsRefuse > 0) data["messages"]["refuseSend"] = smsRefuse;
+        if (smsSilent) data["messages"]["silentSend"] = true;
+    }
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;
     hd::sim::PtyServer server(sim, faults);
