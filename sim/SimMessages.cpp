@@ -3,6 +3,7 @@
 // "+CMGW"/"+CMGS" with the ">" prompt in PDU and text mode, "+CMGD", "+CSMP", "+CMGF", "+CSDH".
 // Faults: "refuseSend" (n: sends answer "+CMS ERROR: n") and "silentSend" (no answer after data).
 #include "media/CodePage.h"
+#include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
 #include "media/Utf8.h"
@@ -105,8 +106,9 @@ std::vector<std::uint8_t> TextOctets(const SimMessage& m, bool ucs2LittleEndian)
     case Coding::Bit7: {
         const std::size_t h = m.header.size();
         const int fill = h == 0 ? 0 : static_cast<int>((7 - (h * 8) % 7) % 7);
-        std::vector<std::uint8_t> out((static_cast<std::size_t>(fill) + 7 * m.text.size() + 7) / 8, 0);
-        media::PackSeptets(out, m.text, fill);
+        const std::string septets = media::Utf8ToGsmSeptets(m.text);
+        std::vector<std::uint8_t> out((static_cast<std::size_t>(fill) + 7 * septets.size() + 7) / 8, 0);
+        media::PackSeptets(out, septets, fill);
         return out;
     }
     }
@@ -451,12 +453,12 @@ private:
         } else if (m.coding == Coding::Bit8) {
             m.text.assign(ud.begin() + static_cast<long>(offset), ud.end());
         } else {
-            std::string septets = media::UnpackSeptets(std::span<const std::uint8_t>(ud).subspan(offset),
-                                                       static_cast<int>(offset));
+            std::string septets = media::UnpackGsmSeptets(ud.data() + offset, ud.size() - offset,
+                                                          static_cast<int>((7 - offset % 7) % 7));
             const std::size_t headerSeptets = (offset * 8 + 6) / 7;
             const std::size_t count = udl > headerSeptets ? udl - headerSeptets : 0;
             if (septets.size() > count) septets.resize(count);
-            m.text = septets;
+            m.text = media::GsmSeptetsToUtf8(septets);
         }
         return true;
     }

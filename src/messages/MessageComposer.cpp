@@ -1,5 +1,6 @@
 #include "messages/MessageComposer.h"
 
+#include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
 #include "phone/MessageCommands.h"
@@ -131,6 +132,46 @@ ResultCode RunSend(phone::Session& session, const MessageStore& store, const Pre
     }
 }
 
+// 7-bit text in PDU mode: characters of the GSM extension table take two septets, so parts are
+// cut by septets (160 for a single message, 153 after a concatenation header).
+ResultCode PrepareSeptetParts(const QString& text, int limit, int fo, int vp, const SendRequest& request,
+                              const MessageStore& store, const phone::ModelInfo& model, int reference,
+                              PreparedMessage& out) {
+    std::vector<std::string> characters;
+    std::size_t total = 0;
+    for (const QChar c : text) {
+        characters.push_back(media::Utf8ToGsmSeptets(QString(c).toStdString()));
+        total += characters.back().size();
+    }
+    const bool isLong = static_cast<int>(total) > limit;
+    const int budget = isLong ? std::min(limit - 6, 153) : limit;
+    if (budget < 2) return rc::kBadParameter;
+    std::vector<std::string> pieces(1);
+    for (const auto& septets : characters) {
+        if (pieces.back().size() + septets.size() > static_cast<std::size_t>(budget)) pieces.emplace_back();
+        pieces.back() += septets;
+    }
+    if (pieces.size() > 255) return rc::kBadParameter;
+    const int pid = isLong ? kProtocolIdEms : 0;
+    if (isLong) fo += 64;
+    const int parts = static_cast<int>(pieces.size());
+    for (int k = 1; k <= parts; ++k) {
+        const std::string& piece = pieces[static_cast<std::size_t>(k - 1)];
+        const int count = static_cast<int>(piece.size());
+        std::vector<std::uint8_t> ud;
+        if (isLong) {
+            ud = {5, 0, 3, static_cast<std::uint8_t>(reference), static_cast<std::uint8_t>(parts),
+                  static_cast<std::uint8_t>(k)};
+        }
+        const int octets = isLong ? 6 + (1 + 7 * count + 7) / 8 : (7 * count + 7) / 8;
+        ud.resize(static_cast<std::size_t>(octets), 0);
+        media::PackSeptets(std::span<std::uint8_t>(ud).subspan(isLong ? 6 : 0), piece, isLong ? 1 : 0);
+        const int udl = isLong ? 7 + count : count;
+        out.parts.push_back(FinishPart(ud, udl, octets, 0, pid, vp, fo, out.destinationType, request, store, model, true));
+    }
+    return rc::kOk;
+}
+
 }  // namespace
 
 bool NeedsUCS2(const QString& text) {
@@ -144,11 +185,19 @@ bool NeedsUCS2(const QString& text) {
 
 int CountCharacters(const QString& text) { return static_cast<int>(WireText(text).size()); }
 
-int CountParts(const QString& text, int maxLenUcs2, int maxLenAnsi) {
-    const int counter = CountCharacters(text);
+int CountParts(const QString& text, int maxLenUcs2, int maxLenAnsi, bool septets) {
+    const bool ucs2 = NeedsUCS2(text);
+    int counter = CountCharacters(text);
+    if (septets && !ucs2) {
+        counter = 0;
+        for (const QChar c : WireText(text)) counter += media::GsmSeptetCount(c.unicode());
+    }
     if (counter == 0) return 1;
-    const int limit = std::max(1, NeedsUCS2(text) ? maxLenUcs2 : maxLenAnsi);
-    return (counter + limit - 1) / limit;
+    const int limit = std::max(1, ucs2 ? maxLenUcs2 : maxLenAnsi);
+    if (counter <= limit) return 1;
+    // What the sending will really give: long parts lose room to their header.
+    const int perPart = std::max(1, ucs2 ? limit - 6 : std::min(limit - 6, 153));
+    return (counter + perPart - 1) / perPart;
 }
 
 int DrawReference(bool textMode) {
@@ -179,6 +228,7 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
         if (!ucs2) perPart = std::min(perPart, 153);
         fo += 64;
     }
+    if (!ucs2 && out.pduMode) return PrepareSeptetParts(text, limit, FirstOctet(request), Validity(request), request, store, model, reference, out);
     if (perPart < 1) return rc::kBadParameter;
     const int parts = isLong ? static_cast<int>((text.size() + perPart - 1) / perPart) : 1;
     if (parts > 255) return rc::kBadParameter;
@@ -196,13 +246,6 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
         if (ucs2) {
             AppendUnits(ud, piece, model.messageVariant == 3);
             udl = octets = static_cast<int>(ud.size());
-        } else if (out.pduMode) {
-            const std::string characters = piece.toLatin1().toStdString();
-            const int count = static_cast<int>(characters.size());
-            octets = isLong ? 6 + (1 + 7 * count + 7) / 8 : (7 * count + 7) / 8;
-            ud.resize(static_cast<std::size_t>(octets), 0);
-            media::PackSeptets(std::span<std::uint8_t>(ud).subspan(isLong ? 6 : 0), characters, isLong ? 1 : 0);
-            udl = isLong ? 7 + count : count;
         } else {
             const std::string characters = piece.toLatin1().toStdString();
             ud.insert(ud.end(), characters.begin(), characters.end());
@@ -253,7 +296,7 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
             // Stored 7-bit data are characters without a header and packed septets after one;
             // a PDU carries septets with their count, the text mode characters.
             if (out.pduMode && !r.isEms) {
-                const std::string characters(r.rawData.constData(), static_cast<std::size_t>(r.rawData.size()));
+                const std::string characters = media::Utf8ToGsmSeptets(r.body.toStdString());
                 ud.assign((7 * characters.size() + 7) / 8, 0);
                 media::PackSeptets(ud, characters, 0);
                 udl = static_cast<int>(characters.size());

@@ -17,8 +17,10 @@ namespace hd::messages {
 bool NeedsUCS2(const QString& text);
 // The composer's counter: characters, a line break counting as two.
 int CountCharacters(const QString& text);
-// Parts the counter needs at the limit of its coding; 1 for an empty text.
-int CountParts(const QString& text, int maxLenUcs2, int maxLenAnsi);
+// Parts the sending gives for the text: 1 up to the limit of its coding (an empty text too),
+// beyond it as many as the long parts need. With `septets` (PDU mode) 7-bit text is measured in
+// GSM septets, where characters of the extension table take two.
+int CountParts(const QString& text, int maxLenUcs2, int maxLenAnsi, bool septets = false);
 
 // What to do with the message ("Что сделать:").
 enum class SendKind { Send, SendAndStore, Store };

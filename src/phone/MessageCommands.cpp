@@ -2,6 +2,7 @@
 
 #include "base/ResultText.h"
 #include "media/CodePage.h"
+#include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
 #include "media/Utf8.h"
@@ -104,17 +105,13 @@ std::uint8_t RawAt(const std::vector<std::uint8_t>& raw, std::size_t i) { return
 
 // 7-bit text after a header: one character per septet, the padding septets at the end dropped.
 std::string SeptetText(std::span<const std::uint8_t> afterHeader, std::size_t headerOctets) {
-    std::string text = media::UnpackSeptets(afterHeader, static_cast<int>(headerOctets));
-    // Only whole septets count; the bits left over in the last octet are padding.
-    const std::size_t fill = (7 - headerOctets % 7) % 7;
-    const std::size_t bits = afterHeader.size() * 8;
-    text.resize(std::min(text.size(), bits > fill ? (bits - fill) / 7 : 0));
-    while (!text.empty() && text.back() == 0) text.pop_back();
-    std::string out;
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\r' || c == '\n') out.push_back(c);
-    }
-    return out;
+    // The text starts at the septet boundary after the header.
+    const int fill = static_cast<int>((7 - headerOctets % 7) % 7);
+    std::string text = media::UnpackGsmSeptets(afterHeader.data(), afterHeader.size(), fill);
+    // Seven spare bits at the end read as one more septet of zeros ('@'); senders should pad
+    // with CR there, and receivers drop either.
+    while (!text.empty() && (text.back() == 0 || text.back() == '\r')) text.pop_back();
+    return media::GsmSeptetsToUtf8(text);
 }
 
 bool IsConcatenationOrObject(std::uint8_t iei) { return iei == 0 || iei == 8 || (iei >= 10 && iei <= 18); }

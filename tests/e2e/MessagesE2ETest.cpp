@@ -38,7 +38,10 @@ out = []
 for line in sys.stdin.read().split():
     d = gammu.DecodePDU(bytes.fromhex(bytes.fromhex(line).decode("ascii")))
     u = d["UDH"]
-    out.append({"number": d["Number"], "text": d["Text"], "coding": d["Coding"],
+    # With characters of the extension table python-gammu hands back as many characters as there
+    # were septets, the rest filled from its buffer; none of our texts holds a NUL.
+    text = d["Text"].split("\x00")[0]
+    out.append({"number": d["Number"], "text": text, "coding": d["Coding"],
                 "ref": u["ID8bit"], "part": u["PartNumber"], "parts": u["AllParts"]})
 print(json.dumps(out))
 )";
@@ -236,6 +239,35 @@ TEST_P(MessagesE2E, SentPartsReassembleTheOriginal) {
         }
         EXPECT_EQ(QString::fromStdU16String(units).toStdString(), kLongCyrillic);
     }
+}
+
+TEST_P(MessagesE2E, SevenBitTextKeepsItsGsmCharacters) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "mail@host $5 a_b {x} [y] ~z\\ |^ ";
+    SendRequest request;
+    request.number = QStringLiteral("+79031112233");
+    request.text = QString::fromStdString(text);
+    ASSERT_EQ(messages::SendMessage(request, store, session, progress, 9), 0);
+    if (GetParam().pduMode) {
+        const auto parts = Gammu(SentLines("send"));
+        ASSERT_EQ(parts.size(), 4u);  // 396 characters, 84 of them two septets: 480 septets
+        std::string joined;
+        for (const auto& p : parts) {
+            EXPECT_EQ(p.at("coding"), "Default_No_Compression");
+            joined += p.at("text").get<std::string>();
+        }
+        EXPECT_EQ(joined, text);
+    }
+    request.kind = SendKind::Store;
+    ASSERT_EQ(messages::SendMessage(request, store, session, progress, 10), 0);
+    ASSERT_EQ(messages::LoadMessages(store, session, progress), 0);
+    for (int i = 0; i < store.sms.Count(); ++i) {
+        if (store.sms.At(i).status == QLatin1String("STO UNSENT") && store.sms.At(i).partNo == 1) {
+            EXPECT_EQ(JoinedText(i), text);
+            return;
+        }
+    }
+    ADD_FAILURE() << "the stored message is not there";
 }
 
 TEST_P(MessagesE2E, ForwardSendsTheStoredParts) {

@@ -256,7 +256,8 @@ void TSMSEditor::TextChanged() {
         const QString text = m_text->toPlainText();
         m_counter = CountCharacters(text);
         m_charCounter->setText(QString::number(m_counter));
-        ShowPartCount(CountParts(text, m_context.store.maxLenUcs2, m_context.store.maxLenAnsi));
+        ShowPartCount(CountParts(text, m_context.store.maxLenUcs2, m_context.store.maxLenAnsi,
+                                 m_context.session.Model().messageFormatVariant == 1));
     }
     UpdateSendEnabled();
 }

@@ -148,6 +148,36 @@ TEST(Building, TextModePayloads) {
     EXPECT_EQ(message.parts[0].validity, 167);
 }
 
+TEST(Building, GsmAlphabetAndExtensionCharactersInPduMode) {
+    MessageStore store = Store();
+    PreparedMessage message;
+    SendRequest request;
+    request.number = QStringLiteral("+7903");
+    request.text = QStringLiteral("@$_");
+    ASSERT_EQ(PrepareMessage(request, store, Model("SGH-E700"), 1, message), 0);
+    const Tpdu t = ParsePdu(message.parts[0].payload);
+    EXPECT_EQ(t.udl, 3);
+    EXPECT_EQ(t.userData, (std::vector<std::uint8_t>{0x00, 0x41, 0x04}));  // septets 00 02 11
+    // 80 braces need 160 septets: one message; one more character makes it long.
+    request.text = QString(80, QLatin1Char('{'));
+    ASSERT_EQ(PrepareMessage(request, store, Model("SGH-E700"), 1, message), 0);
+    EXPECT_EQ(message.parts.size(), 1u);
+    EXPECT_EQ(CountParts(request.text, 70, 160, true), 1);
+    request.text += QLatin1Char('a');
+    ASSERT_EQ(PrepareMessage(request, store, Model("SGH-E700"), 1, message), 0);
+    ASSERT_EQ(message.parts.size(), 2u);
+    EXPECT_EQ(ParsePdu(message.parts[0].payload).udl, 7 + 152);  // an escape pair is never split
+    EXPECT_EQ(CountParts(request.text, 70, 160, true), 2);
+    EXPECT_EQ(CountParts(request.text, 70, 160, false), 1);  // text mode: the handset counts characters
+}
+
+TEST(Counting, LabelMatchesThePartsSent) {
+    EXPECT_EQ(CountParts(QString(306, QLatin1Char('a')), 70, 160), 2);
+    EXPECT_EQ(CountParts(QString(307, QLatin1Char('a')), 70, 160), 3);
+    EXPECT_EQ(CountParts(QString(128, QChar(0x0416)), 70, 160), 2);
+    EXPECT_EQ(CountParts(QString(129, QChar(0x0416)), 70, 160), 3);
+}
+
 TEST(Building, NoRoomForTextIsRefused) {
     MessageStore store = Store();
     store.maxLenAnsi = 5;
