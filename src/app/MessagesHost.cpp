@@ -6,6 +6,8 @@
 #include "messages/MessageLoading.h"
 #include "messages/ui/TSMSEditor.h"
 #include "messages/ui/TSMSFrm.h"
+#include "phonebook/ui/TPhoneBook.h"
+#include "phonebook/ui/TPhoneSelectTree.h"
 
 #include <QAction>
 #include <QEvent>
@@ -43,6 +45,16 @@ MessagesHost::MessagesHost(THandsetDeskForm& window, PhonebookHost& phonebook, F
         };
     }
     m_context->chooseExportFile = std::move(chooseFile);
+    // The phonebook's picker, offering numbers.
+    m_context->pickNumber = [this](QString& number, QString& name) {
+        phonebook::ui::TPhoneSelectTree* picker = m_phonebook.PhonebookView().Picker();
+        if (picker == nullptr) return false;
+        const std::optional<QString> picked = picker->PickNumber(number);
+        if (!picked) return false;
+        number = *picked;
+        if (!phonebook::LookupNameByNumber(m_phonebook.Store(), number, name)) name.clear();
+        return true;
+    };
 
     m_view = new messages::ui::TSMSFrm(*m_context);
     {

@@ -9,6 +9,9 @@
 #include "support/SimProcess.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QAction>
 #include <QFile>
 #include <QLabel>
@@ -160,6 +163,25 @@ TEST_F(MessagesHostTest, ComposerCounterPartLabelAndSendButton) {
     EXPECT_TRUE(editor.findChild<QToolButton*>("SpeedButton3")->isEnabled());
     editor.findChild<QToolButton*>("SpeedButton3")->click();
     EXPECT_EQ(text->toPlainText(), "Щука");
+}
+
+TEST_F(MessagesHostTest, PickerButtonFillsNumberAndOwnersName) {
+    TSMSEditor editor(messages->Context());
+    auto* pick = editor.findChild<QToolButton*>("SpeedButton1");
+    ASSERT_TRUE(pick->isEnabled());
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        auto* tree = dialog->findChild<QTreeWidget*>("TreeView1");
+        ASSERT_NE(tree, nullptr);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            if ((*it)->text(0) == "+79262223344") tree->setCurrentItem(*it);
+        }
+        dialog->findChild<QPushButton*>("btnSelect")->click();
+    });
+    pick->click();
+    EXPECT_EQ(editor.findChild<QLineEdit*>("edNumber")->text(), "+79262223344");
+    EXPECT_EQ(editor.findChild<QLineEdit*>("edUserName")->text(), "Петрова Анна");
 }
 
 TEST_F(MessagesHostTest, ReadingJoinsPartsAndPhonebookSendAddressesTheContact) {
