@@ -38,8 +38,9 @@ MessagesHost::MessagesHost(THandsetDeskForm& window, PhonebookHost& phonebook, F
             QFileDialog dialog(&m_window);
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setDefaultSuffix(suffix);
-            dialog.setNameFilters({QStringLiteral("*.*"), QStringLiteral("*.") + suffix});
-            dialog.selectNameFilter(QStringLiteral("*.") + suffix);
+            const QString own = suffix == QLatin1String("html") ? QStringLiteral("*.html *.htm") : QStringLiteral("*.") + suffix;
+            dialog.setNameFilters({QStringLiteral("*.*"), own});
+            dialog.selectNameFilter(own);
             return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                            : QString();
         };

@@ -3,6 +3,7 @@
 #include "app/PhonebookHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
+#include "base/IniFile.h"
 #include "messages/ui/SmsTableModel.h"
 #include "messages/ui/TSMSEditor.h"
 #include "messages/ui/TSMSFrm.h"
@@ -163,6 +164,30 @@ TEST_F(MessagesHostTest, ComposerCounterPartLabelAndSendButton) {
     EXPECT_TRUE(editor.findChild<QToolButton*>("SpeedButton3")->isEnabled());
     editor.findChild<QToolButton*>("SpeedButton3")->click();
     EXPECT_EQ(text->toPlainText(), "Щука");
+}
+
+TEST_F(MessagesHostTest, GridLayoutIsKeptOnlyWhenWholeAndChecked) {
+    auto& view = messages->MessagesView();
+    base::IniFile ini(dir.path().toStdString() + "/layout.ini");
+    view.Grid()->setColumnWidth(SmsTableModel::Index, 999);
+    view.Grid()->setColumnWidth(SmsTableModel::Status, 1000);
+    view.Grid()->setColumnWidth(SmsTableModel::Num, 120);
+    view.StoreLayout(ini);
+    const std::string stored = ini.ReadString("SMS", "GridData", "");
+    ASSERT_EQ(stored.size(), 64u);
+    for (const int c : {1, 2, 3}) view.Grid()->setColumnWidth(c, 50);
+    view.RestoreLayout(ini);
+    EXPECT_EQ(view.Grid()->columnWidth(SmsTableModel::Index), 999);
+    EXPECT_EQ(view.Grid()->columnWidth(SmsTableModel::Status), 50);  // 1000 is not applied
+    EXPECT_EQ(view.Grid()->columnWidth(SmsTableModel::Num), 120);
+    std::string wrongCheck = stored;
+    wrongCheck[2] = stored[2] == '0' ? '1' : '0';  // a width changed under the old check value
+    for (const std::string& bad : {stored.substr(0, 63), stored + "0", wrongCheck}) {
+        view.Grid()->setColumnWidth(SmsTableModel::Num, 50);
+        ini.WriteString("SMS", "GridData", bad);
+        view.RestoreLayout(ini);
+        EXPECT_EQ(view.Grid()->columnWidth(SmsTableModel::Num), 50) << bad;
+    }
 }
 
 TEST_F(MessagesHostTest, PickerButtonFillsNumberAndOwnersName) {

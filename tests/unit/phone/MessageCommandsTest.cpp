@@ -225,3 +225,90 @@ TEST(PartTextTest, ReadsTextAfterHeaderByCoding) {
 
 }  // namespace
 }  // namespace hd::phone
+
+// The commands over a scripted line: what goes out and how answers end them.
+#include "support/LinkFixture.h"
+
+namespace hd::phone {
+namespace {
+
+class MessageCommandLine : public test::LinkFixture {
+protected:
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
+    Session session{link, prompter, texts};
+    MessageSettings settings{"+79168999100", 0};
+    std::string Written() const {
+        std::string all;
+        for (const auto& w : port->writes) all += w;
+        return all;
+    }
+};
+
+TEST_F(MessageCommandLine, ReadSkipsEmptySlotsAndStopsAtTheHighestIndex) {
+    session.handsetModel = FindModelRow("SGH-E700", 0);
+    session.handsetGeneration = 2;
+    port->QueueReply("AT+CMGR=3\r\r\n+CMS ERROR: 321\r\n");
+    port->QueueReply("AT+CMGR=4\r\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,2\r\n\r\nHi\r\n\r\nOK\r\n");
+    int index = 3;
+    MessageRecord record;
+    ASSERT_EQ(SMSGetEntryInfo1(session, index, 10, record), 0);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(record.index, 4);
+    EXPECT_EQ(record.body, "Hi");
+    port->QueueReply("AT+CMGR=9\r\r\n+CMS ERROR: 321\r\n");
+    port->QueueReply("AT+CMGR=10\r\r\n+CMS ERROR: 321\r\n");
+    index = 9;
+    EXPECT_EQ(SMSGetEntryInfo1(session, index, 10, record), 16);
+}
+
+TEST_F(MessageCommandLine, DeleteCountsAnEmptySlotAsDoneButNotARefusal) {
+    port->QueueReply("AT+CMGD=3\r\r\nOK\r\n");
+    EXPECT_EQ(SMSDelete(session, 3), 0);
+    port->QueueReply("AT+CMGD=4\r\r\n+CMS ERROR: 321\r\n");
+    EXPECT_EQ(SMSDelete(session, 4), 0);
+    port->QueueReply("AT+CMGD=5\r\r\n+CMS ERROR: 500\r\n");
+    EXPECT_EQ(SMSDelete(session, 5), 7);
+}
+
+TEST_F(MessageCommandLine, SendEndsDataWithCtrlZAndReportsTheHandsetsError) {
+    session.handsetModel = FindModelRow("SGH-E700", 0);  // PDU mode
+    int error = -1;
+    port->QueueReply("AT+CMGF=0\r\r\nOK\r\n");
+    port->QueueReply("AT+CMGS=12\r\r\n> ");
+    port->QueueReply(std::string("0011\x1A", 5) + "\r\n+CMGS: 7\r\n\r\nOK\r\n");
+    EXPECT_EQ(SMSSend(session, settings, kSendSend, "0011", 12, error, "", 129), 0);
+    EXPECT_EQ(error, 0);
+    EXPECT_NE(Written().find(std::string("0011\x1A", 5)), std::string::npos);
+
+    port->QueueReply("AT+CMGF=0\r\r\nOK\r\n");
+    port->QueueReply("AT+CMGW=12,2\r\r\n> ");
+    port->QueueReply(std::string("0011\x1A", 5) + "\r\n+CMS ERROR: 322\r\n");
+    EXPECT_EQ(SMSSend(session, settings, kSendStoreUnsent, "0011", 12, error, "", 129), 7);
+    EXPECT_EQ(error, 322);
+
+    // Text mode on a variant-3 handset: the number in quotes, two terminators.
+    session.handsetModel = FindModelRow("SGH-A800", 0);
+    port->QueueReply("AT+CMGF=1\r\r\nOK\r\n");
+    port->QueueReply("AT+CMGW=\"+7903\",145,\"STO SENT\"\r\r\n> ");
+    port->QueueReply(std::string("ab\x1A\x1A", 4) + "\r\n+CMGW: 3\r\n\r\nOK\r\n");
+    EXPECT_EQ(SMSSend(session, settings, kSendStoreSent, "ab", 2, error, "+7903", 145), 0);
+    EXPECT_NE(Written().find(std::string("ab\x1A\x1A", 4)), std::string::npos);
+
+    // No service centre: nothing is written.
+    const std::size_t before = Written().size();
+    EXPECT_EQ(SMSSend(session, MessageSettings{}, kSendSend, "ab", 2, error, "+7903", 145), 11);
+    EXPECT_EQ(Written().size(), before);
+}
+
+TEST_F(MessageCommandLine, SetFlagsSendsTheProtocolIdentifierOnlyWhenSwitchedOn) {
+    port->QueueReply("AT+CSMP=81,167,0,8\r\r\nOK\r\n");
+    EXPECT_EQ(SMSSetFlags(session, settings, 81, 167, 94, 8), 0);
+    settings.emsProtocolId = 1;
+    port->QueueReply("AT+CSMP=81,167,94,8\r\r\nOK\r\n");
+    EXPECT_EQ(SMSSetFlags(session, settings, 81, 167, 94, 8), 0);
+    EXPECT_NE(Written().find("AT+CSMP=81,167,94,8\r"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace hd::phone
