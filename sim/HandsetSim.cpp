@@ -19,6 +19,7 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     RegisterOrganizerHandlers(*this);
     RegisterCallLogHandlers(*this);
     RegisterMediaHandlers(*this);
+    RegisterMessageHandlers(*this);
 }
 
 void HandsetSim::ExpectData(std::size_t count, DataSink sink) {
@@ -90,7 +91,25 @@ void HandsetSim::Feed(std::string_view bytes, const std::function<void(std::stri
         }
         const char c = bytes[i];
         if (echo) emit(std::string_view(&c, 1), false);
-        if (c == '\n') continue;
+        // After a ">" prompt the text up to Ctrl-Z belongs to the command that asked for it.
+        if (dataHandler) {
+            if (c == '\x1A') {
+                const auto handler = std::move(dataHandler);
+                dataHandler = nullptr;
+                const std::string data = std::move(m_dataBytes);
+                m_dataBytes.clear();
+                emit(Frame(handler(*this, data)), true);
+            } else if (c == '\x1B') {
+                dataHandler = nullptr;
+                m_dataBytes.clear();
+                emit(Frame(Reply::Ok()), true);
+            } else if (m_dataBytes.size() < 65536) {
+                m_dataBytes.push_back(c);
+            }
+            continue;
+        }
+        // A second Ctrl-Z after data is not part of the next command.
+        if (c == '\n' || c == '\x1A') continue;
         if (c != '\r') {
             if (m_line.size() < 4096) m_line.push_back(c);
             continue;

@@ -83,6 +83,10 @@ public:
     // After the current command, the next `count` bytes are data for `sink`, not commands.
     void ExpectData(std::size_t count, DataSink sink);
 
+    // Set by a command that answered with a prompt (">"): the bytes up to Ctrl-Z go to it instead
+    // of the command interpreter, and its reply is sent after them. Esc drops the data.
+    std::function<Reply(HandsetSim&, const std::string& data)> dataHandler;
+
 private:
     Reply Execute(const AtCommand& command);
 
@@ -90,6 +94,7 @@ private:
     nlohmann::json m_data;
     int m_row = 0;
     std::string m_line;
+    std::string m_dataBytes;
     std::map<std::string, Handler> m_handlers;
     std::size_t m_dataLeft = 0;
     std::string m_received;
@@ -108,5 +113,7 @@ void RegisterOrganizerHandlers(HandsetSim& sim);
 void RegisterCallLogHandlers(HandsetSim& sim);
 // Melody and picture slots of the data's "media" object, with the block upload.
 void RegisterMediaHandlers(HandsetSim& sim);
+// "+CMGF", "+CSDH", "+CPMS", "+CMGR", "+CSMP", "+CMGW", "+CMGS", "+CMGD" over the data's "messages".
+void RegisterMessageHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

@@ -18,7 +18,8 @@ void Usage() {
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
                  "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
                  "                  [--full ME|SM]... [--refuse-write K:N]...\n"
-                 "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n";
+                 "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
+                 "                  [--sms-refuse N] [--sms-silent]\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
@@ -52,6 +53,8 @@ int main(int argc, char** argv) {
     // Phonebook write faults, merged into the data's "phonebook" object once it is read.
     nlohmann::json phonebookFaults = nlohmann::json::object();
     hd::sim::MediaFaults mediaFaults;
+    int smsRefuse = 0;
+    bool smsSilent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -78,6 +81,8 @@ int main(int argc, char** argv) {
         else if (arg == "--media-crc-error") mediaFaults.crcError = true;
         else if (arg == "--media-full") mediaFaults.storeFull = true;
         else if (arg == "--media-drop-after") mediaFaults.dropAfterBytes = std::atol(value().c_str());
+        else if (arg == "--sms-refuse") smsRefuse = std::atoi(value().c_str());
+        else if (arg == "--sms-silent") smsSilent = true;
         else if (arg == "--full" || arg == "--refuse-write") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
@@ -111,6 +116,12 @@ int main(int argc, char** argv) {
         } else {
             data["phonebook"][memory]["full"] = true;
         }
+    }
+    // Message send faults: refused with "+CMS ERROR: n", or no answer at all after the data.
+    if (smsRefuse > 0 || smsSilent) {
+        if (!data.contains("messages") || !data["messages"].is_object()) data["messages"] = nlohmann::json::object();
+        if (smsRefuse > 0) data["messages"]["refuseSend"] = smsRefuse;
+        if (smsSilent) data["messages"]["silentSend"] = true;
     }
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;

@@ -121,13 +121,6 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
     m_window.SetCommand("miLoadFromFile", [this] { LoadFromFileCommand(); });
     m_window.SetCommand("miSaveChanges", [this] { SaveChangesCommand(); });
     m_window.SetCommand("miSaveAs", [this] { SaveAsCommand(); });
-    // Sending a message to a contact waits for the messages; the window enables the item when it
-    // leaves busy mode, so it is switched off again whenever that happens.
-    QAction* send = m_window.Action("miPBSendMessage");
-    send->setEnabled(false);
-    connect(send, &QAction::changed, this, [send] {
-        if (send->isEnabled()) send->setEnabled(false);
-    });
     // Saving is offered once a file was loaded.
     m_window.Action("miSaveChanges")->setEnabled(false);
     m_window.Action("miSaveAs")->setEnabled(false);

@@ -2,6 +2,7 @@
 #include "app/CallHistoryHost.h"
 #include "app/IrdaHost.h"
 #include "app/MediaToolsHost.h"
+#include "app/MessagesHost.h"
 #include "app/PhonebookHost.h"
 #include "app/ReportHost.h"
 #include "app/ScheduleHost.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
         hd::app::ScheduleHost schedule(window);
         hd::app::CallHistoryHost calls(window, &phonebook);
         hd::app::MediaToolsHost mediaTools(window);
+        hd::app::MessagesHost messages(window, phonebook);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -80,12 +82,16 @@ int main(int argc, char** argv) {
         const QString command = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_COMMAND");
         const QString table = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_TRA");
         if (!screenshot.isEmpty() && command.isEmpty()) {
-            // HANDSETDESK_SCREENSHOT_VIEW picks the view (0 phonebook .. 3 call history).
-            const int view = qEnvironmentVariableIntValue("HANDSETDESK_SCREENSHOT_VIEW");
-            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&window, screenshot, view] {
+            // HANDSETDESK_SCREENSHOT_VIEW picks the view by number (1 messages .. 3 call history), or
+            // "messages" / "composer" for the message window or the composer.
+            const QString viewName = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_VIEW");
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window,
+                             [&window, &messages, screenshot, viewName] {
+                const int view = viewName.toInt();
                 if (view > 0 && view < hd::app::kViewCount) window.ShowView(static_cast<hd::app::View>(view));
-                QTimer::singleShot(300, &window, [&window, screenshot] {
-                    const bool saved = window.grab().save(screenshot);
+                QWidget* shown = messages.ScreenshotWidget(viewName);
+                QTimer::singleShot(300, &window, [&window, shown, screenshot] {
+                    const bool saved = (shown != nullptr ? shown : &window)->grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
                 });
             });

@@ -17,7 +17,9 @@ void PhonebookStore::ClearTables() {
     numbers.Open();
 }
 
-void RefreshNamesFromPhonebook(PhonebookStore& /*store*/) {}
+void RefreshNamesFromPhonebook(PhonebookStore& store) {
+    for (const auto& refresh : store.nameRefreshers) refresh();
+}
 
 void RemoveNumber(PhonebookStore& store, int memory, int index) {
     if (!store.contacts.IsOpen() || !store.numbers.IsOpen()) return;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace hd::phonebook {
 
@@ -56,13 +57,16 @@ public:
     // Runs after every successful load (phone or file), for the window to refresh its number
     // picker and, once messages and calls exist, their names (RefreshNamesFromPhonebook).
     std::function<void()> onLoaded;
+    // The tables that show names from the phonebook (messages, call history) register here;
+    // RefreshNamesFromPhonebook runs each.
+    std::vector<std::function<void()>> nameRefreshers;
 
     // Empties both tables with their filters off (close and reopen).
     void ClearTables();
 };
 
-// Sets the "Name" of message and call-history rows from the phonebook. Those tables do not exist
-// yet, so there is nothing to refresh; kept as the one place the loaders call.
+// Sets the "Name" of message and call-history rows from the phonebook through the registered
+// refreshers; the one place the loaders call.
 void RefreshNamesFromPhonebook(PhonebookStore& store);
 
 // RemoveNumber: deletes the number row of `memory` and cell `index`, and its contact when that

@@ -102,7 +102,7 @@ TEST_F(PhonebookHostTest, StartUpLoadShowsBothMemoriesInTheView) {
     THandsetDeskForm& w = Start();
     ASSERT_TRUE(w.Connected());
     EXPECT_EQ(w.ViewWidget(View::Phonebook), &View());
-    EXPECT_FALSE(w.Action("miPBSendMessage")->isEnabled());  // until messages exist
+    EXPECT_TRUE(w.Action("miPBSendMessage")->isEnabled());
     EXPECT_EQ(Names(), (QStringList{"Иванов Иван", "Петрова Анна", "Мама"}));
     EXPECT_EQ(View().CurrentTableRow(), 0);  // the load ends on the first contact
     EXPECT_EQ(View().findChild<QLabel*>("lblTitle")->text(), "Телефонная книга");

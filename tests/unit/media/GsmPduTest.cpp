@@ -126,3 +126,24 @@ TEST(BuildSubmitPdu, RefusesDestinationsThatAreNotDialStrings) {
 
 }  // namespace
 }  // namespace hd::test
+
+#include "media/GsmAlphabet.h"
+
+namespace hd::media {
+namespace {
+
+TEST(GsmAlphabet, BasicAndExtensionTablesBothWays) {
+    const std::string text = "a@b$c_d{e}€ [x]~\\|^ £¥èΔ\r\n";
+    const std::string septets = Utf8ToGsmSeptets(text);
+    EXPECT_EQ(septets.substr(0, 6), std::string("a\x00" "b\x02" "c\x11", 6));
+    EXPECT_EQ(septets.size(), 26u + 9u);  // 26 characters, 9 of them from the extension table
+    EXPECT_EQ(GsmSeptetsToUtf8(septets), text);
+    EXPECT_EQ(Utf8ToGsmSeptets("`Ж"), "'?");
+    EXPECT_EQ(GsmSeptetCount(U'€'), 2);
+    EXPECT_EQ(GsmSeptetCount(U'a'), 1);
+    // An escape before a value without an extension reads as the basic character.
+    EXPECT_EQ(GsmSeptetsToUtf8(std::string("\x1B" "A", 2)), "A");
+}
+
+}  // namespace
+}  // namespace hd::media

@@ -1,0 +1,108 @@
+#include "messages/MessageDeleting.h"
+
+#include "phone/MessageCommands.h"
+#include "phonebook/Retry.h"
+
+namespace hd::messages {
+namespace {
+
+using base::ResultCode;
+namespace rc = base::rc;
+
+constexpr int kAttempts = 3;
+constexpr int kPauseMs = 100;
+
+bool Ask(phone::Session& session, int resource) {
+    base::Message m;
+    m.caption = base::CaptionQuestion(session.texts);
+    m.text = session.texts.Text(resource);
+    m.icon = base::MessageIcon::Question;
+    m.buttons = base::Buttons::YesNo;
+    m.defaultAnswer = base::Answer::No;
+    return session.prompter.Show(m) == base::Answer::Yes;
+}
+
+ResultCode Select(phone::Session& session, int memory) {
+    phone::MessageMemoryCounts counts;
+    return phonebook::Retry(session, kAttempts, kPauseMs, [&] { return phone::SMSSelectMedia(session, memory, counts); });
+}
+
+ResultCode DeleteOnPhone(phone::Session& session, int index) {
+    return phonebook::Retry(session, kAttempts, kPauseMs, [&] { return phone::SMSDelete(session, index); });
+}
+
+}  // namespace
+
+ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, base::Progress& progress) {
+    if (store.sms.Count() == 0 || row < 0 || row >= store.sms.Count()) return rc::kOk;
+    if (!Ask(session, 129)) return rc::kOk;
+    const SmsRow like = store.sms.At(row);
+    ResultCode result = Select(session, like.mediaType);
+    if (result != rc::kOk) {
+        phonebook::ShowFailure(session, result);
+        return result;
+    }
+    const int total = like.partTotal;
+    progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, 1, std::max(total, 1)));
+    if (total < 2) {
+        result = DeleteOnPhone(session, like.index);
+        if (result != rc::kOk) {
+            phonebook::ShowFailure(session, result);
+            return result;
+        }
+        store.sms.Remove(row);
+        return rc::kOk;
+    }
+    for (int part = 1; part <= total; ++part) {
+        const int at = store.sms.FindPart(like, part);
+        if (at >= 0) {
+            result = DeleteOnPhone(session, store.sms.At(at).index);
+            if (result != rc::kOk) {
+                phonebook::ShowFailure(session, result);
+                return result;
+            }
+            store.sms.Remove(at);
+        }
+        progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, part, total));
+        progress.SetBar(total, part);
+    }
+    return rc::kOk;
+}
+
+ResultCode DeleteAllMessages(MessageStore& store, phone::Session& session, base::Progress& progress) {
+    if (store.sms.Count() == 0) return rc::kOk;
+    if (!Ask(session, 153)) return rc::kOk;
+    const int total = static_cast<int>(store.sms.VisibleRows().size());
+    progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, 1, total));
+    int selected = -1;
+    int done = 0;
+    int row = 0;
+    while (row < store.sms.Count()) {
+        if (!store.sms.IsVisible(row)) {
+            ++row;
+            continue;
+        }
+        const SmsRow current = store.sms.At(row);
+        ResultCode result = rc::kOk;
+        if (current.mediaType != selected) {
+            result = Select(session, current.mediaType);
+            if (result != rc::kOk) {
+                phonebook::ShowFailure(session, result);
+                return result;
+            }
+            selected = current.mediaType;
+        }
+        result = DeleteOnPhone(session, current.index);
+        if (result != rc::kOk) {
+            phonebook::ShowFailure(session, result);
+            return result;
+        }
+        store.sms.Remove(row);
+        ++done;
+        progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, done, total));
+        progress.SetBar(total, done);
+    }
+    return rc::kOk;
+}
+
+}  // namespace hd::messages

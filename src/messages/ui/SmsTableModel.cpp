@@ -1,0 +1,74 @@
+#include "messages/ui/SmsTableModel.h"
+
+#include "phonebook/ui/PhonebookImages.h"
+
+#include <QFont>
+
+namespace hd::messages::ui {
+
+SmsTableModel::SmsTableModel(SMSData& sms, QObject* parent) : QAbstractTableModel(parent), m_sms(sms) {
+    m_sms.AddObserver(this);
+}
+
+SmsTableModel::~SmsTableModel() { m_sms.RemoveObserver(this); }
+
+int SmsTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_sms.Count(); }
+
+int SmsTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant SmsTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_sms.Count()) return {};
+    const SmsRow& r = m_sms.At(index.row());
+    const int column = index.column();
+    if (role == Qt::DecorationRole && column == Memory) {
+        if (r.mediaType == 1) return phonebook::ui::SmallImage(0);
+        if (r.mediaType == 0) return phonebook::ui::SmallImage(1);
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole) {
+        if (column == Num || column == Name) return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        if (column == SmsDate) return Qt::AlignCenter;
+        return {};
+    }
+    if (role == Qt::FontRole && column == Name) {
+        QFont font;
+        font.setBold(true);
+        return font;
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    switch (column) {
+    case Index: return r.index;
+    case Status: return r.status;
+    case Num: return r.num;
+    case Name: return r.name;
+    case SmsDate: return r.smsDate;
+    case Body: return r.body;
+    case PartId: return r.partId;
+    case PartNo: return r.partNo;
+    case PartTotal: return r.partTotal;
+    default: return {};
+    }
+}
+
+QVariant SmsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section >= Index && section - Index < m_captions.size()) return m_captions[section - Index];
+    return {};
+}
+
+void SmsTableModel::SetCaptions(const QStringList& captions) {
+    m_captions = captions;
+    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+}
+
+SmsFilterModel::SmsFilterModel(SMSData& sms, QObject* parent) : QSortFilterProxyModel(parent), m_sms(sms) {
+    m_sms.AddObserver(this);
+}
+
+SmsFilterModel::~SmsFilterModel() { m_sms.RemoveObserver(this); }
+
+bool SmsFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
+    return row < m_sms.Count() && m_sms.IsVisible(row);
+}
+
+}  // namespace hd::messages::ui

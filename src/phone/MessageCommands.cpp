@@ -1,0 +1,635 @@
+#include "phone/MessageCommands.h"
+
+#include "base/ResultText.h"
+#include "media/CodePage.h"
+#include "media/GsmAlphabet.h"
+#include "media/GsmPdu.h"
+#include "media/TextRoutines.h"
+#include "media/Utf8.h"
+#include "phone/AnswerParsing.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace hd::phone {
+namespace {
+
+using base::ResultCode;
+namespace rc = base::rc;
+
+constexpr int kReadTimeoutMs = 10000;
+constexpr std::size_t kReadBufferSize = 20480;
+constexpr std::size_t kNoLimit = 1 << 20;
+constexpr long kCmsInvalidIndex = 321;
+
+bool Contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
+
+bool HasEcho(const std::string& answer, const std::string& command) {
+    return answer.find(command) != std::string::npos;
+}
+
+std::string Bounded(std::string_view text, std::size_t width) {
+    return std::string(media::Utf8TruncateBytes(text, width - 1));
+}
+
+// strtol on a view: blanks, an optional sign, digits.
+long NumberAt(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        if (value < 100000000) value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    return negative ? -value : value;
+}
+
+// A walk over one header line: quoted fields, commas and numbers. Every step that finds nothing
+// makes the header malformed.
+class Cursor {
+public:
+    explicit Cursor(std::string_view text) : m_text(text) {}
+    bool Quoted(std::string& out, std::size_t width) {
+        const auto open = m_text.find('"', m_pos);
+        if (open == std::string_view::npos) return false;
+        const auto close = m_text.find('"', open + 1);
+        if (close == std::string_view::npos) return false;
+        out = Bounded(m_text.substr(open + 1, close - open - 1), width);
+        m_pos = close + 1;
+        return true;
+    }
+    bool PassComma() {
+        const auto comma = m_text.find(',', m_pos);
+        if (comma == std::string_view::npos) return false;
+        m_pos = comma + 1;
+        return true;
+    }
+    void Skip(std::size_t n) { m_pos = std::min(m_text.size(), m_pos + n); }
+    long Number() const { return NumberAt(m_text.substr(m_pos)); }
+    bool NumberAfterComma(long& value) {
+        if (!PassComma()) return false;
+        value = Number();
+        return true;
+    }
+    std::string_view Rest() const { return m_text.substr(m_pos); }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+std::uint8_t Octet(long value) { return static_cast<std::uint8_t>(value & 0xFF); }
+
+std::string FirstCharacters(const std::string& text, std::size_t count) {
+    std::size_t i = 0;
+    std::size_t n = 0;
+    while (i < text.size() && n < count) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        i = std::min(text.size(), i + len);
+        ++n;
+    }
+    return text.substr(0, i);
+}
+
+// Plain (non-UCS2) text of a handset: UTF-8 handsets send UTF-8, the others code-page bytes.
+std::string PlainText(std::string_view bytes, const MessageFormat& format) {
+    if (format.utf8Texts) return media::Utf8ToAnsi(bytes, kNoLimit);
+    return media::CodePageToUtf8(bytes);
+}
+
+std::uint8_t RawAt(const std::vector<std::uint8_t>& raw, std::size_t i) { return i < raw.size() ? raw[i] : 0; }
+
+// 7-bit text after a header: one character per septet, the padding septets at the end dropped.
+std::string SeptetText(std::span<const std::uint8_t> afterHeader, std::size_t headerOctets) {
+    // The text starts at the septet boundary after the header.
+    const int fill = static_cast<int>((7 - headerOctets % 7) % 7);
+    std::string text = media::UnpackGsmSeptets(afterHeader.data(), afterHeader.size(), fill);
+    // Seven spare bits at the end read as one more septet of zeros ('@'); senders should pad
+    // with CR there, and receivers drop either.
+    while (!text.empty() && (text.back() == 0 || text.back() == '\r')) text.pop_back();
+    return media::GsmSeptetsToUtf8(text);
+}
+
+bool IsConcatenationOrObject(std::uint8_t iei) { return iei == 0 || iei == 8 || (iei >= 10 && iei <= 18); }
+
+}  // namespace
+
+std::string Ucs2LeToUtf8(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    std::uint8_t buffer[8];
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        std::uint32_t unit = static_cast<std::uint32_t>(bytes[i] | (bytes[i + 1] << 8));
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 3 < bytes.size()) {
+            const std::uint32_t low = static_cast<std::uint32_t>(bytes[i + 2] | (bytes[i + 3] << 8));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            } else {
+                unit = 0xFFFD;
+            }
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            unit = 0xFFFD;
+        }
+        const int n = media::Utf8EncodeChar(unit, buffer, sizeof buffer);
+        if (n > 0) out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+std::size_t TextOffset(const MessageRecord& record) {
+    if (!record.isEms || record.raw.empty()) return 0;
+    const std::uint8_t iei = RawAt(record.raw, 1);
+    if (iei == 4 || iei == 5) return record.raw.size();
+    return std::min<std::size_t>(record.raw.size(), static_cast<std::size_t>(record.raw[0]) + 1);
+}
+
+std::string PartText(std::span<const std::uint8_t> raw, int dcs, bool isEms, std::string_view body, bool visible) {
+    if (!isEms) return visible ? std::string(body) : std::string();
+    if (raw.empty()) return {};
+    const std::uint8_t iei = raw.size() > 1 ? raw[1] : 0;
+    if (iei == 4 || iei == 5) return {};
+    const std::size_t offset = std::min<std::size_t>(raw.size(), static_cast<std::size_t>(raw[0]) + 1);
+    switch (CodingOf(dcs)) {
+    case kCodingUcs2:
+        return Ucs2LeToUtf8(raw.subspan(offset));
+    case kCoding7Bit:
+        return SeptetText(raw.subspan(offset), offset);
+    default:
+        return {};
+    }
+}
+
+bool IsDeliveryReport(std::string_view afterStatus, std::string_view answer, int generation) {
+    if (generation == 2) {
+        const auto first = afterStatus.find(',');
+        if (first == std::string_view::npos) return false;
+        const auto second = afterStatus.find(',', first + 1);
+        const auto field = afterStatus.substr(first + 1, second == std::string_view::npos ? std::string_view::npos
+                                                                                          : second - first - 1);
+        return field.find('"') == std::string_view::npos;
+    }
+    const auto commas = std::count(afterStatus.begin(), afterStatus.end(), ',');
+    return commas < 6 && Contains(answer, "\r\nOK\r");
+}
+
+void DecodeUserData(std::string_view data, const MessageFormat& format, MessageRecord& r) {
+    const int variant = format.variant;
+    const bool header = (r.firstOctet & kFirstOctetHeader) != 0;
+    r.raw.clear();
+    // Variant 3 sends "number,bytes": the number, then `length` bytes from after the comma.
+    const auto afterComma = [&]() -> std::string_view {
+        const auto comma = data.find(',');
+        if (comma == std::string_view::npos) return {};
+        const std::string_view bytes = data.substr(comma + 1);
+        return bytes.substr(0, std::min<std::size_t>(bytes.size(), r.length));
+    };
+    const auto line = [&]() -> std::string_view {
+        if (variant != 3) return data;
+        const auto end = data.find_first_of("\r\n");
+        return data.substr(0, end);
+    }();
+    bool utf8Body = false;
+    if (header) {
+        if (variant == 3) {
+            r.raw.push_back(Octet(NumberAt(data)));
+            const auto bytes = afterComma();
+            r.raw.insert(r.raw.end(), bytes.begin(), bytes.end());
+        } else if (variant == 4 || variant == 5) {
+            const int scheme = variant == 5 ? 8 : r.dcs;
+            if (scheme == 245) {
+                r.raw.assign(line.begin(), line.end());
+                r.dcs = 8;
+                r.firstOctet &= static_cast<std::uint8_t>(~kFirstOctetHeader);
+                utf8Body = true;
+            } else if (scheme == 8) {
+                std::u16string units;
+                const int decoded = media::Utf8ToUcs2(line, units);
+                r.raw.assign(static_cast<std::size_t>(decoded) + 1, 0);
+                for (std::size_t i = 0; i < units.size(); ++i) {
+                    r.raw[1 + 2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
+                    r.raw[2 + 2 * i] = static_cast<std::uint8_t>(units[i] >> 8);
+                }
+                const std::uint8_t declared = RawAt(r.raw, 2);
+                r.raw[0] = declared > decoded ? 0 : static_cast<std::uint8_t>(declared + 1);
+            } else {
+                r.body = kDamagedEmsBody;
+                r.dcs = 0;
+                r.firstOctet &= static_cast<std::uint8_t>(~kFirstOctetHeader);
+                r.isEms = false;
+                r.visible = true;
+                r.length = 0;
+                return;
+            }
+        } else if (media::IsHexText(line)) {
+            r.raw = media::HexToBytes(line, line.size() / 2);
+        } else {
+            r.firstOctet &= static_cast<std::uint8_t>(~kFirstOctetHeader);
+            r.raw.assign(line.begin(), line.end());
+        }
+    } else {
+        switch (CodingOf(r.dcs)) {
+        case kCoding7Bit:
+        case kCoding8Bit:
+            if (variant == 3) {
+                const auto bytes = afterComma();
+                r.raw.assign(bytes.begin(), bytes.end());
+            } else {
+                r.raw.assign(line.begin(), line.end());
+            }
+            break;
+        case kCodingUcs2:
+            if (variant == 2 || variant == 4 || variant == 5) {
+                r.raw.assign(line.begin(), line.end());
+                utf8Body = true;
+            } else if (variant == 3) {
+                const auto bytes = afterComma();
+                r.raw.assign(bytes.begin(), bytes.end());
+            } else if (format.generation == 1 && media::IsHexText(line)) {
+                r.raw = media::HexToBytes(line, line.size() / 2);
+            } else {
+                r.raw.assign(line.begin(), line.end());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    const bool hasHeader = (r.firstOctet & kFirstOctetHeader) != 0;
+    r.isEms = hasHeader;
+    std::size_t textStart = 0;
+    std::uint8_t iei = 0;
+    if (hasHeader) {
+        iei = RawAt(r.raw, 1);
+        if (iei == 0) {
+            r.reference = RawAt(r.raw, 3);
+            r.partTotal = RawAt(r.raw, 4);
+            r.partNumber = RawAt(r.raw, 5);
+        } else if (iei == 8) {
+            r.reference = static_cast<std::uint16_t>((RawAt(r.raw, 3) << 8) | RawAt(r.raw, 4));
+            r.partTotal = RawAt(r.raw, 5);
+            r.partNumber = RawAt(r.raw, 6);
+        }
+        textStart = (iei == 4 || iei == 5) ? r.raw.size()
+                                           : std::min<std::size_t>(r.raw.size(), static_cast<std::size_t>(RawAt(r.raw, 0)) + 1);
+    }
+    const bool ucs2 = CodingOf(r.dcs) == kCodingUcs2;
+    if (ucs2 && !(variant >= 2 && variant <= 5) && (format.generation == 1 || hasHeader)) {
+        media::SwapBytePairs(std::span<std::uint8_t>(r.raw).subspan(textStart));
+    }
+
+    if (!hasHeader || IsConcatenationOrObject(iei)) {
+        std::string text;
+        if (ucs2) {
+            if (utf8Body && !hasHeader) {
+                text = media::Utf8ToAnsi(std::string_view(reinterpret_cast<const char*>(r.raw.data()), r.raw.size()),
+                                         kNoLimit);
+            } else {
+                text = Ucs2LeToUtf8(std::span<const std::uint8_t>(r.raw).subspan(textStart));
+            }
+            if (text.empty()) text = kEmsBody;
+        } else if (hasHeader) {
+            // 7-bit parts of a long message carry readable text after the header; show it.
+            if (CodingOf(r.dcs) == kCoding7Bit) {
+                text = SeptetText(std::span<const std::uint8_t>(r.raw).subspan(textStart), textStart);
+            }
+            if (text.empty()) text = kEmsBody;
+        } else if (CodingOf(r.dcs) != kCodingReserved) {
+            text = PlainText(std::string_view(reinterpret_cast<const char*>(r.raw.data()), r.raw.size()), format);
+        }
+        r.body = FirstCharacters(text, kBodyCharacters);
+    } else {
+        r.body = kEmsBody;
+        r.visible = false;
+    }
+    r.length = static_cast<std::uint16_t>(std::min<std::size_t>(r.raw.size(), 0xFFFF));
+}
+
+ResultCode ParseMemoryCounts(std::string_view answer, MessageMemoryCounts& counts) {
+    const auto at = answer.find("+CPMS:");
+    if (at == std::string_view::npos) return rc::kBadAnswer;
+    std::string_view rest = answer.substr(at + 6);
+    std::uint16_t* fields[3][2] = {{&counts.readUsed, &counts.readTotal},
+                                   {&counts.writeUsed, &counts.writeTotal},
+                                   {&counts.receiveUsed, &counts.receiveTotal}};
+    const auto skipBlanks = [&]() {
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    };
+    const auto passComma = [&]() {
+        const auto comma = rest.find(',');
+        if (comma == std::string_view::npos) return false;
+        rest.remove_prefix(comma + 1);
+        return true;
+    };
+    const auto clamp = [](long v) { return static_cast<std::uint16_t>(std::clamp<long>(v, 0, 0xFFFF)); };
+    for (int pair = 0; pair < 3; ++pair) {
+        skipBlanks();
+        if (rest.empty() || rest.front() == '\r' || rest.front() == '\n') return pair == 0 ? rc::kBadAnswer : rc::kOk;
+        // A memory name, quoted or bare, may lead the pair.
+        if (rest.front() == '"' || (rest.front() >= 'A' && rest.front() <= 'Z')) {
+            if (rest.front() == '"') {
+                const auto close = rest.find('"', 1);
+                if (close == std::string_view::npos) return pair == 0 ? rc::kBadAnswer : rc::kOk;
+                rest.remove_prefix(close + 1);
+            }
+            if (!passComma()) return pair == 0 ? rc::kBadAnswer : rc::kOk;
+        }
+        *fields[pair][0] = clamp(NumberAt(rest));
+        const auto comma = rest.find(',');
+        const auto lineEnd = rest.find_first_of("\r\n");
+        if (comma == std::string_view::npos || comma > lineEnd) return pair == 0 ? rc::kBadAnswer : rc::kOk;
+        rest.remove_prefix(comma + 1);
+        *fields[pair][1] = clamp(NumberAt(rest));
+        if (pair < 2) {
+            const auto next = rest.find(',');
+            const auto end = rest.find_first_of("\r\n");
+            if (next == std::string_view::npos || next > end) return rc::kOk;
+            rest.remove_prefix(next + 1);
+        }
+    }
+    return rc::kOk;
+}
+
+ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& r) {
+    if (Contains(answer, "+CMS ERROR:")) return kMessageSlotEmpty;
+    const auto at = answer.find("+CMGR:");
+    if (at == std::string_view::npos) return rc::kBadAnswer;
+    const std::uint16_t index = r.index;
+    r = MessageRecord{};
+    r.index = index;
+    const auto headerEnd = std::min(answer.size(), answer.find_first_of("\r\n", at));
+    const std::string_view headerLine = answer.substr(at + 6, headerEnd - at - 6);
+    Cursor c(headerLine);
+    if (!c.Quoted(r.status, kStatusWidth)) return rc::kBadAnswer;
+    const bool received = r.Received();
+    const std::string_view afterStatus = answer.substr(at + 6 + (headerLine.size() - c.Rest().size()));
+    const bool delivery = received && IsDeliveryReport(afterStatus, answer, format.generation);
+    long n = 0;
+    if (format.generation == 2) {
+        if (!c.Quoted(r.address, kAddressWidth)) return rc::kBadAnswer;
+        if (delivery) {
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.addressType = Octet(n);
+        }
+        if (!c.Quoted(r.alpha, kAddressWidth)) return rc::kBadAnswer;
+        if (!c.PassComma()) return rc::kBadAnswer;
+        if (received && !c.Quoted(r.timeStamp, kAddressWidth)) return rc::kBadAnswer;
+        if (!delivery) {
+            if (received && !c.PassComma()) return rc::kBadAnswer;
+            r.addressType = Octet(c.Number());
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.firstOctet = Octet(n);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.protocolId = Octet(n);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.dcs = Octet(n);
+            if (format.variant == 3 && !received && !c.Quoted(r.timeStamp, kAddressWidth)) return rc::kBadAnswer;
+            if (!c.Quoted(r.serviceCentre, kAddressWidth)) return rc::kBadAnswer;
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.serviceCentreType = Octet(n);
+        }
+        r.reference = 1;
+        r.partNumber = 1;
+        r.partTotal = 1;
+    } else {
+        if (!c.Quoted(r.address, kAddressWidth)) return rc::kBadAnswer;
+        if (!c.Quoted(r.alpha, kAddressWidth)) return rc::kBadAnswer;
+        c.Skip(1);
+        if (!c.Quoted(r.extraText, kAddressWidth)) return rc::kBadAnswer;
+        if (!delivery) {
+            if (!c.PassComma() || !c.PassComma()) return rc::kBadAnswer;
+            if (received) {
+                if (!c.Quoted(r.timeStamp, kAddressWidth) || !c.PassComma()) return rc::kBadAnswer;
+            }
+            r.addressType = Octet(c.Number());
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.firstOctet = Octet(n);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.protocolId = Octet(n);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.dcs = Octet(n);
+            if (!c.Quoted(r.serviceCentre, kAddressWidth)) return rc::kBadAnswer;
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.serviceCentreType = Octet(n);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.reference = static_cast<std::uint16_t>(n & 0xFFFF);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.partNumber = Octet(n);
+            if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
+            r.partTotal = Octet(n);
+        }
+    }
+    if (delivery) {
+        r.firstOctet = 4;
+        r.protocolId = 0;
+        r.dcs = 0;
+    }
+
+    // The data start after the header line's line ends.
+    std::size_t dataStart = headerEnd;
+    while (dataStart < answer.size() && (answer[dataStart] == '\r' || answer[dataStart] == '\n')) ++dataStart;
+    std::string_view data = answer.substr(dataStart);
+    const auto lineEnd = data.find_first_of("\r\n");
+    const std::string_view dataLine = data.substr(0, lineEnd);
+
+    if (format.generation == 2) {
+        if (format.variant == 3) {
+            // The data end with their line end and the blank line before the final "OK".
+            const auto comma = data.find(',');
+            auto ok = answer.rfind("\r\n\r\nOK\r");
+            if (ok == std::string_view::npos || ok < dataStart) ok = answer.rfind("\r\nOK\r");
+            if (comma != std::string_view::npos && ok != std::string_view::npos && ok >= dataStart + comma + 1) {
+                r.length = static_cast<std::uint16_t>(std::min<std::size_t>(ok - (dataStart + comma + 1), 0xFFFF));
+            }
+        } else {
+            std::size_t length = dataLine.size();
+            if (r.firstOctet & kFirstOctetHeader) length /= 2;
+            r.length = static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF));
+        }
+    } else {
+        if (!delivery && c.NumberAfterComma(n)) r.length = static_cast<std::uint16_t>(std::clamp<long>(n, 0, 0xFFFF));
+        if (format.variant == 4) {
+            const auto ok = answer.rfind("\r\n\r\nOK\r");
+            if (ok == std::string_view::npos || ok < dataStart) {
+                if (!delivery) return rc::kBadAnswer;
+            } else {
+                r.length = static_cast<std::uint16_t>(std::max<std::size_t>(r.length, std::min<std::size_t>(ok - dataStart, 0xFFFF)));
+            }
+        }
+    }
+    r.visible = true;
+    if (delivery) {
+        r.length = 9;
+        DecodeUserData("Delivered", format, r);
+        return rc::kOk;
+    }
+    DecodeUserData(format.variant == 3 ? data : dataLine, format, r);
+    return rc::kOk;
+}
+
+// --- Commands ---------------------------------------------------------------------------
+
+ResultCode InitSMS(Session& session) {
+    return RunCommand(session, "InitSMS", [&]() -> ResultCode {
+        for (const std::string command : {"AT+CMGF=1\r", "AT+CSDH=1\r"}) {
+            std::string answer;
+            const ResultCode result = Exchange(session, command, 100, answer);
+            if (result != rc::kOk) return result;
+            if (!Contains(answer, "\r\nOK\r") || !HasEcho(answer, command)) return rc::kBadAnswer;
+        }
+        return rc::kOk;
+    });
+}
+
+ResultCode SMSSelectMedia(Session& session, int memory, MessageMemoryCounts& counts) {
+    return RunCommand(session, "SMSSelectMedia", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        const std::string command =
+            memory == kMessageMemorySim ? "AT+CPMS=\"SM\",\"SM\",\"SM\"\r" : "AT+CPMS=\"ME\",\"ME\",\"ME\"\r";
+        std::string answer;
+        const ResultCode result = Exchange(session, command, 100, answer);
+        if (result != rc::kOk) return result;
+        if (!Contains(answer, "\r\nOK\r") || !HasEcho(answer, command) || !Contains(answer, "+CPMS:"))
+            return rc::kBadAnswer;
+        return ParseMemoryCounts(answer, counts);
+    });
+}
+
+namespace {
+
+ResultCode ReadMessage(Session& session, const char* name, int& index, int highest, MessageRecord& record) {
+    return RunCommand(session, name, [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        auto& state = session.link.State();
+        session.link.SetLinkTimeouts(kReadTimeoutMs, state.commonWriteTimeout);
+        struct Restore {
+            Session& s;
+            ~Restore() { s.link.SetLinkTimeouts(s.link.State().commonReadTimeout, s.link.State().commonWriteTimeout); }
+        } restore{session};
+        const MessageFormat format{session.handsetGeneration, session.Model().messageVariant,
+                                   session.Model().textEncoding == kEncodingUtf8};
+        for (int i = index; i <= highest; ++i) {
+            char command[32];
+            std::snprintf(command, sizeof command, "AT+CMGR=%d\r", i);
+            std::string answer;
+            const ResultCode result = Exchange(session, command, kReadBufferSize, answer, "+CMS ERROR");
+            if (result != rc::kOk) return result;
+            const auto echo = answer.find(command);
+            if (echo == std::string::npos) return rc::kBadAnswer;
+            record.index = static_cast<std::uint16_t>(i);
+            const ResultCode parsed =
+                ParseMessageAnswer(std::string_view(answer).substr(echo + std::strlen(command)), format, record);
+            if (parsed == kMessageSlotEmpty) continue;
+            if (parsed != rc::kOk) {
+                record.raw.clear();
+                return parsed;
+            }
+            index = i;
+            return rc::kOk;
+        }
+        return rc::kSmsNotFound;
+    });
+}
+
+}  // namespace
+
+ResultCode SMSGetEntryInfo(Session& session, int& index, int highest, MessageRecord& record) {
+    return ReadMessage(session, "SMSGetEntryInfo", index, highest, record);
+}
+
+ResultCode SMSGetEntryInfo1(Session& session, int& index, int highest, MessageRecord& record) {
+    return ReadMessage(session, "SMSGetEntryInfo1", index, highest, record);
+}
+
+ResultCode SMSSetFlags(Session& session, const MessageSettings& settings, int firstOctet, int validity,
+                       int protocolId, int dcs) {
+    return RunCommand(session, "SMSSetFlags", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        char command[64];
+        std::snprintf(command, sizeof command, "AT+CSMP=%d,%d,%d,%d\r", firstOctet & 0xFF, validity & 0xFF,
+                      settings.emsProtocolId == 1 ? protocolId & 0xFF : 0, dcs & 0xFF);
+        std::string answer;
+        const ResultCode result = Exchange(session, command, 100, answer);
+        if (result != rc::kOk) return result;
+        if (!Contains(answer, "\r\nOK\r") || !HasEcho(answer, command)) return rc::kBadAnswer;
+        return rc::kOk;
+    });
+}
+
+ResultCode SMSSend(Session& session, const MessageSettings& settings, int action, std::string_view data,
+                   int pduLength, int& errorNumber, const std::string& number, int numberType) {
+    return RunCommand(session, "SMSSend", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        errorNumber = 0;
+        if (settings.smscNumber.empty()) return rc::kBadSmsc;
+        if (action != kSendStoreUnsent && action != kSendSend && action != kSendStoreSent) return rc::kBadParameter;
+        const bool pduMode = session.Model().messageFormatVariant == 1;
+        const int variant = session.Model().messageVariant;
+        auto& state = session.link.State();
+
+        const std::string mode = pduMode ? "AT+CMGF=0\r" : "AT+CMGF=1\r";
+        std::string answer;
+        ResultCode result = Exchange(session, mode, 500, answer);
+        if (result != rc::kOk) return result;
+        if (!Contains(answer, "\r\nOK\r") || !HasEcho(answer, mode)) return rc::kBadAnswer;
+
+        char command[160];
+        // The number goes between quotes; a quote or a line end in it would end the command early.
+        std::string quotedNumber;
+        for (const char ch : number) {
+            if (ch != '"' && static_cast<unsigned char>(ch) >= 0x20 && quotedNumber.size() < 60) quotedNumber.push_back(ch);
+        }
+        if (pduMode) {
+            if (action == kSendSend) std::snprintf(command, sizeof command, "AT+CMGS=%d\r", pduLength);
+            else std::snprintf(command, sizeof command, "AT+CMGW=%d,%d\r", pduLength, action == kSendStoreUnsent ? 2 : 3);
+        } else if (action == kSendSend) {
+            std::snprintf(command, sizeof command, "AT+CMGS=\"%s\",%d\r", quotedNumber.c_str(), numberType);
+        } else {
+            std::snprintf(command, sizeof command, "AT+CMGW=\"%s\",%d,\"%s\"\r", quotedNumber.c_str(), numberType,
+                          action == kSendStoreUnsent ? "STO UNSENT" : "STO SENT");
+        }
+        // The handset answers with a prompt, not a final line: the exchange ends when it falls silent.
+        result = Exchange(session, command, 500, answer);
+        if (result != rc::kOk) return result;
+        const auto echo = answer.find(command);
+        if (echo == std::string::npos || answer.find('>', echo) == std::string::npos) return rc::kBadAnswer;
+
+        std::string payload(data);
+        payload.push_back('\x1A');
+        if (variant == 3) payload.push_back('\x1A');
+        if (action == kSendSend) session.link.SetLinkTimeouts(state.smsTimeout * 1000, state.commonWriteTimeout);
+        result = Exchange(session, payload, payload.size() + 500, answer, "+CMS ERROR");
+        session.link.SetLinkTimeouts(state.commonReadTimeout, state.commonWriteTimeout);
+        if (result != rc::kOk) return result;
+        const std::size_t from = variant == 3 ? std::min(answer.size(), data.size()) : 0;
+        const std::string_view tail = std::string_view(answer).substr(from);
+        if (Contains(tail, "\r\nOK\r")) return rc::kOk;
+        const auto error = tail.find("ERROR:");
+        if (error != std::string_view::npos) errorNumber = static_cast<int>(NumberAt(tail.substr(error + 6)));
+        return rc::kBadAnswer;
+    });
+}
+
+ResultCode SMSDelete(Session& session, int index) {
+    return RunCommand(session, "SMSDelete", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        char command[32];
+        std::snprintf(command, sizeof command, "AT+CMGD=%d\r", index);
+        std::string answer;
+        const ResultCode result = Exchange(session, command, 50, answer);
+        if (result != rc::kOk) return result;
+        // An empty slot ("invalid index") means the message is gone already; any other refusal
+        // leaves it on the handset and must not be reported as deleted.
+        if (const auto error = answer.find("+CMS ERROR:"); error != std::string::npos) {
+            return NumberAt(std::string_view(answer).substr(error + 11)) == kCmsInvalidIndex ? rc::kOk : rc::kBadAnswer;
+        }
+        if (!Contains(answer, "\r\nOK\r") || !HasEcho(answer, command)) return rc::kBadAnswer;
+        return rc::kOk;
+    });
+}
+
+}  // namespace hd::phone

@@ -1,0 +1,72 @@
+// The command line's "sms" commands against the simulated phone of the demo data.
+#include "support/SimProcess.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+
+namespace hd::test {
+namespace {
+
+class SmsCli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        sim = std::make_unique<SimProcess>(
+            std::vector<std::string>{"--model", "SGH-E700", "--data", HD_SOURCE_DIR "/resources/demo/phone.json"});
+        ASSERT_TRUE(sim->Started());
+    }
+    RunResult Cli(std::vector<std::string> args) {
+        std::vector<std::string> argv{HD_CLI_PATH, "--port", sim->Path()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<SimProcess> sim;
+};
+
+TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
+    auto read = Cli({"sms", "read", "--memory", "all"});
+    ASSERT_EQ(read.status, 0);
+    const auto parts = nlohmann::json::parse(read.out);
+    ASSERT_EQ(parts.size(), 12u);
+    EXPECT_EQ(parts[0].at("memory"), "ME");
+    EXPECT_EQ(parts[0].at("body"), "С 8 Марта! Целую, мама");
+    const auto& picture = parts[4];
+    EXPECT_TRUE(picture.at("isEms").get<bool>());
+    EXPECT_EQ(picture.at("body"), "Happy birthday!");
+    EXPECT_EQ(picture.at("raw").get<std::string>().substr(0, 6), "231121");
+
+    auto open = Cli({"sms", "open", "--memory", "ME", "--index", "4", "--names"});
+    ASSERT_EQ(open.status, 0);
+    const auto message = nlohmann::json::parse(open.out);
+    EXPECT_EQ(message.at("parts"), nlohmann::json({3, 4}));
+    EXPECT_EQ(message.at("missing"), nlohmann::json({2}));
+    EXPECT_EQ(message.at("name"), "Петрова Анна");
+    EXPECT_EQ(message.at("date"), "06/06/01,12:00:05+12");
+
+    // No service centre: nothing sent, exit 11.
+    EXPECT_EQ(Cli({"sms", "send", "--to", "+7903", "--text", "hi"}).status, 11);
+    auto sent = Cli({"sms", "send", "--smsc", "+79168999100", "--store", "--memory", "SM", "--to", "+7903", "--text", "hi"});
+    ASSERT_EQ(sent.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(sent.out).at("parts"), 1);
+
+    auto del = Cli({"--yes", "sms", "delete", "--memory", "ME", "--index", "8"});
+    ASSERT_EQ(del.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(del.out).at("deleted"), nlohmann::json({8, 9}));
+
+    const std::string xml = dir.filePath("sms.xml").toStdString();
+    ASSERT_EQ(Cli({"sms", "export", "--format", "android-xml", "--out", xml}).status, 0);
+    const auto check = RunProgram({"/usr/bin/python3", "-c",
+                                   "import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
+                                   "print(r.get('count'), len(r))",
+                                   xml});
+    ASSERT_EQ(check.status, 0);
+    EXPECT_EQ(check.out, "10 10\n");  // 11 parts left; the two present parts of a long message are one
+}
+
+}  // namespace
+}  // namespace hd::test
