@@ -157,6 +157,11 @@ void MessagesHost::SendFromPhonebook() {
     m_view->SendToCommand(contact.mobile, contact.name);
 }
 
+void MessagesHost::SendTo(const QString& number, const QString& name) {
+    TakeSettings();
+    m_view->SendToCommand(number, name);
+}
+
 bool MessagesHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close && m_view) {
         base::IniFile ini(m_window.SettingsFile().Path());

@@ -34,6 +34,8 @@ public:
     // For pictures of the program: "messages" shows the message window and gives the main window,
     // "composer" opens a composer with a message being written and gives it; otherwise nothing.
     QWidget* ScreenshotWidget(const QString& what);
+    // Opens the composer for a new message to `number` (the call history's "Послать сообщение").
+    void SendTo(const QString& number, const QString& name);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
         hd::app::CallHistoryHost calls(window, &phonebook);
         hd::app::MediaToolsHost mediaTools(window);
         hd::app::MessagesHost messages(window, phonebook);
+        calls.SetSendMessage([&messages](const QString& number, const QString& name) { messages.SendTo(number, name); });
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
