@@ -226,11 +226,12 @@ ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, in
         if (repeated) {
             // A cell holds one number per kind: the rest goes into a further entry of its own.
             WriteEntry(entry, report);
+            // The counter must fit the name limit whatever its number of digits.
             const int limit = m_session.phonebookInfo[phone::kMemoryPhone].maxTextLength;
-            QString name = record.name;
-            if (limit > 2 && name.size() >= limit) name = name.left(limit - 2);
+            const QString counter = QString::number(m_counter++);
             entry = Entry{};
-            entry.name = name + QString::number(m_counter++);
+            entry.name = CutName(m_session, record.name, limit > 0 ? std::max(0, limit - int(counter.size())) : 0) +
+                         counter;
             ++report.splits;
         }
         if (entry.numbers.empty()) {

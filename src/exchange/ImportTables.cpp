@@ -21,7 +21,16 @@ QString NormalisedForPhone(const phone::Session& session, const QString& text) {
     return QString::fromStdString(phone::TextFromPhone(session, wire));
 }
 
-QString CutName(const QString& name, int limit) { return limit > 0 && name.size() > limit ? name.left(limit) : name; }
+QString CutName(const phone::Session& session, const QString& name, int limit) {
+    if (limit <= 0) return name;
+    if (session.Model().textEncoding == phone::kEncoding8Bit) return name.left(limit);
+    QString cut = name;
+    while (cut.toUtf8().size() > limit) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    }
+    return cut;
+}
 
 void ImportTables::Clear() {
     contacts.clear();
@@ -49,7 +58,7 @@ void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone
         const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
         if (FindContact(record.id) < 0) {
             const QString name =
-                NormalisedForPhone(session, CutName(record.name, session.phonebookInfo[memory].maxTextLength));
+                NormalisedForPhone(session, CutName(session, record.name, session.phonebookInfo[memory].maxTextLength));
             contacts.push_back({record.index, name, memory, record.id});
         }
         int type = record.kind;
@@ -68,7 +77,7 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
     for (const VCardContact& card : cards) {
         ++id;
         const QString name =
-            NormalisedForPhone(session, CutName(card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
+            NormalisedForPhone(session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
         contacts.push_back({0, name, memory, id});
         for (const VCardNumber& number : card.numbers) {
             int type = number.kind;

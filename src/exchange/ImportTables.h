@@ -39,8 +39,9 @@ int DestinationMemory(ImportDestination destination, int sourceMemory);
 // the translation table there and back; otherwise unchanged.
 QString NormalisedForPhone(const phone::Session& session, const QString& text);
 
-// A name cut to `limit` characters (no cut when the limit is 0).
-QString CutName(const QString& name, int limit);
+// A name cut to the memory's limit, which counts bytes of what crosses the wire: characters on
+// 8-bit handsets, UTF-8 bytes on the others (no cut when the limit is 0). Whole characters only.
+QString CutName(const phone::Session& session, const QString& name, int limit);
 
 // The import wizard's working tables and the readers that fill them from the sources.
 class ImportTables {
