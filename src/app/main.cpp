@@ -1,4 +1,5 @@
 #include "app/AppPaths.h"
+#include "app/ExchangeHost.h"
 #include "app/PhonebookHost.h"
 #include "app/SingleInstance.h"
 #include "app/THandsetDeskForm.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     {
         hd::app::THandsetDeskForm window(options);
         hd::app::PhonebookHost phonebook(window);
+        hd::app::ExchangeHost exchange(window, phonebook);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -59,6 +61,19 @@ int main(int argc, char** argv) {
                 QTimer::singleShot(300, &window, [&window, screenshot] {
                     const bool saved = window.grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
+                });
+            });
+        }
+        // The same for the export wizard, on its page of converted names.
+        const QString exportPicture = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_EXPORT");
+        if (!exportPicture.isEmpty()) {
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&] {
+                QTimer::singleShot(300, &window, [&] {
+                    QWidget* wizard = exchange.ShowExportForPicture();
+                    QTimer::singleShot(300, wizard, [wizard, exportPicture] {
+                        const bool saved = wizard->grab().save(exportPicture);
+                        QApplication::exit(saved ? 0 : 1);
+                    });
                 });
             });
         }
