@@ -1,6 +1,7 @@
 #include "exchange/AddressBookExchange.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 
 #include "exchange/LookAlike.h"
@@ -81,6 +82,11 @@ bool ExportContactsToAddressBook(AddressBookApplication& app, const ExportTables
     try {
         AddressBookItems& items =
             app.GetNamespace(QStringLiteral("MAPI")).GetDefaultFolder(kDefaultFolderContacts).Items();
+        struct Filled {
+            AddressBookItem* item;
+            QSet<QString> used;
+        };
+        QHash<QString, Filled> filled;
         const int count = static_cast<int>(ids.size());
         progress.SetBar(count, 0);
         for (int i = 0; i < count; ++i) {
@@ -93,12 +99,20 @@ bool ExportContactsToAddressBook(AddressBookApplication& app, const ExportTables
                 created.SetProperty(QStringLiteral("FullName"), name);
                 return &created;
             };
-            AddressBookItem* item = items.Find(FilterText(QStringLiteral("FullName"), name));
-            if (item)
-                ClearNumbers(*item, handsetGeneration);
-            else
-                item = fresh();
+            // Two phonebook contacts of one name (phone and SIM) fill one address-book contact
+            // together: the second continues where the first stopped instead of clearing it.
+            const auto earlier = filled.constFind(name);
+            const bool continuing = earlier != filled.constEnd();
+            AddressBookItem* item = nullptr;
             QSet<QString> used;
+            if (continuing) {
+                item = earlier->item;
+                used = earlier->used;
+            } else {
+                item = items.Find(FilterText(QStringLiteral("FullName"), name));
+                if (item) ClearNumbers(*item, handsetGeneration);
+                else item = fresh();
+            }
             for (const int n : store.numbers.RowsOf(record.id)) {
                 const phonebook::NumberRow& number = store.numbers.At(n);
                 if (number.type < 0 || number.type > 6) continue;
@@ -107,17 +121,17 @@ bool ExportContactsToAddressBook(AddressBookApplication& app, const ExportTables
                 if (used.contains(property)) property = QLatin1String(p.second);
                 if (used.contains(property)) {
                     item->Save();
-                    item = items.FindNext();
-                    if (item)
-                        ClearNumbers(*item, handsetGeneration);
-                    else
-                        item = fresh();
+                    // A continued search has been replaced by the searches for other names.
+                    item = continuing ? nullptr : items.FindNext();
+                    if (item) ClearNumbers(*item, handsetGeneration);
+                    else item = fresh();
                     used.clear();
                     property = QLatin1String(p.first);
                 }
                 item->SetProperty(property, number.num);
                 used.insert(property);
             }
+            filled.insert(name, {item, used});
             item->Save();
             progress.SetBar(count, i + 1);
         }
