@@ -18,6 +18,14 @@ bool CanWriteIn(const QString& dir) {
 
 }  // namespace
 
+QString AppPaths::LanguagesDir(const QString& exeDir) {
+    const QString beside = exeDir + "/Languages";
+    if (QFileInfo(beside).isDir()) return beside;
+    const QString shipped =
+        QStandardPaths::locate(QStandardPaths::AppDataLocation, "Languages", QStandardPaths::LocateDirectory);
+    return shipped.isEmpty() ? beside : QDir::cleanPath(shipped);
+}
+
 AppPaths AppPaths::Detect() {
     AppPaths paths;
     paths.exeDir = QCoreApplication::applicationDirPath();
@@ -36,12 +44,7 @@ AppPaths AppPaths::Detect() {
     const QByteArray ini = qgetenv("HANDSETDESK_INI");
     if (!ini.isEmpty()) paths.settingsFile = QFileInfo(QString::fromLocal8Bit(ini)).absoluteFilePath();
 
-    paths.languagesDir = paths.exeDir + "/Languages";
-    if (!QFileInfo(paths.languagesDir).isDir()) {
-        const QString shipped =
-            QStandardPaths::locate(QStandardPaths::AppDataLocation, "Languages", QStandardPaths::LocateDirectory);
-        if (!shipped.isEmpty()) paths.languagesDir = QDir::cleanPath(shipped);
-    }
+    paths.languagesDir = LanguagesDir(paths.exeDir);
     paths.exchangeLog = paths.dataDir + "/qtx_debug.dat";
     return paths;
 }

@@ -19,6 +19,9 @@ struct AppPaths {
     // From the running executable. HANDSETDESK_INI, when set, names the settings file (the demo
     // and the screenshot script run with their own).
     static AppPaths Detect();
+    // "Languages" beside the executable in `exeDir`, else the installed copy; the command line
+    // looks its language files up the same way.
+    static QString LanguagesDir(const QString& exeDir);
 };
 
 }  // namespace hd::app

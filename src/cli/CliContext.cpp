@@ -1,8 +1,12 @@
 #include "cli/CliContext.h"
 
+#include "app/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/ResultText.h"
 #include "phone/IdentifyCommands.h"
+#include "phone/PhonebookTypes.h"
+
+#include <CLI/App.hpp>
 
 #include <filesystem>
 #include <iostream>
@@ -11,14 +15,17 @@ namespace hd::cli {
 
 base::Answer CliPrompter::Show(const base::Message& message) {
     std::cerr << message.caption << ": " << message.text << "\n";
+    bool yes = m_sayYes;
+    if (yes && message.icon == base::MessageIcon::Error && message.buttons != base::Buttons::Ok)
+        yes = m_failureYes[message.text]++ < kFailureYesLimit;
     switch (message.buttons) {
         case base::Buttons::Ok:
             return base::Answer::Ok;
         case base::Buttons::OkCancel:
-            return m_sayYes ? base::Answer::Ok : base::Answer::Cancel;
+            return yes ? base::Answer::Ok : base::Answer::Cancel;
         case base::Buttons::YesNo:
         case base::Buttons::YesNoCancel:
-            return m_sayYes ? base::Answer::Yes : base::Answer::No;
+            return yes ? base::Answer::Yes : base::Answer::No;
     }
     return base::Answer::Ok;
 }
@@ -37,6 +44,7 @@ base::ResultCode CliContext::LoadSettings() {
         settings.comDebug = ini.ReadBool("init", "COMDebug", false);
         settings.comDelay = static_cast<int>(ini.ReadInteger("init", "COMDelay", 20));
         settings.smsTimeout = static_cast<int>(ini.ReadInteger("init", "SMSTimeout", 30));
+        langFileName = app::FileNamePart(ini.ReadString("init", "LangFileName", langFileName));
         // No IrDA sockets on this platform.
         settings.Normalize(false);
     } else {
@@ -45,6 +53,9 @@ base::ResultCode CliContext::LoadSettings() {
     }
     if (port) settings.portName = *port;
     if (!logPath.empty()) settings.comDebug = true;
+    // A missing language file leaves the built-in texts; there is nobody to ask for another one.
+    const std::string path = languagesDir.empty() ? langFileName : languagesDir + "/" + langFileName;
+    texts.LoadLanguage(path, {});
     return base::rc::kOk;
 }
 
@@ -72,7 +83,8 @@ void PrintJson(const nlohmann::json& value) {
 }
 
 int PrintError(base::ResultCode code, const base::TextSource& texts, const base::ResultData& data) {
-    PrintJson({{"error", code}, {"message", base::ResultText(code, data, texts)}});
+    const nlohmann::json error = {{"error", code}, {"message", base::ResultText(code, data, texts)}};
+    std::cerr << error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << std::endl;
     return code;
 }
 
@@ -81,22 +93,54 @@ int UsageError(const std::string& message) {
     return 2;
 }
 
-int RunIdentify(CliContext& context, const std::vector<std::string>& args) {
-    if (!args.empty()) return UsageError("identify takes no arguments");
-    const base::ResultCode result = context.Connect();
-    if (result != base::rc::kOk) return PrintError(result, context.texts);
-    const auto& info = context.session->phoneInfo;
-    const int row = context.session->handsetModel;
-    PrintJson({{"manufacturer", phone::PhoneInfo::Text(info.manufacturer)},
-               {"model", phone::PhoneInfo::Text(info.model)},
-               {"firmware", phone::PhoneInfo::Text(info.firmware)},
-               {"imei", phone::PhoneInfo::Text(info.imei)},
-               {"imsi", phone::PhoneInfo::Text(info.imsi)},
-               {"modelRow", row},
-               {"modelCode", phone::ModelRow(row).code},
-               {"generation", context.session->handsetGeneration}});
-    context.link->CloseLink();
-    return 0;
+int FinishList(const nlohmann::json& items, bool complete, base::ResultCode failure, const base::TextSource& texts) {
+    if (complete && failure == base::rc::kOk) {
+        PrintJson(items);
+        return 0;
+    }
+    PrintJson({{"complete", false}, {"items", items}});
+    return PrintError(failure == base::rc::kOk ? base::rc::kUnexpected : failure, texts);
+}
+
+void OnRun(CLI::App* sub, CliContext& context, std::function<int()> run) {
+    sub->callback([&context, run = std::move(run)] {
+        const base::ResultCode loaded = context.LoadSettings();
+        context.exitCode = loaded != base::rc::kOk ? PrintError(loaded, context.texts, {context.iniPath, 0, 0}) : run();
+    });
+}
+
+CLI::App* Area(CLI::App& app, const std::string& name, const std::string& description) {
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+        if (sub->get_name() == name) return sub;
+    return app.add_subcommand(name, description)->require_subcommand(1);
+}
+
+const char* MemoryName(int memory) { return memory == phone::kMemoryPhone ? "ME" : "SM"; }
+
+int MemoryCode(const std::string& name) {
+    if (name == "ME") return phone::kMemoryPhone;
+    if (name == "SM") return phone::kMemorySim;
+    return -1;
+}
+
+void AddIdentifyCommand(CLI::App& app, CliContext& context) {
+    auto* sub = app.add_subcommand("identify", "Identify the connected handset");
+    OnRun(sub, context, [&context] {
+        const base::ResultCode result = context.Connect();
+        if (result != base::rc::kOk) return PrintError(result, context.texts);
+        const auto& info = context.session->phoneInfo;
+        const int row = context.session->handsetModel;
+        PrintJson({{"manufacturer", phone::PhoneInfo::Text(info.manufacturer)},
+                   {"model", phone::PhoneInfo::Text(info.model)},
+                   {"firmware", phone::PhoneInfo::Text(info.firmware)},
+                   {"imei", phone::PhoneInfo::Text(info.imei)},
+                   {"imsi", phone::PhoneInfo::Text(info.imsi)},
+                   {"modelRow", row},
+                   {"modelCode", phone::ModelRow(row).code},
+                   {"generation", context.session->handsetGeneration}});
+        context.link->CloseLink();
+        return 0;
+    });
 }
 
 }  // namespace hd::cli

@@ -1,11 +1,13 @@
-#include "cli/RoutineCommands.h"
+#include "cli/CliContext.h"
 
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cctype>
 #include <cstdlib>
-#include <map>
+#include <memory>
 #include <optional>
 
 namespace hd::cli {
@@ -22,47 +24,63 @@ std::optional<int> Octet(const std::string& text) {
     return static_cast<int>(value);
 }
 
+const CLI::Validator kOctet(
+    [](std::string& text) { return Octet(text) ? std::string() : "wants a number 0..255 (decimal or 0x..)"; },
+    "OCTET");
+
+const CLI::Validator kEvenHex(
+    [](std::string& text) {
+        return media::IsHexText(text) && text.size() % 2 == 0 ? std::string() : "wants an even number of hex digits";
+    },
+    "HEX");
+
+struct PduOptions {
+    std::string to;
+    std::string smsc;
+    std::string ud;
+    std::string type = "129";
+    std::string dcs = "0";
+    std::string pid = "0";
+    std::string vp = "0xAA";
+    std::string firstOctet = "0x11";
+    std::string udl;
+    int protocolIdSwitch = 0;
+};
+
+std::vector<std::uint8_t> HexBytes(std::string hex) {
+    for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return media::HexToBytes(hex, hex.size() / 2);
+}
+
 }  // namespace
 
-int RunPdu(CliContext&, const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "submit") return UsageError("pdu wants the subcommand submit");
-    std::map<std::string, std::string> options;
-    static const char* const kKnown[] = {"--to", "--type", "--smsc", "--dcs", "--pid", "--vp", "--first-octet",
-                                         "--protocol-id-switch", "--ud", "--udl"};
-    for (std::size_t i = 1; i < args.size(); i += 2) {
-        bool known = false;
-        for (const char* name : kKnown) known = known || args[i] == name;
-        if (!known) return UsageError("pdu submit: unknown option " + args[i]);
-        if (i + 1 >= args.size()) return UsageError("pdu submit: " + args[i] + " wants a value");
-        options[args[i]] = args[i + 1];
-    }
-    for (const char* required : {"--to", "--smsc", "--ud"}) {
-        if (!options.contains(required)) return UsageError(std::string("pdu submit: ") + required + " is required");
-    }
-    const std::string& ud = options["--ud"];
-    if (!media::IsHexText(ud) || ud.size() % 2 != 0) return UsageError("pdu submit: --ud wants an even number of hex digits");
-    std::string upper = ud;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    const auto userData = media::HexToBytes(upper, upper.size() / 2);
+void AddRoutineCommands(CLI::App& app, CliContext& context) {
+    // pdu submit: the SMS-SUBMIT PDU the program would send, with the octet count the send
+    // command is given. --udl defaults to the number of user-data octets.
+    auto* pdu = app.add_subcommand("pdu", "Build message PDUs")->require_subcommand(1);
+    auto* submit = pdu->add_subcommand("submit", "Print the SMS-SUBMIT PDU as {\"pdu\", \"length\"}");
+    auto o = std::make_shared<PduOptions>();
+    submit->add_option("--to", o->to, "Destination number")->required();
+    submit->add_option("--smsc", o->smsc, "Service centre number")->required();
+    submit->add_option("--ud", o->ud, "User data as hex")->required()->check(kEvenHex);
+    submit->add_option("--type", o->type, "Destination number type")->check(kOctet);
+    submit->add_option("--dcs", o->dcs, "Data coding scheme")->check(kOctet);
+    submit->add_option("--pid", o->pid, "Protocol identifier")->check(kOctet);
+    submit->add_option("--vp", o->vp, "Validity period")->check(kOctet);
+    submit->add_option("--first-octet", o->firstOctet, "First octet")->check(kOctet);
+    submit->add_option("--udl", o->udl, "User data length")->check(kOctet);
+    submit->add_option("--protocol-id-switch", o->protocolIdSwitch, "0 or 1")->check(CLI::Range(0, 1));
+    OnRun(submit, context, [o] {
+        const auto userData = HexBytes(o->ud);
+        const int udl = o->udl.empty() ? static_cast<int>(userData.size()) : *Octet(o->udl);
+        const media::SubmitPduSettings settings{o->smsc, o->protocolIdSwitch};
+        const auto built = media::BuildSubmitPdu(userData, udl, *Octet(o->dcs), *Octet(o->pid), *Octet(o->vp),
+                                                 *Octet(o->firstOctet), *Octet(o->type), o->to, settings);
+        PrintJson({{"pdu", built.hex}, {"length", built.tpduLength}});
+        return 0;
+    });
 
-    auto number = [&](const char* name, int fallback) -> std::optional<int> {
-        const auto it = options.find(name);
-        return it == options.end() ? std::optional<int>(fallback) : Octet(it->second);
-    };
-    const auto type = number("--type", 129);
-    const auto dcs = number("--dcs", 0);
-    const auto pid = number("--pid", 0);
-    const auto vp = number("--vp", 0xAA);
-    const auto firstOctet = number("--first-octet", 0x11);
-    const auto pidSwitch = number("--protocol-id-switch", 0);
-    const auto udl = number("--udl", static_cast<int>(userData.size()));
-    if (!type || !dcs || !pid || !vp || !firstOctet || !udl) return UsageError("pdu submit: numbers are 0..255");
-    if (!pidSwitch || *pidSwitch > 1) return UsageError("pdu submit: --protocol-id-switch is 0 or 1");
-
-    const media::SubmitPduSettings settings{options["--smsc"], *pidSwitch};
-    const auto pdu = media::BuildSubmitPdu(userData, *udl, *dcs, *pid, *vp, *firstOctet, *type, options["--to"], settings);
-    PrintJson({{"pdu", pdu.hex}, {"length", pdu.tpduLength}});
-    return 0;
+    AddTraCommands(app, context);
 }
 
 }  // namespace hd::cli

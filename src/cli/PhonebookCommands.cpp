@@ -1,49 +1,19 @@
-#include "cli/PhonebookCommands.h"
+#include "cli/CliContext.h"
 
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
 
+#include <CLI/CLI.hpp>
+
 #include <iostream>
+#include <memory>
 #include <sstream>
-#include <map>
 
 namespace hd::cli {
 namespace {
 
 using phonebook::PhonebookStore;
-
-constexpr const char* kPhonebookUsage =
-    "usage: phonebook read [--memory ME|SM|all] | phonebook add --memory ME|SM --name NAME --number NUMBER "
-    "[--kind K] | phonebook delete --memory ME|SM --index N | phonebook backup FILE.qtx";
-constexpr const char* kQtxUsage = "usage: qtx dump FILE | qtx write FILE (JSON on stdin)";
-
-const char* MemoryName(int memory) { return memory == phone::kMemoryPhone ? "ME" : "SM"; }
-
-int MemoryCode(const std::string& name) {
-    if (name == "ME") return phone::kMemoryPhone;
-    if (name == "SM") return phone::kMemorySim;
-    return -1;
-}
-
-// "--key value" pairs after the subcommand; false on a stray word or a missing value.
-bool Options(const std::vector<std::string>& args, std::size_t from, std::map<std::string, std::string>& out) {
-    for (std::size_t i = from; i < args.size(); i += 2) {
-        if (args[i].rfind("--", 0) != 0 || i + 1 >= args.size()) return false;
-        out[args[i].substr(2)] = args[i + 1];
-    }
-    return true;
-}
-
-bool ToInt(const std::string& text, int& value) {
-    try {
-        std::size_t used = 0;
-        value = std::stoi(text, &used);
-        return used == text.size();
-    } catch (...) {
-        return false;
-    }
-}
 
 nlohmann::json ContactsJson(const PhonebookStore& store) {
     nlohmann::json contacts = nlohmann::json::array();
@@ -71,40 +41,49 @@ base::ResultCode ConnectStore(CliContext& context, PhonebookStore& store) {
     return result;
 }
 
-int Read(CliContext& context, const std::map<std::string, std::string>& options) {
-    const std::string memory = options.count("memory") ? options.at("memory") : "all";
-    if (memory != "all" && MemoryCode(memory) < 0) return UsageError("phonebook read: --memory wants ME, SM or all");
-    PhonebookStore store;
-    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
-        return PrintError(result, context.texts);
-    // The start-up rule chooses the memories: only the ones switched on are read.
+struct PhonebookOptions {
+    std::string memory = "all";
+    std::string name;
+    std::string number;
+    int kind = 0;
+    int index = 0;
+    std::string file;
+};
+
+// Loads the memories the start-up rule allows into `store` after connecting. 0 only for a
+// complete read; otherwise the code of what stopped it (the tables keep what was read).
+base::ResultCode LoadAll(CliContext& context, PhonebookStore& store, const std::string& memory) {
     store.startupLoad = memory != "all";
     store.loadMemory = memory != "SM";
     store.loadSim = memory != "ME";
     base::NullProgress progress;
     const auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
-    context.link->CloseLink();
-    if (result != base::rc::kOk) return PrintError(result, context.texts);
-    PrintJson(ContactsJson(store));
-    return 0;
+    if (result != base::rc::kOk) return result;
+    if (!store.loadComplete) return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    return base::rc::kOk;
 }
 
-int Add(CliContext& context, const std::map<std::string, std::string>& options) {
-    int kind = 0;
-    const int memory = options.count("memory") ? MemoryCode(options.at("memory")) : -1;
-    if (memory < 0 || !options.count("name") || !options.count("number") ||
-        (options.count("kind") && (!ToInt(options.at("kind"), kind) || kind < 0 || kind > 6)))
-        return UsageError(kPhonebookUsage);
+int Read(CliContext& context, const PhonebookOptions& o) {
     PhonebookStore store;
     if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
-    // The tables know the used cells only after a load; the free-cell search relies on them.
-    base::NullProgress progress;
-    auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
+    const auto result = LoadAll(context, store, o.memory);
+    context.link->CloseLink();
+    return FinishList(ContactsJson(store), result == base::rc::kOk, result, context.texts);
+}
+
+// Add, delete and backup work from a whole phonebook: the free-cell search and the backup file
+// must never rest on a partial read.
+int Add(CliContext& context, const PhonebookOptions& o) {
+    const int memory = MemoryCode(o.memory);
+    PhonebookStore store;
+    if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
+        return PrintError(result, context.texts);
+    auto result = LoadAll(context, store, "all");
     int id = 0;
     if (result == base::rc::kOk)
-        result = phonebook::AddContact(store, *context.session, memory, QString::fromStdString(options.at("name")),
-                                       {{kind, QString::fromStdString(options.at("number"))}}, id);
+        result = phonebook::AddContact(store, *context.session, memory, QString::fromStdString(o.name),
+                                       {{o.kind, QString::fromStdString(o.number)}}, id);
     context.link->CloseLink();
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     const int row = store.contacts.FindById(id);
@@ -115,28 +94,25 @@ int Add(CliContext& context, const std::map<std::string, std::string>& options) 
     return 0;
 }
 
-int Delete(CliContext& context, const std::map<std::string, std::string>& options) {
-    int index = 0;
-    const int memory = options.count("memory") ? MemoryCode(options.at("memory")) : -1;
-    if (memory < 0 || !options.count("index") || !ToInt(options.at("index"), index))
-        return UsageError(kPhonebookUsage);
+int Delete(CliContext& context, const PhonebookOptions& o) {
+    const int memory = MemoryCode(o.memory);
     PhonebookStore store;
     if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
-    base::NullProgress progress;
-    auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
+    auto result = LoadAll(context, store, "all");
     int id = -1;
     if (result == base::rc::kOk) {
         for (const auto& contact : store.contacts.Rows())
-            if (contact.mediaType == memory && contact.index == index) id = contact.id;
-        const int number = store.numbers.FindByCell(memory, index);
+            if (contact.mediaType == memory && contact.index == o.index) id = contact.id;
+        const int number = store.numbers.FindByCell(memory, o.index);
         if (id < 0 && number >= 0) id = store.numbers.At(number).id;
         if (id < 0) {
             context.link->CloseLink();
-            std::cerr << "phonebook delete: no contact at " << MemoryName(memory) << " " << index << "\n";
+            std::cerr << "phonebook delete: no contact at " << MemoryName(memory) << " " << o.index << "\n";
             return PrintError(base::rc::kBadParameter, context.texts);
         }
         // Asks first: --yes answers it.
+        base::NullProgress progress;
         result = phonebook::DeleteContacts(store, *context.session, {id}, progress);
     }
     context.link->CloseLink();
@@ -150,13 +126,12 @@ int Backup(CliContext& context, const std::string& file) {
     PhonebookStore store;
     if (const auto result = ConnectStore(context, store); result != base::rc::kOk)
         return PrintError(result, context.texts);
-    base::NullProgress progress;
-    auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
+    auto result = LoadAll(context, store, "all");
     context.link->CloseLink();
-    if (result == base::rc::kOk)
-        result = phonebook::SavePhonebookFile(store, QString::fromStdString(file), false,
-                                              context.session->handsetModel, *context.prompter, context.texts,
-                                              progress);
+    base::NullProgress progress;
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
+    result = phonebook::SavePhonebookFile(store, QString::fromStdString(file), false, context.session->handsetModel,
+                                          *context.prompter, context.texts, progress);
     if (result != base::rc::kOk) return PrintError(result, context.texts, {file, 0, 0});
     PrintJson({{"file", file}, {"contacts", store.contacts.Count()}, {"records", store.numbers.Count()}});
     return 0;
@@ -203,37 +178,21 @@ bool JsonToQtx(const nlohmann::json& in, phonebook::QtxFile& file, std::string& 
     return true;
 }
 
-}  // namespace
-
-int RunPhonebook(CliContext& context, const std::vector<std::string>& args) {
-    if (args.empty()) return UsageError(kPhonebookUsage);
-    if (args[0] == "backup") {
-        if (args.size() != 2) return UsageError(kPhonebookUsage);
-        return Backup(context, args[1]);
-    }
-    std::map<std::string, std::string> options;
-    if (!Options(args, 1, options)) return UsageError(kPhonebookUsage);
-    if (args[0] == "read") return Read(context, options);
-    if (args[0] == "add") return Add(context, options);
-    if (args[0] == "delete") return Delete(context, options);
-    return UsageError(kPhonebookUsage);
+int QtxDump(CliContext& context, const std::string& name) {
+    const QString file = QString::fromStdString(name);
+    base::NullProgress progress;
+    link::ExchangeLog log("", "");
+    link::Link offline(log);
+    base::ScriptedPrompter prompter;
+    phone::Session session(offline, prompter, context.texts);
+    PhonebookStore store;
+    const auto result = phonebook::LoadPhonebookFile(store, session, file, progress);
+    if (result != base::rc::kOk) return PrintError(result, context.texts, {name, 0, 0});
+    PrintJson({{"model", session.handsetModel}, {"contacts", ContactsJson(store)}});
+    return 0;
 }
 
-int RunQtx(CliContext& context, const std::vector<std::string>& args) {
-    if (args.size() != 2 || (args[0] != "dump" && args[0] != "write")) return UsageError(kQtxUsage);
-    const QString file = QString::fromStdString(args[1]);
-    base::NullProgress progress;
-    if (args[0] == "dump") {
-        link::ExchangeLog log("", "");
-        link::Link offline(log);
-        base::ScriptedPrompter prompter;
-        phone::Session session(offline, prompter, context.texts);
-        PhonebookStore store;
-        const auto result = phonebook::LoadPhonebookFile(store, session, file, progress);
-        if (result != base::rc::kOk) return PrintError(result, context.texts, {args[1], 0, 0});
-        PrintJson({{"model", session.handsetModel}, {"contacts", ContactsJson(store)}});
-        return 0;
-    }
+int QtxWrite(CliContext& context, const std::string& name) {
     nlohmann::json in;
     try {
         std::ostringstream text;
@@ -252,10 +211,49 @@ int RunQtx(CliContext& context, const std::vector<std::string>& args) {
     PhonebookStore store;
     phonebook::QtxToTables(store, qtx);
     base::ScriptedPrompter prompter;
-    const auto result = phonebook::SavePhonebookFile(store, file, false, qtx.model, prompter, context.texts, progress);
-    if (result != base::rc::kOk) return PrintError(result, context.texts, {args[1], 0, 0});
-    PrintJson({{"file", args[1]}, {"records", static_cast<int>(qtx.records.size())}});
+    base::NullProgress progress;
+    const auto result = phonebook::SavePhonebookFile(store, QString::fromStdString(name), false, qtx.model, prompter,
+                                                     context.texts, progress);
+    if (result != base::rc::kOk) return PrintError(result, context.texts, {name, 0, 0});
+    PrintJson({{"file", name}, {"records", static_cast<int>(qtx.records.size())}});
     return 0;
+}
+
+}  // namespace
+
+void AddPhonebookCommands(CLI::App& app, CliContext& context) {
+    auto o = std::make_shared<PhonebookOptions>();
+    auto* phonebook = app.add_subcommand("phonebook", "The handset's phonebook")->require_subcommand(1);
+    const auto memories = CLI::IsMember({"ME", "SM"});
+
+    auto* read = phonebook->add_subcommand("read", "Print the contacts of both memories, or of one");
+    read->add_option("--memory", o->memory, "ME, SM or all")->check(CLI::IsMember({"ME", "SM", "all"}));
+    OnRun(read, context, [&context, o] { return Read(context, *o); });
+
+    auto* add = phonebook->add_subcommand("add", "Add a contact with one number");
+    add->add_option("--memory", o->memory, "ME or SM")->required()->check(memories);
+    add->add_option("--name", o->name, "Name")->required();
+    add->add_option("--number", o->number, "Number")->required();
+    add->add_option("--kind", o->kind, "0 mobile, 1 work, 2 home, 3 e-mail, 4 fax, 5 other, 6 web")
+        ->check(CLI::Range(0, 6));
+    OnRun(add, context, [&context, o] { return Add(context, *o); });
+
+    auto* del = phonebook->add_subcommand("delete", "Delete the contact in a cell (asks; --yes answers)");
+    del->add_option("--memory", o->memory, "ME or SM")->required()->check(memories);
+    del->add_option("--index", o->index, "Cell")->required();
+    OnRun(del, context, [&context, o] { return Delete(context, *o); });
+
+    auto* backup = phonebook->add_subcommand("backup", "Save the whole phonebook to a phonebook file");
+    backup->add_option("FILE", o->file, "Phonebook file (.qtx)")->required();
+    OnRun(backup, context, [&context, o] { return Backup(context, o->file); });
+
+    auto* qtx = app.add_subcommand("qtx", "Phonebook files, offline")->require_subcommand(1);
+    auto* dump = qtx->add_subcommand("dump", "Print a phonebook file as {\"model\", \"contacts\"}");
+    dump->add_option("FILE", o->file, "Phonebook file")->required();
+    OnRun(dump, context, [&context, o] { return QtxDump(context, o->file); });
+    auto* write = qtx->add_subcommand("write", "Write the JSON on stdin as a phonebook file");
+    write->add_option("FILE", o->file, "Phonebook file")->required();
+    OnRun(write, context, [&context, o] { return QtxWrite(context, o->file); });
 }
 
 }  // namespace hd::cli

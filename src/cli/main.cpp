@@ -1,86 +1,40 @@
-// handsetdesk-cli: the program's core functions without a window; JSON on stdout, the result
-// code as the exit status.
+// handsetdesk-cli: the program's core functions without a window; JSON on stdout, errors as JSON
+// on stderr, the result code as the exit status (2 for mistakes on the command line).
+#include "app/AppPaths.h"
 #include "cli/CliContext.h"
-#include "cli/PhonebookCommands.h"
-#include "cli/RoutineCommands.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <iostream>
-#include <string>
-#include <vector>
-
-namespace {
-
-const hd::cli::CommandEntry kCommands[] = {
-    {"identify", "identify", hd::cli::RunIdentify},
-    {"pdu", "pdu submit --to NUMBER [--type 129|145] --smsc NUMBER [--dcs N] [--pid N] [--vp N] [--first-octet N] "
-            "[--protocol-id-switch 0|1] --ud HEX [--udl N]",
-     hd::cli::RunPdu},
-    {"tra", "tra dump FILE | tra translate FILE --to-phone|--from-phone HEX", hd::cli::RunTra},
-    {"phonebook",
-     "phonebook read [--memory ME|SM|all] | phonebook add --memory ME|SM --name NAME --number NUMBER [--kind K] | "
-     "phonebook delete --memory ME|SM --index N | phonebook backup FILE.qtx",
-     hd::cli::RunPhonebook},
-    {"qtx", "qtx dump FILE | qtx write FILE (JSON on stdin)", hd::cli::RunQtx},
-};
-
-void Usage() {
-    std::cerr << "usage: handsetdesk-cli [--port P] [--speed BAUD] [--ini FILE] [--log FILE] [--yes] COMMAND ...\n"
-                 "commands:\n";
-    for (const auto& command : kCommands) std::cerr << "  " << command.usage << "\n";
-}
-
-}  // namespace
+#include <CLI/CLI.hpp>
+#include <QCoreApplication>
 
 int main(int argc, char** argv) {
+    // Only for the program's folder: the language files are looked up as the window looks them up.
+    QCoreApplication::setApplicationName("handsetdesk");
+    QCoreApplication qt(argc, argv);
+
     hd::cli::CliContext context;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) break;
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) return nullptr;
-            return argv[++i];
-        };
-        const char* v = nullptr;
-        if (arg == "--yes") {
-            context.yes = true;
-        } else if (arg == "--help") {
-            Usage();
-            return 0;
-        } else if ((v = value()) == nullptr) {
-            Usage();
-            return 2;
-        } else if (arg == "--port") {
-            context.port = v;
-        } else if (arg == "--speed") {
-            char* end = nullptr;
-            const long speed = std::strtol(v, &end, 10);
-            if (*v == 0 || *end != 0 || speed <= 0) return hd::cli::UsageError("--speed wants a baud rate");
-            context.speed = static_cast<int>(speed);
-        } else if (arg == "--ini") {
-            context.iniPath = v;
-        } else if (arg == "--log") {
-            context.logPath = v;
-        } else {
-            Usage();
-            return 2;
-        }
-    }
-    if (i >= argc) {
-        Usage();
+    context.languagesDir = hd::app::AppPaths::LanguagesDir(QCoreApplication::applicationDirPath()).toStdString();
+
+    CLI::App app{"HandsetDesk command line: the handset's contents as JSON", "handsetdesk-cli"};
+    app.require_subcommand(1);
+    app.fallthrough();
+    app.add_option("--port", context.port, "Serial port (/dev/ttyUSB0, COM3, a pseudo-terminal)");
+    app.add_option("--speed", context.speed, "Baud rate")->check(CLI::PositiveNumber);
+    app.add_option("--ini", context.iniPath, "Settings file (section [init]): port, speed, time-outs, language");
+    app.add_option("--log", context.logPath, "Write the exchange log to this file");
+    app.add_flag("--yes", context.yes, "Answer the program's questions with Yes");
+
+    hd::cli::AddIdentifyCommand(app, context);
+    hd::cli::AddRoutineCommands(app, context);
+    hd::cli::AddPhonebookCommands(app, context);
+    hd::cli::AddPlaybackCommands(app, context);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
         return 2;
     }
-    const std::string name = argv[i++];
-    const std::vector<std::string> args(argv + i, argv + argc);
-    for (const auto& command : kCommands) {
-        if (name == command.name) {
-            const auto loaded = context.LoadSettings();
-            if (loaded != 0) return hd::cli::PrintError(loaded, context.texts, {context.iniPath, 0, 0});
-            return command.run(context, args);
-        }
-    }
-    Usage();
-    return 2;
+    return context.exitCode;
 }

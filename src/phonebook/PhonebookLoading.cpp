@@ -66,8 +66,15 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
     const auto& info = session.phonebookInfo[phone::kMemoryPhone];
     int next = 1;
     std::vector<phone::PhonebookEntry> list;
+    auto stoppedShort = [&](ResultCode code) {
+        store.loadComplete = false;
+        if (store.loadFailure == rc::kOk) store.loadFailure = code;
+    };
     for (int k = 0; k < state.used; ++k) {
-        if (progress.AbortRequested()) break;
+        if (progress.AbortRequested()) {
+            stoppedShort(rc::kOk);  // aborted: incomplete, with no failure of its own
+            break;
+        }
         progress.SetLabels({}, Format(session.texts, 76, k + 1, state.used));
         result = Retry(session, 3, 100, [&] {
             list.clear();
@@ -79,15 +86,19 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
         if (result != rc::kOk || list.empty()) {
             ++next;
             if (result != kCodeInvalidIndex) {
-                const base::Answer answer = ShowFailure(session, result == rc::kOk ? rc::kBadAnswer : result,
-                                                        base::Buttons::OkCancel);
+                const ResultCode failure = result == rc::kOk ? rc::kBadAnswer : result;
+                stoppedShort(failure);
+                const base::Answer answer = ShowFailure(session, failure, base::Buttons::OkCancel);
                 if (answer == base::Answer::Cancel) break;
             }
             continue;
         }
         next = list.front().index + 1;
         AddReadEntries(store, memory, list);
-        if (progress.AbortRequested()) break;
+        if (progress.AbortRequested() && k + 1 < state.used) {
+            stoppedShort(rc::kOk);  // aborted: incomplete, with no failure of its own
+            break;
+        }
     }
     return rc::kOk;
 }
@@ -121,6 +132,8 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     }
     progress.SetBar(0, 0);
     progress.SetLabels(session.texts.Text(57), {});
+    store.loadComplete = true;
+    store.loadFailure = rc::kOk;
 
     phone::PhonebookMemoryState states[2];
     int total = 0;
@@ -156,6 +169,8 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     } bar(progress, total);
 
     auto fail = [&](ResultCode code) {
+        store.loadComplete = false;
+        store.loadFailure = code;
         store.contacts.Close();
         store.numbers.Close();
         store.contacts.Unfreeze();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/ResultCode.h"
 #include "base/TextSource.h"
 #include "phonebook/PhonebookTables.h"
 
@@ -41,6 +42,12 @@ public:
     QString currentFileName;
     // The phonebook view's title: resource 32 after a phone load, 394 after a file load.
     QString viewTitle;
+
+    // How the last phone load ended: complete, or stopped short by `loadFailure` (a record that
+    // could not be read and was skipped, a cancelled memory, an abort). The window shows what was
+    // read either way; the command line must not pass a partial list off as the whole phonebook.
+    bool loadComplete = true;
+    base::ResultCode loadFailure = 0;
 
     // Next contact id to give; 1 at start and before a file load.
     int nextContactId = 1;

@@ -132,9 +132,10 @@ TEST(IdentifyCli, PrintsTheIdentityAsJson) {
 TEST(IdentifyCli, ReportsErrorsAsJsonAndExitCode) {
     const auto r = RunProgram({HD_CLI_PATH, "--port", "/dev/does-not-exist", "--speed", "115200", "identify"});
     EXPECT_EQ(r.status, 1);
-    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(r.out, "");
+    const auto json = nlohmann::json::parse(r.err);
     EXPECT_EQ(json["error"], 1);
-    EXPECT_EQ(json["message"], "Ошибка открытия COM-порта");
+    EXPECT_EQ(json["message"], "Error opening the COM port");
 
     SimProcess sim({"--model", "SGH-E700", "--manufacturer", "Motorola"});
     const auto no = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "identify"});

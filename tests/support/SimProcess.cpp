@@ -71,24 +71,45 @@ int SimProcess::Stop() {
     return -1;
 }
 
-RunResult RunProgram(const std::vector<std::string>& args) {
+RunResult RunProgram(const std::vector<std::string>& args, const std::string& input) {
     RunResult result;
     int out[2];
-    if (::pipe(out) != 0) return result;
+    int err[2];
+    int in[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0 || ::pipe(in) != 0) return result;
     const int pid = ::fork();
     if (pid == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
+        ::dup2(err[1], STDERR_FILENO);
+        ::dup2(in[0], STDIN_FILENO);
+        for (const int fd : {out[0], out[1], err[0], err[1], in[0], in[1]}) ::close(fd);
         auto argv = Argv(args);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(out[1]);
+    ::close(err[1]);
+    ::close(in[0]);
+    // Small inputs only: written whole before reading, then closed so the program sees its end.
+    if (!input.empty() && ::write(in[1], input.data(), input.size()) < 0) result.err = "stdin write failed";
+    ::close(in[1]);
+    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    std::string* sinks[2] = {&result.out, &result.err};
+    int open = 2;
     char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.out.append(buffer, static_cast<std::size_t>(n));
-    ::close(out[0]);
+    while (open > 0 && ::poll(fds, 2, -1) > 0) {
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+            const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[k]->append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(fds[k].fd);
+                fds[k].fd = -1;
+                --open;
+            }
+        }
+    }
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -25,11 +25,13 @@ private:
     std::string m_path;
 };
 
-// Runs a program to completion; returns its exit status and what it printed on stdout.
+// Runs a program to completion with `input` on its stdin; returns its exit status and what it
+// printed on stdout and stderr.
 struct RunResult {
     int status = -1;
     std::string out;
+    std::string err;
 };
-RunResult RunProgram(const std::vector<std::string>& argv);
+RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 
 }  // namespace hd::test
