@@ -98,5 +98,6 @@ void AddRoutineCommands(CLI::App& app, CliContext& context);  // pdu, and tra be
 void AddTraCommands(CLI::App& app, CliContext& context);
 void AddPhonebookCommands(CLI::App& app, CliContext& context);  // phonebook, qtx
 void AddPlaybackCommands(CLI::App& app, CliContext& context);   // media play
+void AddExchangeCommands(CLI::App& app, CliContext& context);   // export, import
 
 }  // namespace hd::cli

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     hd::cli::AddRoutineCommands(app, context);
     hd::cli::AddPhonebookCommands(app, context);
     hd::cli::AddPlaybackCommands(app, context);
+    hd::cli::AddExchangeCommands(app, context);
 
     try {
         app.parse(argc, argv);

@@ -193,7 +193,7 @@ void ReadAddressBookContacts(AddressBookApplication& app, ImportTables& tables, 
                 if (c.name == name) id = c.id;
             if (id < 0) {
                 id = nextId++;
-                tables.contacts.push_back({0, name, memory, id});
+                tables.contacts.push_back({0, name, memory, id, name});
             }
             QSet<int> kinds;
             for (const ImportNumber& n : tables.numbers)

@@ -58,6 +58,12 @@ int ContactImporter::FreeCell(int memory) {
     return -1;
 }
 
+int ContactImporter::FindExisting(const ImportContact& record, int memory) const {
+    int found = m_store.contacts.FindByName(memory, record.name);
+    if (found < 0 && !record.fullName.isEmpty()) found = m_store.contacts.FindByName(memory, record.fullName);
+    return found >= 0 ? m_store.contacts.At(found).id : -1;
+}
+
 bool ContactImporter::HasNumber(int contactId, const QString& number) const {
     if (contactId < 0) return false;
     for (const int row : m_store.numbers.RowsOf(contactId))
@@ -136,10 +142,7 @@ ResultCode ContactImporter::ImportOneCellPerNumber(const ImportTables& tables, i
                                                    ImportReport& report) {
     const ImportContact& record = tables.contacts[static_cast<std::size_t>(tables.FindContact(id))];
     int contactId = -1;
-    if (mode != kModeAddAsNew) {
-        const int found = m_store.contacts.FindByName(memory, record.name);
-        if (found >= 0) contactId = m_store.contacts.At(found).id;
-    }
+    if (mode != kModeAddAsNew) contactId = FindExisting(record, memory);
     const bool existed = contactId >= 0;
     for (const int n : tables.NumbersOf(id)) {
         const ImportNumber& number = tables.numbers[static_cast<std::size_t>(n)];
@@ -209,10 +212,7 @@ ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, in
     const ImportContact& record = tables.contacts[static_cast<std::size_t>(tables.FindContact(id))];
     Entry entry;
     entry.name = record.name;
-    if (mode != kModeAddAsNew) {
-        const int found = m_store.contacts.FindByName(phone::kMemoryPhone, record.name);
-        if (found >= 0) entry.contactId = m_store.contacts.At(found).id;
-    }
+    if (mode != kModeAddAsNew) entry.contactId = FindExisting(record, phone::kMemoryPhone);
     const int existingId = entry.contactId;
     for (const int n : tables.NumbersOf(id)) {
         const ImportNumber& number = tables.numbers[static_cast<std::size_t>(n)];

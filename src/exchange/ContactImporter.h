@@ -42,6 +42,8 @@ private:
     struct Entry;
     base::ResultCode SelectMemory(int memory);
     int FreeCell(int memory);
+    // The main phonebook's contact of this memory with the record's name (cut, else as read).
+    int FindExisting(const ImportContact& record, int memory) const;
     bool HasNumber(int contactId, const QString& number) const;
     int EnsureContact(int contactId, const QString& name, int memory, int cell);
     void Mirror(int contactId, const ImportNumber& number, int cell, int memory, int row = -1);

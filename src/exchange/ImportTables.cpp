@@ -59,7 +59,7 @@ void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone
         if (FindContact(record.id) < 0) {
             const QString name =
                 NormalisedForPhone(session, CutName(session, record.name, session.phonebookInfo[memory].maxTextLength));
-            contacts.push_back({record.index, name, memory, record.id});
+            contacts.push_back({record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
         }
         int type = record.kind;
         if (type == phonebook::kKindWWW && !generation2) continue;
@@ -78,7 +78,7 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
         ++id;
         const QString name =
             NormalisedForPhone(session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
-        contacts.push_back({0, name, memory, id});
+        contacts.push_back({0, name, memory, id, NormalisedForPhone(session, card.name.trimmed())});
         for (const VCardNumber& number : card.numbers) {
             int type = number.kind;
             if (!generation2) {

@@ -17,6 +17,9 @@ struct ImportContact {
     QString name;
     int mediaType = 0;  // 0 SIM, 1 phone memory
     int id = 0;
+    // The name as the source gave it, before the cut to the memory's limit: a contact the phone
+    // already holds under a longer name is still recognised.
+    QString fullName;
 };
 
 // mdNumbersTemp: one number of a contact read from a source.

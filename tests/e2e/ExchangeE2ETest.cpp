@@ -6,6 +6,7 @@
 #include "phonebook/PhonebookLoading.h"
 #include "support/SimProcess.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,45 @@ TEST_F(ImportE2E, VCardOfAnotherProgramIntoGenerationTwoPhone) {
               (std::set<std::string>{"0:+79165551234@1", "2:84955551235@1", "3:anna@example.ru@1"}));
     EXPECT_EQ(book.at("ME:Doe John"), (std::set<std::string>{"4:+15550100@2"}));
     EXPECT_EQ(book, Reload());
+}
+
+// The command line's export and import, as scripts use them.
+TEST_F(ImportE2E, CommandLineImportsAndExports) {
+    Start("SGH-C100", {{"SM", SimCells(10)}, {"ME", {{"cells", nlohmann::json::array()}}}});
+    link.CloseLink();
+    const std::string qtx = dir.filePath("in.qtx").toStdString();
+    {
+        QFile out(QString::fromStdString(qtx));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(phonebook::SerializeQtx(FileForSim()));
+    }
+    RunResult run = RunProgram({HD_CLI_PATH, "--port", sim->Path(), "import", "qtx", qtx, "--to", "SM"});
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report.at("written"), 3);
+    EXPECT_EQ(report.at("skipped"), 1);
+    run = RunProgram({HD_CLI_PATH, "--port", sim->Path(), "phonebook", "read", "--memory", "SM"});
+    ASSERT_EQ(run.status, 0);
+    std::set<std::string> numbers;
+    for (const auto& contact : nlohmann::json::parse(run.out))
+        for (const auto& n : contact.at("numbers"))
+            numbers.insert(contact.at("name").get<std::string>() + ":" + n.at("number").get<std::string>());
+    EXPECT_EQ(numbers, (std::set<std::string>{"Мама:111", "Мама:222", "Мама:+79160000001", "Ольга:333", "Петя:555",
+                                              "Петя:556"}));
+
+    const std::string folder = dir.filePath("cards/new").toStdString();
+    run = RunProgram({HD_CLI_PATH, "export", "vcard", "--out", folder, "--qtx", qtx});
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(nlohmann::json::parse(run.out).size(), 2u);
+    const std::string all = dir.filePath("all.vcf").toStdString();
+    run = RunProgram({HD_CLI_PATH, "export", "vcf3", "--out", all, "--qtx", qtx});
+    ASSERT_EQ(run.status, 0) << run.out;
+    QFile written(QString::fromStdString(all));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const auto cards = exchange::ParseVCards(written.readAll());
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_EQ(cards[1].name, QString::fromUtf8("Петя"));
+    EXPECT_EQ(cards[1].numbers, (std::vector<exchange::VCardNumber>{{0, "555"}, {2, "556"}}));
 }
 
 }  // namespace
