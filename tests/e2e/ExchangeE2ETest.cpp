@@ -128,6 +128,25 @@ TEST_F(ImportE2E, PhonebookFileIntoSimSkipsExistingNumbers) {
     EXPECT_EQ(Summary(store), book);
 }
 
+TEST_F(ImportE2E, UpdateModeOverwritesTheCellTheFileNames) {
+    Start("SGH-C100", {{"SM", SimCells(10)}, {"ME", {{"cells", nlohmann::json::array()}}}});
+    phonebook::QtxFile file;
+    file.records = {{2, 1, "999", 129, "Мама", 2, 0},   // cell 2 is Мама's: overwritten
+                    {4, 1, "777", 129, "Мама", 0, 0}};  // cell 4 is Ольга's: a free cell instead
+    exchange::ImportTables tables;
+    tables.ReadPhonebookFile(file, session);
+    exchange::ContactImporter importer(store, session);
+    exchange::ImportReport report;
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Native,
+                              exchange::kModeAddAndUpdate, progress, report),
+              0);
+    EXPECT_TRUE(Errors().empty());
+    const Book book = Summary(store);
+    EXPECT_EQ(book.at("SM:Мама"), (std::set<std::string>{"0:111@1", "2:999@2", "0:777@3"}));
+    EXPECT_EQ(book.at("SM:Ольга"), (std::set<std::string>{"0:333@4"}));
+    EXPECT_EQ(book, Reload());
+}
+
 TEST_F(ImportE2E, FullSimStopsWithMessageAndTablesAsThePhoneHasThem) {
     // Five cells, three used: the two free ones take the first two new numbers.
     Start("SGH-C100", {{"SM", SimCells(5)}, {"ME", {{"cells", nlohmann::json::array()}}}});
