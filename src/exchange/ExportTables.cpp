@@ -83,16 +83,20 @@ phonebook::QtxFile ExportTables::PhonebookFileFor(const phonebook::PhonebookStor
                                                   int handsetModel, const base::TextSource& texts) const {
     phonebook::QtxFile file;
     file.model = handsetModel;
+    // The file keeps contact ids in 16 bits; when the tables gave out larger ones the contacts
+    // are numbered afresh so that no two of them merge on loading.
+    bool renumber = false;
+    for (const int id : ids) renumber = renumber || id > 0xFFFF;
+    int exported = 0;
     for (const int id : ids) {
         const int row = FindRecord(id);
         if (row < 0) continue;
+        ++exported;
         const QString name = ExportName(records[static_cast<std::size_t>(row)], texts);
         for (const int n : store.numbers.RowsOf(id)) {
             const phonebook::NumberRow& number = store.numbers.At(n);
-            // The file keeps contact ids in 16 bits; larger ones would merge contacts on loading.
-            const int fileId = id > 0xFFFF ? static_cast<int>(file.records.size()) + 1 : id;
-            file.records.push_back({number.index, fileId, number.num, number.numFormat, name, number.type,
-                                    number.mediaType});
+            file.records.push_back({number.index, renumber ? exported : id, number.num, number.numFormat, name,
+                                    number.type, number.mediaType});
         }
     }
     return file;
