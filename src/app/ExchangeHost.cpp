@@ -1,13 +1,13 @@
 #include "app/ExchangeHost.h"
 
+#include <QCheckBox>
+#include <QPushButton>
+
 #include "app/PhonebookHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "exchange/ui/TExportDlg.h"
 #include "exchange/ui/TImportDlg.h"
-
-#include <QCheckBox>
-#include <QPushButton>
 
 namespace hd::app {
 
@@ -20,8 +20,9 @@ ExchangeHost::ExchangeHost(THandsetDeskForm& window, PhonebookHost& phonebook)
 
 ExchangeHost::~ExchangeHost() = default;
 
-void ExchangeHost::SetSchedule(ScheduleSource source, std::function<bool()> open,
-                               std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int)> writer) {
+void ExchangeHost::SetSchedule(
+    ScheduleSource source, std::function<bool()> open,
+    std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int)> writer) {
     m_scheduleSource = std::move(source);
     m_scheduleOpen = std::move(open);
     m_scheduleWriter = std::move(writer);

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "exchange/AddressBook.h"
-#include "exchange/ui/ExchangeContext.h"
-
 #include <QObject>
-
 #include <functional>
 #include <memory>
+
+#include "exchange/AddressBook.h"
+#include "exchange/ui/ExchangeContext.h"
 
 class QDialog;
 
@@ -20,7 +19,7 @@ class PhonebookHost;
 // the organizer's table and writer (SetSchedule).
 class ExchangeHost : public QObject {
     Q_OBJECT
-public:
+  public:
     ExchangeHost(THandsetDeskForm& window, PhonebookHost& phonebook);
     ~ExchangeHost() override;
 
@@ -35,7 +34,7 @@ public:
     // (scripts/screenshots); the caller closes it.
     QDialog* ShowExportForPicture();
 
-private:
+  private:
     std::unique_ptr<exchange::ui::ExchangeContext> MakeContext();
 
     THandsetDeskForm& m_window;

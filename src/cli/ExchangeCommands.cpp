@@ -1,3 +1,8 @@
+#include <CLI/CLI.hpp>
+#include <QDir>
+#include <QFile>
+#include <memory>
+
 #include "cli/CliContext.h"
 #include "exchange/ContactImporter.h"
 #include "exchange/ExportTables.h"
@@ -5,12 +10,6 @@
 #include "exchange/VCardWriter.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
-
-#include <CLI/CLI.hpp>
-#include <QDir>
-#include <QFile>
-
-#include <memory>
 
 namespace hd::cli {
 namespace {
@@ -43,7 +42,8 @@ base::ResultCode LoadSource(CliContext& context, PhonebookStore& store, const st
     result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     context.link->CloseLink();
     if (result != base::rc::kOk) return result;
-    if (!store.loadComplete) return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    if (!store.loadComplete)
+        return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
     return base::rc::kOk;
 }
 
@@ -73,14 +73,17 @@ int ExportContacts(CliContext& context, const ExchangeOptions& o, bool combined)
     }
     QStringList written;
     // A command line names a folder that may not exist yet.
-    if (!QDir().mkpath(QString::fromStdString(o.out))) return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
-    exchange::WriteVCardFiles(QString::fromStdString(o.out), contacts,
-                              o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8,
-                              *context.prompter, context.texts, progress, written);
+    if (!QDir().mkpath(QString::fromStdString(o.out)))
+        return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
+    exchange::WriteVCardFiles(
+        QString::fromStdString(o.out), contacts,
+        o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8,
+        *context.prompter, context.texts, progress, written);
     nlohmann::json files = nlohmann::json::array();
     for (const QString& path : written) files.push_back(path.toStdString());
     if (written.size() < static_cast<qsizetype>(contacts.size()))
-        return FinishList(files, false, base::rc::kFileWrite, context.texts);  // each failure was named on stderr
+        return FinishList(files, false, base::rc::kFileWrite,
+                          context.texts);  // each failure was named on stderr
     return FinishList(files, true, base::rc::kOk, context.texts);
 }
 
@@ -114,8 +117,10 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
                              : o.to == "SM" ? exchange::ImportDestination::Sim
                                             : exchange::ImportDestination::Native;
     exchange::ImportTables tables;
-    if (vcard) tables.ReadVCards(cards, destination, *context.session);
-    else tables.ReadPhonebookFile(qtx, *context.session);
+    if (vcard)
+        tables.ReadVCards(cards, destination, *context.session);
+    else
+        tables.ReadPhonebookFile(qtx, *context.session);
     std::vector<int> ids;
     for (const auto& c : tables.contacts) ids.push_back(c.id);
     exchange::ContactImporter importer(store, *context.session);
@@ -139,7 +144,8 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
 void AddExchangeCommands(CLI::App& app, CliContext& context) {
     auto o = std::make_shared<ExchangeOptions>();
     auto* exportArea = Area(app, "export", "Contacts to vCard files")->require_subcommand(1);
-    auto* vcard = exportArea->add_subcommand("vcard", "One vCard 2.1 file per contact, from the phone or a phonebook file");
+    auto* vcard = exportArea->add_subcommand(
+        "vcard", "One vCard 2.1 file per contact, from the phone or a phonebook file");
     vcard->add_option("--out", o->out, "Folder")->required();
     vcard->add_option("--charset", o->charset, "utf8 or native (the system code page)")
         ->check(CLI::IsMember({"utf8", "native"}));
@@ -160,7 +166,8 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     qtx->add_option("--mode", o->mode, "1 add missing numbers, 2 and update existing, 3 add as new")
         ->check(CLI::Range(1, 3));
     OnRun(qtx, context, [&context, o] { return Import(context, *o, false); });
-    auto* vcf = importArea->add_subcommand("vcf", "A vCard 2.1 or 3.0 file (one or many contacts) into the phone");
+    auto* vcf =
+        importArea->add_subcommand("vcf", "A vCard 2.1 or 3.0 file (one or many contacts) into the phone");
     vcf->add_option("FILE", o->file, "vCard file")->required();
     vcf->add_option("--to", o->to, "ME or SM")->required()->check(CLI::IsMember({"ME", "SM"}));
     vcf->add_option("--mode", o->mode, "1 add missing numbers, 2 and update existing, 3 add as new")

@@ -8,6 +8,8 @@ QString FilterText(const QString& property, const QString& text) {
     return QLatin1Char('[') + property + QStringLiteral("]=\"") + quoted + QLatin1Char('"');
 }
 
-std::unique_ptr<AddressBookApplication> CreateDesktopAddressBook() { return nullptr; }
+std::unique_ptr<AddressBookApplication> CreateDesktopAddressBook() {
+    return nullptr;
+}
 
 }  // namespace hd::exchange

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QVariant>
-
 #include <memory>
 #include <stdexcept>
 
@@ -19,12 +18,12 @@ inline constexpr int kItemContact = 2;
 inline constexpr int kItemTask = 3;
 
 class AddressBookError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class AddressBookItem {
-public:
+  public:
     virtual ~AddressBookItem() = default;
     // An unset property reads as an empty text.
     virtual QVariant Property(const QString& name) const = 0;
@@ -33,7 +32,7 @@ public:
 };
 
 class AddressBookItems {
-public:
+  public:
     virtual ~AddressBookItems() = default;
     virtual int Count() const = 0;
     virtual AddressBookItem* Item(int position) = 0;  // 1..Count()
@@ -44,7 +43,7 @@ public:
 };
 
 class AddressBookFolder {
-public:
+  public:
     virtual ~AddressBookFolder() = default;
     virtual QString Name() const = 0;
     virtual int DefaultItemType() const = 0;
@@ -54,7 +53,7 @@ public:
 };
 
 class AddressBookNamespace {
-public:
+  public:
     virtual ~AddressBookNamespace() = default;
     // The message stores, each a top folder with the folders directly in it.
     virtual int StoreCount() const = 0;
@@ -63,7 +62,7 @@ public:
 };
 
 class AddressBookApplication {
-public:
+  public:
     virtual ~AddressBookApplication() = default;
     virtual AddressBookNamespace& GetNamespace(const QString& type) = 0;
     // A new item of the kind; it joins its default folder when saved. Owned by the application.

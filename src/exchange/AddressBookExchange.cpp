@@ -110,8 +110,10 @@ bool ExportContactsToAddressBook(AddressBookApplication& app, const ExportTables
                 used = earlier->used;
             } else {
                 item = items.Find(FilterText(QStringLiteral("FullName"), name));
-                if (item) ClearNumbers(*item, handsetGeneration);
-                else item = fresh();
+                if (item)
+                    ClearNumbers(*item, handsetGeneration);
+                else
+                    item = fresh();
             }
             for (const int n : store.numbers.RowsOf(record.id)) {
                 const phonebook::NumberRow& number = store.numbers.At(n);
@@ -123,8 +125,10 @@ bool ExportContactsToAddressBook(AddressBookApplication& app, const ExportTables
                     item->Save();
                     // A continued search has been replaced by the searches for other names.
                     item = continuing ? nullptr : items.FindNext();
-                    if (item) ClearNumbers(*item, handsetGeneration);
-                    else item = fresh();
+                    if (item)
+                        ClearNumbers(*item, handsetGeneration);
+                    else
+                        item = fresh();
                     used.clear();
                     property = QLatin1String(p.first);
                 }

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <vector>
+
 #include "base/Prompter.h"
 #include "exchange/AddressBook.h"
 #include "exchange/ExportTables.h"
 #include "exchange/ImportTables.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
-
-#include <vector>
 
 namespace hd::exchange {
 
@@ -27,8 +27,9 @@ bool ExportContactsToAddressBook(AddressBookApplication& app, const ExportTables
                                  const phonebook::PhonebookStore& store, const std::vector<int>& ids,
                                  int handsetGeneration, base::Prompter& prompter, base::Progress& progress);
 // Schedule items of the export list into the default tasks folder, found by subject or created.
-bool ExportTasksToAddressBook(AddressBookApplication& app, const ExportTables& tables, const std::vector<int>& keys,
-                              base::Prompter& prompter, base::Progress& progress);
+bool ExportTasksToAddressBook(AddressBookApplication& app, const ExportTables& tables,
+                              const std::vector<int>& keys, base::Prompter& prompter,
+                              base::Progress& progress);
 
 // The contacts of every contact folder directly in a store, into the working tables: names
 // upper-cased when asked, normalised and cut to the destination memory; numbers by the

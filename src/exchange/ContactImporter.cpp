@@ -22,8 +22,8 @@ ContactImporter::ContactImporter(phonebook::PhonebookStore& store, phone::Sessio
     : m_store(store), m_session(session) {}
 
 void ContactImporter::ShowNoFreeCell() {
-    m_session.prompter.Show({base::CaptionError(m_session.texts), m_session.texts.Text(238), base::MessageIcon::Error,
-                             base::Buttons::Ok, base::Answer::Ok});
+    m_session.prompter.Show({base::CaptionError(m_session.texts), m_session.texts.Text(238),
+                             base::MessageIcon::Error, base::Buttons::Ok, base::Answer::Ok});
 }
 
 ResultCode ContactImporter::SelectMemory(int memory) {
@@ -85,9 +85,13 @@ int ContactImporter::EnsureContact(int contactId, const QString& name, int memor
 
 void ContactImporter::Mirror(int contactId, const ImportNumber& number, int cell, int memory, int row) {
     const QString num = number.num.trimmed();
-    NumberRow value{contactId, num, number.type, cell, memory,
-                    num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational
-                                                     : phonebook::kNumberTypeOther};
+    NumberRow value{
+        contactId,
+        num,
+        number.type,
+        cell,
+        memory,
+        num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational : phonebook::kNumberTypeOther};
     if (row >= 0) {
         m_store.numbers.Update(row, value);
     } else {
@@ -124,7 +128,8 @@ ResultCode ContactImporter::Import(const ImportTables& tables, const std::vector
         const int id = ids[static_cast<std::size_t>(i)];
         const int row = tables.FindContact(id);
         if (row < 0) continue;
-        const int memory = DestinationMemory(destination, tables.contacts[static_cast<std::size_t>(row)].mediaType);
+        const int memory =
+            DestinationMemory(destination, tables.contacts[static_cast<std::size_t>(row)].mediaType);
         if ((outcome = SelectMemory(memory)) != rc::kOk) break;
         // A SIM keeps one number per cell on either generation.
         if (generation2 && memory == phone::kMemoryPhone) {
@@ -168,11 +173,12 @@ ResultCode ContactImporter::ImportOneCellPerNumber(const ImportTables& tables, i
             ShowNoFreeCell();
             return rc::kPhoneMemoryFull;
         }
-        const int format =
-            num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational : phonebook::kNumberTypeOther;
-        std::vector<phone::PhonebookEntry> list{phonebook::MakeEntry(cell, num, format, record.name, number.type)};
-        const ResultCode written =
-            phonebook::Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+        const int format = num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational
+                                                            : phonebook::kNumberTypeOther;
+        std::vector<phone::PhonebookEntry> list{
+            phonebook::MakeEntry(cell, num, format, record.name, number.type)};
+        const ResultCode written = phonebook::Retry(
+            m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
         if (written != rc::kOk) {
             phonebook::ShowFailure(m_session, written);
             ++report.failed;
@@ -190,25 +196,28 @@ ResultCode ContactImporter::WriteEntry(Entry& entry, ImportReport& report) {
     std::vector<phone::PhonebookEntry> list;
     for (const ImportNumber& number : entry.numbers) {
         const QString num = number.num.trimmed();
-        const int format =
-            num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational : phonebook::kNumberTypeOther;
+        const int format = num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational
+                                                            : phonebook::kNumberTypeOther;
         list.push_back(phonebook::MakeEntry(entry.cell, num, format, entry.name, number.type));
     }
-    const ResultCode written = phonebook::Retry(
-        m_session, 3, 100, [&] { return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, entry.cell, list); });
+    const ResultCode written = phonebook::Retry(m_session, 3, 100, [&] {
+        return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, entry.cell, list);
+    });
     if (written != rc::kOk) {
         phonebook::ShowFailure(m_session, written);
         ++report.failed;
     } else {
         report.written += static_cast<int>(entry.numbers.size());
         entry.contactId = EnsureContact(entry.contactId, entry.name, phone::kMemoryPhone, entry.cell);
-        for (const ImportNumber& number : entry.numbers) Mirror(entry.contactId, number, entry.cell, phone::kMemoryPhone);
+        for (const ImportNumber& number : entry.numbers)
+            Mirror(entry.contactId, number, entry.cell, phone::kMemoryPhone);
     }
     entry.numbers.clear();
     return rc::kOk;
 }
 
-ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, int mode, ImportReport& report) {
+ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, int mode,
+                                          ImportReport& report) {
     const ImportContact& record = tables.contacts[static_cast<std::size_t>(tables.FindContact(id))];
     Entry entry;
     entry.name = record.name;
@@ -230,8 +239,9 @@ ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, in
             const int limit = m_session.phonebookInfo[phone::kMemoryPhone].maxTextLength;
             const QString counter = QString::number(m_counter++);
             entry = Entry{};
-            entry.name = CutName(m_session, record.name, limit > 0 ? std::max(0, limit - int(counter.size())) : 0) +
-                         counter;
+            entry.name =
+                CutName(m_session, record.name, limit > 0 ? std::max(0, limit - int(counter.size())) : 0) +
+                counter;
             ++report.splits;
         }
         if (entry.numbers.empty()) {
@@ -251,8 +261,10 @@ void MoveSimContactsBehind(phonebook::PhonebookStore& store) {
     bool phoneAfterSim = false;
     bool seenSim = false;
     for (const phonebook::Contact& c : contacts.Rows()) {
-        if (c.mediaType == phone::kMemorySim) seenSim = true;
-        else if (seenSim) phoneAfterSim = true;
+        if (c.mediaType == phone::kMemorySim)
+            seenSim = true;
+        else if (seenSim)
+            phoneAfterSim = true;
     }
     if (!phoneAfterSim) return;
     contacts.Freeze();

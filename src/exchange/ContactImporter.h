@@ -1,19 +1,19 @@
 #pragma once
 
+#include <vector>
+
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "exchange/ImportTables.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
 
-#include <vector>
-
 namespace hd::exchange {
 
 // How records that may already be on the phone are treated.
-inline constexpr int kModeAddMissing = 1;      // add numbers the contact does not have
-inline constexpr int kModeAddAndUpdate = 2;    // and overwrite the cell a file record names
-inline constexpr int kModeAddAsNew = 3;        // every record a new contact
+inline constexpr int kModeAddMissing = 1;    // add numbers the contact does not have
+inline constexpr int kModeAddAndUpdate = 2;  // and overwrite the cell a file record names
+inline constexpr int kModeAddAsNew = 3;      // every record a new contact
 
 // What an import did, for the CLI and the tests.
 struct ImportReport {
@@ -32,13 +32,14 @@ struct ImportReport {
 // A refused write is shown and the record skipped; the tables then stay as the phone has them.
 // Afterwards the SIM contacts stand behind the phone-memory contacts.
 class ContactImporter {
-public:
+  public:
     ContactImporter(phonebook::PhonebookStore& store, phone::Session& session);
 
-    base::ResultCode Import(const ImportTables& tables, const std::vector<int>& ids, ImportDestination destination,
-                            int mode, base::Progress& progress, ImportReport& report);
+    base::ResultCode Import(const ImportTables& tables, const std::vector<int>& ids,
+                            ImportDestination destination, int mode, base::Progress& progress,
+                            ImportReport& report);
 
-private:
+  private:
     struct Entry;
     base::ResultCode SelectMemory(int memory);
     int FreeCell(int memory);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "base/IniFile.h"
-
 #include <string>
+
+#include "base/IniFile.h"
 
 namespace hd::exchange {
 

@@ -1,10 +1,10 @@
 #include "exchange/ExportTables.h"
 
+#include <QFileInfo>
+
 #include "exchange/LookAlike.h"
 #include "exchange/ScheduleFile.h"
 #include "exchange/VCardWriter.h"
-
-#include <QFileInfo>
 
 namespace hd::exchange {
 
@@ -62,7 +62,8 @@ QString ExportTables::ExportText(const ExportScheduleRecord& record) const {
     return record.bodyNew.isEmpty() ? record.item.body : record.bodyNew;
 }
 
-std::vector<VCardContact> ExportTables::ContactsFor(const phonebook::PhonebookStore& store, const std::vector<int>& ids,
+std::vector<VCardContact> ExportTables::ContactsFor(const phonebook::PhonebookStore& store,
+                                                    const std::vector<int>& ids,
                                                     const base::TextSource& texts) const {
     std::vector<VCardContact> out;
     for (const int id : ids) {
@@ -79,8 +80,9 @@ std::vector<VCardContact> ExportTables::ContactsFor(const phonebook::PhonebookSt
     return out;
 }
 
-phonebook::QtxFile ExportTables::PhonebookFileFor(const phonebook::PhonebookStore& store, const std::vector<int>& ids,
-                                                  int handsetModel, const base::TextSource& texts) const {
+phonebook::QtxFile ExportTables::PhonebookFileFor(const phonebook::PhonebookStore& store,
+                                                  const std::vector<int>& ids, int handsetModel,
+                                                  const base::TextSource& texts) const {
     phonebook::QtxFile file;
     file.model = handsetModel;
     // The file keeps contact ids in 16 bits; when the tables gave out larger ones the contacts
@@ -95,8 +97,8 @@ phonebook::QtxFile ExportTables::PhonebookFileFor(const phonebook::PhonebookStor
         const QString name = ExportName(records[static_cast<std::size_t>(row)], texts);
         for (const int n : store.numbers.RowsOf(id)) {
             const phonebook::NumberRow& number = store.numbers.At(n);
-            file.records.push_back({number.index, renumber ? exported : id, number.num, number.numFormat, name,
-                                    number.type, number.mediaType});
+            file.records.push_back({number.index, renumber ? exported : id, number.num, number.numFormat,
+                                    name, number.type, number.mediaType});
         }
     }
     return file;
@@ -115,11 +117,13 @@ std::vector<ScheduleItem> ExportTables::ScheduleFor(const std::vector<int>& keys
 }
 
 int ExportTables::WritePhonebookFile(const QString& fileName, const phonebook::PhonebookStore& store,
-                                     const std::vector<int>& ids, int handsetModel, const base::TextSource& texts,
-                                     base::Progress& progress, QString* written) const {
+                                     const std::vector<int>& ids, int handsetModel,
+                                     const base::TextSource& texts, base::Progress& progress,
+                                     QString* written) const {
     if (ids.empty()) return kExportDone;
     if (fileName.trimmed().isEmpty()) return kExportNoFile;
-    const QString target = QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".qtx") : fileName;
+    const QString target =
+        QFileInfo(fileName).suffix().isEmpty() ? fileName + QStringLiteral(".qtx") : fileName;
     progress.SetBar(static_cast<int>(ids.size()), 0);
     const phonebook::QtxFile file = PhonebookFileFor(store, ids, handsetModel, texts);
     if (!WriteFileSafely(target, phonebook::SerializeQtx(file))) return kExportOpenFailed;
@@ -128,8 +132,8 @@ int ExportTables::WritePhonebookFile(const QString& fileName, const phonebook::P
     return kExportDone;
 }
 
-int ExportTables::WriteScheduleFile(const QString& fileName, const std::vector<int>& keys, base::Progress& progress,
-                                    QString* written) const {
+int ExportTables::WriteScheduleFile(const QString& fileName, const std::vector<int>& keys,
+                                    base::Progress& progress, QString* written) const {
     if (keys.empty()) return kExportDone;
     if (fileName.trimmed().isEmpty()) return kExportNoFile;
     const QString target = ScheduleFileNameWithExtension(fileName);

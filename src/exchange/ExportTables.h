@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <vector>
+
 #include "base/Prompter.h"
 #include "base/TextSource.h"
 #include "exchange/ScheduleItem.h"
 #include "exchange/VCardContact.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookStore.h"
-
-#include <QString>
-
-#include <vector>
 
 namespace hd::exchange {
 
@@ -37,7 +36,7 @@ inline constexpr int kExportOpenFailed = 213;
 // The export wizard's working tables and the writers that run over them. The tables are copies;
 // the main window's tables are only read.
 class ExportTables {
-public:
+  public:
     std::vector<ExportRecord> records;
     std::vector<ExportScheduleRecord> schedule;
     // A conversion runs when the converted page or the record page is entered next.
@@ -73,9 +72,9 @@ public:
     // The file writers: nothing happens for an empty list (kExportDone); an empty name gives
     // kExportNoFile; the default extension is added; the file is replaced only once it is
     // written in full.
-    int WritePhonebookFile(const QString& fileName, const phonebook::PhonebookStore& store, const std::vector<int>& ids,
-                           int handsetModel, const base::TextSource& texts, base::Progress& progress,
-                           QString* written = nullptr) const;
+    int WritePhonebookFile(const QString& fileName, const phonebook::PhonebookStore& store,
+                           const std::vector<int>& ids, int handsetModel, const base::TextSource& texts,
+                           base::Progress& progress, QString* written = nullptr) const;
     int WriteScheduleFile(const QString& fileName, const std::vector<int>& keys, base::Progress& progress,
                           QString* written = nullptr) const;
 };

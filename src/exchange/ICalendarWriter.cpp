@@ -36,7 +36,9 @@ QByteArray Folded(const QByteArray& line) {
     return out + line.mid(start) + "\r\n";
 }
 
-QByteArray Line(const QString& line) { return Folded(line.toUtf8()); }
+QByteArray Line(const QString& line) {
+    return Folded(line.toUtf8());
+}
 
 QString Duration(qint64 seconds) {
     const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
@@ -47,7 +49,8 @@ QString Duration(qint64 seconds) {
 }  // namespace
 
 QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDateTime& stamp) {
-    QByteArray out = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//HandsetDesk//Organizer//EN\r\nCALSCALE:GREGORIAN\r\n";
+    QByteArray out =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//HandsetDesk//Organizer//EN\r\nCALSCALE:GREGORIAN\r\n";
     const QString dtStamp = stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     int position = 0;
     for (const ScheduleItem& item : items) {
@@ -60,10 +63,11 @@ QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDa
         // out of the alarm offset.
         // A UID stable across exports of the same item, so that calendars update instead of
         // duplicating.
-        const QByteArray key = QStringLiteral("%1|%2|%3|%4")
-                                   .arg(item.type)
-                                   .arg(item.date.toString(Qt::ISODate), time.toString(Qt::ISODate), item.body)
-                                   .toUtf8();
+        const QByteArray key =
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(item.type)
+                .arg(item.date.toString(Qt::ISODate), time.toString(Qt::ISODate), item.body)
+                .toUtf8();
         const QString uid =
             QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24)) +
             QStringLiteral("-%1@handsetdesk").arg(position);
@@ -71,7 +75,8 @@ QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDa
         out += Line(QStringLiteral("UID:") + uid);
         out += Line(QStringLiteral("DTSTAMP:") + dtStamp);
         if (birthday) {
-            out += Line(QStringLiteral("DTSTART;VALUE=DATE:") + item.date.toString(QStringLiteral("yyyyMMdd")));
+            out +=
+                Line(QStringLiteral("DTSTART;VALUE=DATE:") + item.date.toString(QStringLiteral("yyyyMMdd")));
             out += "RRULE:FREQ=YEARLY\r\n";
         } else {
             out += Line(QStringLiteral("DTSTART:") + start.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "exchange/ScheduleItem.h"
-
 #include <QByteArray>
 #include <QDateTime>
-
 #include <vector>
+
+#include "exchange/ScheduleItem.h"
 
 namespace hd::exchange {
 

@@ -7,9 +7,12 @@ namespace hd::exchange {
 
 int DestinationMemory(ImportDestination destination, int sourceMemory) {
     switch (destination) {
-        case ImportDestination::Phone: return phone::kMemoryPhone;
-        case ImportDestination::Sim: return phone::kMemorySim;
-        case ImportDestination::Native: break;
+        case ImportDestination::Phone:
+            return phone::kMemoryPhone;
+        case ImportDestination::Sim:
+            return phone::kMemorySim;
+        case ImportDestination::Native:
+            break;
     }
     return sourceMemory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
 }
@@ -57,9 +60,10 @@ void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone
     for (const phonebook::QtxRecord& record : file.records) {
         const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
         if (FindContact(record.id) < 0) {
-            const QString name =
-                NormalisedForPhone(session, CutName(session, record.name, session.phonebookInfo[memory].maxTextLength));
-            contacts.push_back({record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
+            const QString name = NormalisedForPhone(
+                session, CutName(session, record.name, session.phonebookInfo[memory].maxTextLength));
+            contacts.push_back(
+                {record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
         }
         int type = record.kind;
         if (type == phonebook::kKindWWW && !generation2) continue;
@@ -76,8 +80,8 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
     int id = 0;
     for (const VCardContact& card : cards) {
         ++id;
-        const QString name =
-            NormalisedForPhone(session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
+        const QString name = NormalisedForPhone(
+            session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
         contacts.push_back({0, name, memory, id, NormalisedForPhone(session, card.name.trimmed())});
         for (const VCardNumber& number : card.numbers) {
             int type = number.kind;
@@ -94,7 +98,8 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
     }
 }
 
-void ImportTables::ReadScheduleFile(const std::vector<ScheduleReadItem>& items, const phone::Session& session) {
+void ImportTables::ReadScheduleFile(const std::vector<ScheduleReadItem>& items,
+                                    const phone::Session& session) {
     Clear();
     for (const ScheduleReadItem& read : items) {
         ScheduleItem item = read.item;

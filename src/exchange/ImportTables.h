@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QString>
+#include <vector>
+
 #include "exchange/ScheduleFile.h"
 #include "exchange/VCardContact.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookFile.h"
-
-#include <QString>
-
-#include <vector>
 
 namespace hd::exchange {
 
@@ -48,7 +47,7 @@ QString CutName(const phone::Session& session, const QString& name, int limit);
 
 // The import wizard's working tables and the readers that fill them from the sources.
 class ImportTables {
-public:
+  public:
     std::vector<ImportContact> contacts;
     std::vector<ImportNumber> numbers;
     std::vector<ScheduleItem> schedule;

@@ -1,9 +1,9 @@
 #include "exchange/LookAlike.h"
 
-#include "media/TextRoutines.h"
-
 #include <functional>
 #include <string>
+
+#include "media/TextRoutines.h"
 
 namespace hd::exchange {
 namespace {
@@ -28,7 +28,9 @@ QString MapWords(const QString& text, const std::function<QString(const QString&
     return out;
 }
 
-bool HasRussian(const QString& token) { return media::HasRussianLetter(token.toStdString()); }
+bool HasRussian(const QString& token) {
+    return media::HasRussianLetter(token.toStdString());
+}
 
 }  // namespace
 

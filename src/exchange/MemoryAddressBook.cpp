@@ -8,7 +8,9 @@ QVariant MemoryItem::Property(const QString& name) const {
     return properties.value(name, QString());
 }
 
-void MemoryItem::SetProperty(const QString& name, const QVariant& value) { properties[name] = value; }
+void MemoryItem::SetProperty(const QString& name, const QVariant& value) {
+    properties[name] = value;
+}
 
 void MemoryItem::Save() {
     ++saves;

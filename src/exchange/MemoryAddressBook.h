@@ -1,12 +1,11 @@
 #pragma once
 
-#include "exchange/AddressBook.h"
-
 #include <QMap>
-
 #include <deque>
 #include <memory>
 #include <vector>
+
+#include "exchange/AddressBook.h"
 
 namespace hd::exchange {
 
@@ -14,7 +13,7 @@ class MemoryFolder;
 
 // An item of the in-memory address book.
 class MemoryItem final : public AddressBookItem {
-public:
+  public:
     QVariant Property(const QString& name) const override;
     void SetProperty(const QString& name, const QVariant& value) override;
     void Save() override;
@@ -24,14 +23,14 @@ public:
     // A property whose reading fails, to see how failures inside the address book are handled.
     QString failingProperty;
 
-private:
+  private:
     friend class MemoryAddressBook;
     MemoryFolder* m_pendingFolder = nullptr;  // a created item joins this folder on its first save
 };
 
 // A folder of the in-memory address book: its items and the folders in it.
 class MemoryFolder final : public AddressBookFolder, public AddressBookItems {
-public:
+  public:
     MemoryFolder(QString name, int itemType) : m_name(std::move(name)), m_itemType(itemType) {}
     QString Name() const override { return m_name; }
     int DefaultItemType() const override { return m_itemType; }
@@ -47,7 +46,7 @@ public:
     MemoryItem& AddItem(const QMap<QString, QVariant>& properties);
     const std::vector<MemoryItem*>& ItemsList() const { return m_items; }
 
-private:
+  private:
     friend class MemoryItem;
     QString m_name;
     int m_itemType;
@@ -62,7 +61,7 @@ private:
 // An address book held in memory with the finding and saving rules of the desktop one. For
 // tests, and for running the exchange algorithms where no desktop address book exists.
 class MemoryAddressBook final : public AddressBookApplication, public AddressBookNamespace {
-public:
+  public:
     // One store with a contacts folder and a tasks folder, the default ones.
     MemoryAddressBook();
     AddressBookNamespace& GetNamespace(const QString& type) override;
@@ -75,7 +74,7 @@ public:
     MemoryFolder& Contacts() { return *m_contacts; }
     MemoryFolder& Tasks() { return *m_tasks; }
 
-private:
+  private:
     std::vector<std::unique_ptr<MemoryFolder>> m_stores;
     std::deque<std::unique_ptr<MemoryItem>> m_created;
     MemoryFolder* m_contacts = nullptr;

@@ -1,11 +1,10 @@
 #include "exchange/ScheduleFile.h"
 
-#include "media/CodePage.h"
-
 #include <QFileInfo>
-
 #include <algorithm>
 #include <cstring>
+
+#include "media/CodePage.h"
 
 namespace hd::exchange {
 
@@ -24,9 +23,15 @@ void Put32(char* p, std::uint32_t v) {
     Put16(p, v & 0xFFFF);
     Put16(p + 2, v >> 16);
 }
-unsigned Get8(const char* p) { return static_cast<unsigned char>(*p); }
-unsigned Get16(const char* p) { return Get8(p) | Get8(p + 1) << 8; }
-std::uint32_t Get32(const char* p) { return Get16(p) | static_cast<std::uint32_t>(Get16(p + 2)) << 16; }
+unsigned Get8(const char* p) {
+    return static_cast<unsigned char>(*p);
+}
+unsigned Get16(const char* p) {
+    return Get8(p) | Get8(p + 1) << 8;
+}
+std::uint32_t Get32(const char* p) {
+    return Get16(p) | static_cast<std::uint32_t>(Get16(p + 2)) << 16;
+}
 
 }  // namespace
 
@@ -91,7 +96,8 @@ QByteArray SerializeSchedule(const std::vector<ScheduleFileRecord>& records) {
 }
 
 ResultCode ParseSchedule(const QByteArray& data, const QDate& today, std::vector<ScheduleReadItem>& items) {
-    if (data.size() < kScheduleHeaderSize || std::memcmp(data.constData(), kMagic, 4) != 0) return rc::kFileFormat;
+    if (data.size() < kScheduleHeaderSize || std::memcmp(data.constData(), kMagic, 4) != 0)
+        return rc::kFileFormat;
     const char* h = data.constData();
     const qint64 headerLength = Get16(h + 4);
     const qint64 recordLength = Get16(h + 6);
@@ -105,7 +111,8 @@ ResultCode ParseSchedule(const QByteArray& data, const QDate& today, std::vector
         ScheduleReadItem read;
         ScheduleItem& item = read.item;
         item.index = static_cast<int>(Get16(p));
-        item.date = QDate(static_cast<int>(Get16(p + 4)), static_cast<int>(Get8(p + 3)), static_cast<int>(Get8(p + 2)));
+        item.date = QDate(static_cast<int>(Get16(p + 4)), static_cast<int>(Get8(p + 3)),
+                          static_cast<int>(Get8(p + 2)));
         if (!item.date.isValid() || Get16(p + 4) == 0) {
             item.date = ZeroDate();
             read.badFields.append(QStringLiteral("Date"));
@@ -122,7 +129,8 @@ ResultCode ParseSchedule(const QByteArray& data, const QDate& today, std::vector
             read.badFields.append(QStringLiteral("AlarmTime"));
         }
         item.type = static_cast<int>(Get8(p + 11));
-        item.crDate = QDate(static_cast<int>(Get16(p + 12)), static_cast<int>(Get8(p + 14)), static_cast<int>(Get8(p + 15)));
+        item.crDate = QDate(static_cast<int>(Get16(p + 12)), static_cast<int>(Get8(p + 14)),
+                            static_cast<int>(Get8(p + 15)));
         if (!item.crDate.isValid() || Get16(p + 12) == 0) item.crDate = today;
         // The text field ends at byte 271 whatever the file holds there.
         const char* text = p + 16;

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "base/ResultCode.h"
-#include "exchange/ScheduleItem.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "base/ResultCode.h"
+#include "exchange/ScheduleItem.h"
 
 namespace hd::exchange {
 
@@ -17,7 +16,7 @@ namespace hd::exchange {
 // system code page. The structures show the byte layout; the file is written and read field by
 // field so that the byte order does not depend on the machine.
 struct ScheduleFileHeader {
-    char magic[4];            // "VORN"
+    char magic[4];               // "VORN"
     std::uint16_t headerLength;  // 24
     std::uint16_t recordLength;  // 272
     std::uint16_t version;       // 2
@@ -63,7 +62,8 @@ struct ScheduleReadItem {
 
 // Pure reader: 0, or 13 when the magic is not "VORN", the header or records are shorter than
 // their layout, or the file is shorter than its header claims (refused as a whole).
-base::ResultCode ParseSchedule(const QByteArray& data, const QDate& today, std::vector<ScheduleReadItem>& items);
+base::ResultCode ParseSchedule(const QByteArray& data, const QDate& today,
+                               std::vector<ScheduleReadItem>& items);
 
 // The file name the writer uses: ".sch" added when the name has no extension.
 QString ScheduleFileNameWithExtension(const QString& fileName);

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "exchange/ScheduleItem.h"
 #include "phone/Session.h"
-
-#include <vector>
 
 namespace hd::exchange {
 
@@ -14,7 +14,7 @@ namespace hd::exchange {
 // (variants 2 and 3: set task, set anniversary, delete by kind and index). The organizer
 // connects its command functions here; each returns the index the phone gave a new item.
 class ScheduleCommands {
-public:
+  public:
     virtual ~ScheduleCommands() = default;
     virtual int OrganizerVariant() const = 0;
     virtual base::ResultCode DeleteItem(int kind, int index) = 0;
@@ -25,7 +25,7 @@ public:
 
 // The main schedule table as the import changes it.
 class ScheduleRows {
-public:
+  public:
     virtual ~ScheduleRows() = default;
     virtual int Count() const = 0;
     virtual ScheduleItem At(int row) const = 0;

@@ -25,6 +25,8 @@ struct ScheduleItem {
 };
 
 // The date and time value 0 that fields fall back to when a file holds no valid one.
-inline QDate ZeroDate() { return QDate(1899, 12, 30); }
+inline QDate ZeroDate() {
+    return QDate(1899, 12, 30);
+}
 
 }  // namespace hd::exchange

@@ -1,16 +1,16 @@
 #include "exchange/VCardReader.h"
 
-#include "media/CodePage.h"
-
 #include <QList>
 #include <QStringDecoder>
+
+#include "media/CodePage.h"
 
 namespace hd::exchange {
 namespace {
 
 struct ContentLine {
-    QByteArray name;                // upper case, group removed
-    QList<QByteArray> params;       // upper case "KEY=VALUE" or bare values
+    QByteArray name;           // upper case, group removed
+    QList<QByteArray> params;  // upper case "KEY=VALUE" or bare values
     QByteArray value;
 };
 
@@ -98,7 +98,8 @@ QByteArray DecodeQuotedPrintable(const QByteArray& value) {
     QByteArray out;
     for (int i = 0; i < value.size(); ++i) {
         const char c = value.at(i);
-        if (c == '=' && i + 2 < value.size() && HexDigit(value.at(i + 1)) >= 0 && HexDigit(value.at(i + 2)) >= 0) {
+        if (c == '=' && i + 2 < value.size() && HexDigit(value.at(i + 1)) >= 0 &&
+            HexDigit(value.at(i + 2)) >= 0) {
             out += static_cast<char>(HexDigit(value.at(i + 1)) << 4 | HexDigit(value.at(i + 2)));
             i += 2;
         } else {
@@ -110,13 +111,17 @@ QByteArray DecodeQuotedPrintable(const QByteArray& value) {
 
 QString DecodeCharset(const QByteArray& bytes, const QByteArray& charset) {
     const QByteArray cs = charset.toUpper();
-    if (cs == "WINDOWS-1251" || cs == "CP1251") return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString(), 1251));
-    if (cs == "WINDOWS-1250" || cs == "CP1250") return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString(), 1250));
-    if (cs == "WINDOWS-1252" || cs == "CP1252") return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString(), 1252));
+    if (cs == "WINDOWS-1251" || cs == "CP1251")
+        return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString(), 1251));
+    if (cs == "WINDOWS-1250" || cs == "CP1250")
+        return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString(), 1250));
+    if (cs == "WINDOWS-1252" || cs == "CP1252")
+        return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString(), 1252));
     if (cs == "ISO-8859-1" || cs == "LATIN1" || cs == "US-ASCII") return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8(bytes);
-    if (cs.isEmpty() && utf8.hasError()) return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString()));
+    if (cs.isEmpty() && utf8.hasError())
+        return QString::fromStdString(media::CodePageToUtf8(bytes.toStdString()));
     return text;
 }
 
@@ -168,8 +173,10 @@ QString DiallingDigits(const QString& number) {
     const QString trimmed = number.trimmed();
     for (int i = 0; i < trimmed.size(); ++i) {
         const QChar c = trimmed.at(i);
-        if (c.isDigit() && c.unicode() < 0x80) out += c;
-        else if (c == QLatin1Char('+') && out.isEmpty() && i == 0) out += c;
+        if (c.isDigit() && c.unicode() < 0x80)
+            out += c;
+        else if (c == QLatin1Char('+') && out.isEmpty() && i == 0)
+            out += c;
     }
     return out;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "exchange/VCardContact.h"
-
 #include <QByteArray>
-
 #include <vector>
+
+#include "exchange/VCardContact.h"
 
 namespace hd::exchange {
 

@@ -1,9 +1,9 @@
 #include "exchange/VCardWriter.h"
 
-#include "media/CodePage.h"
-
 #include <QDir>
 #include <QSaveFile>
+
+#include "media/CodePage.h"
 
 namespace hd::exchange {
 namespace {
@@ -12,7 +12,9 @@ namespace {
 // the usual file systems.
 constexpr int kMaxNameBytes = 200;
 
-QByteArray Utf8(const QString& s) { return s.toUtf8(); }
+QByteArray Utf8(const QString& s) {
+    return s.toUtf8();
+}
 
 // Text value escaping of vCard 3.0.
 QString Escape30(const QString& value) {
@@ -60,8 +62,8 @@ QByteArray VCard21(const VCardContact& contact, VCardCharset charset) {
         media::Utf8ToCodePage(contact.name.toStdString(), bytes);
         out += "FN:" + QByteArray::fromStdString(bytes) + "\r\n";
     }
-    static const char* const kLines[] = {"TEL;CELL:", "TEL;WORK:", "TEL;HOME:", "EMAIL;INTERNET;PREF:",
-                                         "TEL;FAX:",  "TEL:"};
+    static const char* const kLines[] = {
+        "TEL;CELL:", "TEL;WORK:", "TEL;HOME:", "EMAIL;INTERNET;PREF:", "TEL;FAX:", "TEL:"};
     for (const VCardNumber& number : contact.numbers) {
         if (number.kind < 0 || number.kind > 5) continue;
         out += kLines[number.kind] + Utf8(number.number) + "\r\n";
@@ -71,8 +73,13 @@ QByteArray VCard21(const VCardContact& contact, VCardCharset charset) {
 }
 
 QByteArray VCard30(const std::vector<VCardContact>& contacts) {
-    static const char* const kLines[] = {"TEL;TYPE=CELL:", "TEL;TYPE=WORK:", "TEL;TYPE=HOME:", "EMAIL;TYPE=INTERNET:",
-                                         "TEL;TYPE=FAX:",  "TEL;TYPE=VOICE:", "URL:"};
+    static const char* const kLines[] = {"TEL;TYPE=CELL:",
+                                         "TEL;TYPE=WORK:",
+                                         "TEL;TYPE=HOME:",
+                                         "EMAIL;TYPE=INTERNET:",
+                                         "TEL;TYPE=FAX:",
+                                         "TEL;TYPE=VOICE:",
+                                         "URL:"};
     QByteArray out;
     for (const VCardContact& contact : contacts) {
         out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
@@ -133,8 +140,8 @@ bool WriteVCardFiles(const QString& folder, const std::vector<VCardContact>& con
                      base::Prompter& prompter, const base::TextSource& texts, base::Progress& progress,
                      QStringList& written) {
     auto error = [&](int resource) {
-        prompter.Show({base::CaptionError(texts), texts.Text(resource), base::MessageIcon::Error, base::Buttons::Ok,
-                       base::Answer::Ok});
+        prompter.Show({base::CaptionError(texts), texts.Text(resource), base::MessageIcon::Error,
+                       base::Buttons::Ok, base::Answer::Ok});
     };
     if (folder.trimmed().isEmpty()) {
         error(212);

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "base/Prompter.h"
-#include "base/TextSource.h"
-#include "exchange/VCardContact.h"
-
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
+
+#include "base/Prompter.h"
+#include "base/TextSource.h"
+#include "exchange/VCardContact.h"
 
 namespace hd::exchange {
 

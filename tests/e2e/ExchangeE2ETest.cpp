@@ -1,20 +1,19 @@
 // Importing phonebook files and vCards into the simulated handset: what the tables show afterwards
 // must be what the phone holds, whether the phone took every write or ran out of cells.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
 #include "exchange/ContactImporter.h"
 #include "exchange/VCardReader.h"
 #include "phone/IdentifyCommands.h"
 #include "phonebook/PhonebookLoading.h"
 #include "support/SimProcess.h"
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <map>
-#include <set>
 
 namespace hd::test {
 namespace {
@@ -30,14 +29,15 @@ Book Summary(const PhonebookStore& store) {
         auto& numbers = book[(contact.mediaType == 1 ? "ME:" : "SM:") + contact.name.toStdString()];
         for (const int row : store.numbers.RowsOf(contact.id)) {
             const auto& n = store.numbers.At(row);
-            numbers.insert(std::to_string(n.type) + ":" + n.num.toStdString() + "@" + std::to_string(n.index));
+            numbers.insert(std::to_string(n.type) + ":" + n.num.toStdString() + "@" +
+                           std::to_string(n.index));
         }
     }
     return book;
 }
 
 class ImportE2E : public ::testing::Test {
-protected:
+  protected:
     void Start(const char* model, const nlohmann::json& phonebook) {
         ASSERT_TRUE(dir.isValid());
         const std::string dataPath = dir.filePath("phone.json").toStdString();
@@ -93,7 +93,7 @@ nlohmann::json SimCells(int size) {
 
 phonebook::QtxFile FileForSim() {
     phonebook::QtxFile file;
-    file.records = {{1, 1, "111", 129, "Мама", 0, 0},          // already there: skipped
+    file.records = {{1, 1, "111", 129, "Мама", 0, 0},           // already there: skipped
                     {2, 1, "+79160000001", 145, "Мама", 1, 0},  // new number of an existing contact
                     {3, 2, "555", 129, "Петя", 0, 0},           // a new contact
                     {4, 2, "556", 129, "Петя", 2, 0}};
@@ -106,8 +106,8 @@ TEST_F(ImportE2E, PhonebookFileIntoSimSkipsExistingNumbers) {
     tables.ReadPhonebookFile(FileForSim(), session);
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim, exchange::kModeAddMissing,
-                              progress, report),
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
+                              exchange::kModeAddMissing, progress, report),
               0);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(report.skipped, 1);
@@ -120,8 +120,8 @@ TEST_F(ImportE2E, PhonebookFileIntoSimSkipsExistingNumbers) {
     // The same file again adds nothing.
     exchange::ImportReport again;
     exchange::ContactImporter second(store, session);
-    ASSERT_EQ(second.Import(tables, AllIds(tables), exchange::ImportDestination::Sim, exchange::kModeAddMissing,
-                            progress, again),
+    ASSERT_EQ(second.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
+                            exchange::kModeAddMissing, progress, again),
               0);
     EXPECT_EQ(again.written, 0);
     EXPECT_EQ(again.skipped, 4);
@@ -154,8 +154,8 @@ TEST_F(ImportE2E, FullSimStopsWithMessageAndTablesAsThePhoneHasThem) {
     tables.ReadPhonebookFile(FileForSim(), session);
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    EXPECT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim, exchange::kModeAddMissing,
-                              progress, report),
+    EXPECT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
+                              exchange::kModeAddMissing, progress, report),
               base::rc::kPhoneMemoryFull);
     ASSERT_EQ(Errors(), std::vector<std::string>{texts.Text(238)});
     EXPECT_EQ(report.written, 2);
@@ -166,9 +166,13 @@ TEST_F(ImportE2E, FullSimStopsWithMessageAndTablesAsThePhoneHasThem) {
 
 TEST_F(ImportE2E, GenerationTwoSplitsARepeatedKindUnderACounter) {
     Start("SGH-E700", {{"SM", {{"cells", nlohmann::json::array()}}},
-                       {"ME", {{"size", 50}, {"textLength", 14}, {"cells",
-                                {{{"index", 1}, {"name", "Иван"},
-                                  {"numbers", {{{"kind", 0}, {"number", "+79161110001"}, {"type", 145}}}}}}}}}});
+                       {"ME",
+                        {{"size", 50},
+                         {"textLength", 14},
+                         {"cells",
+                          {{{"index", 1},
+                            {"name", "Иван"},
+                            {"numbers", {{{"kind", 0}, {"number", "+79161110001"}, {"type", 145}}}}}}}}}});
     phonebook::QtxFile file;
     file.records = {{1, 7, "84951110001", 129, "Иванов", 1, 1},
                     {2, 7, "84951110002", 129, "Иванов", 1, 1},
@@ -179,8 +183,8 @@ TEST_F(ImportE2E, GenerationTwoSplitsARepeatedKindUnderACounter) {
     ASSERT_EQ(tables.numbers.size(), 4u);  // both work numbers kept for the split
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Native, exchange::kModeAddMissing,
-                              progress, report),
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Native,
+                              exchange::kModeAddMissing, progress, report),
               0);
     for (const auto& e : Errors()) ADD_FAILURE() << e;
     EXPECT_EQ(report.splits, 1);
@@ -193,7 +197,8 @@ TEST_F(ImportE2E, GenerationTwoSplitsARepeatedKindUnderACounter) {
 }
 
 TEST_F(ImportE2E, VCardOfAnotherProgramIntoGenerationTwoPhone) {
-    Start("SGH-E700", {{"SM", {{"cells", nlohmann::json::array()}}}, {"ME", {{"size", 50}, {"cells", nlohmann::json::array()}}}});
+    Start("SGH-E700", {{"SM", {{"cells", nlohmann::json::array()}}},
+                       {"ME", {{"size", 50}, {"cells", nlohmann::json::array()}}}});
     const QByteArray vcf =
         "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//iPhone OS 17.0//EN\r\n"
         "N:Смирнова;Анна;;;\r\nFN:Анна Смирнова\r\n"
@@ -206,8 +211,8 @@ TEST_F(ImportE2E, VCardOfAnotherProgramIntoGenerationTwoPhone) {
     tables.ReadVCards(exchange::ParseVCards(vcf), exchange::ImportDestination::Phone, session);
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Phone, exchange::kModeAddMissing,
-                              progress, report),
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Phone,
+                              exchange::kModeAddMissing, progress, report),
               0);
     EXPECT_TRUE(Errors().empty());
     const Book book = Summary(store);
@@ -238,8 +243,8 @@ TEST_F(ImportE2E, CommandLineImportsAndExports) {
     for (const auto& contact : nlohmann::json::parse(run.out))
         for (const auto& n : contact.at("numbers"))
             numbers.insert(contact.at("name").get<std::string>() + ":" + n.at("number").get<std::string>());
-    EXPECT_EQ(numbers, (std::set<std::string>{"Мама:111", "Мама:222", "Мама:+79160000001", "Ольга:333", "Петя:555",
-                                              "Петя:556"}));
+    EXPECT_EQ(numbers, (std::set<std::string>{"Мама:111", "Мама:222", "Мама:+79160000001", "Ольга:333",
+                                              "Петя:555", "Петя:556"}));
 
     const std::string folder = dir.filePath("cards/new").toStdString();
     run = RunProgram({HD_CLI_PATH, "export", "vcard", "--out", folder, "--qtx", qtx});

@@ -1,9 +1,9 @@
 // The vCard reader on arbitrary text: every card it returns must be written and read back with
 // the same name and numbers (our 3.0 writer escapes what the reader unescapes).
+#include <cstdint>
+
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
-
-#include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     QByteArray bytes("BEGIN:VCARD\r\n");

@@ -1,9 +1,4 @@
-#include "app/ExchangeHost.h"
-#include "app/PhonebookHost.h"
-#include "app/THandsetDeskForm.h"
-#include "exchange/ui/TExportDlg.h"
-#include "exchange/ui/TImportDlg.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
@@ -13,11 +8,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
-
-#include <gtest/gtest.h>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include "app/ExchangeHost.h"
+#include "app/PhonebookHost.h"
+#include "app/THandsetDeskForm.h"
+#include "exchange/ui/TExportDlg.h"
+#include "exchange/ui/TImportDlg.h"
+#include "support/SimProcess.h"
 
 namespace hd::app {
 namespace {
@@ -26,9 +25,13 @@ namespace {
 TEST(ExchangeHost, CommandsOpenTheWizardsOnTheWindowsTables) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    nlohmann::json sm = nlohmann::json::array({{{"index", 1}, {"name", "Мама"}, {"number", "+79161234501"}, {"type", 145}}});
+    nlohmann::json sm =
+        nlohmann::json::array({{{"index", 1}, {"name", "Мама"}, {"number", "+79161234501"}, {"type", 145}}});
     const std::string data = dir.filePath("phone.json").toStdString();
-    std::ofstream(data) << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", nlohmann::json::array()}}}}}}.dump();
+    std::ofstream(data) << nlohmann::json{{"phonebook",
+                                           {{"SM", {{"cells", sm}}},
+                                            {"ME", {{"cells", nlohmann::json::array()}}}}}}
+                               .dump();
     test::SimProcess sim({"--model", "SGH-C100", "--data", data});
     ASSERT_TRUE(sim.Started());
     QFile ini(dir.filePath("handsetdesk.ini"));

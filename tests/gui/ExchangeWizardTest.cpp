@@ -1,14 +1,6 @@
 // The export and import wizards as the user drives them: pages, the rules of Next and the
 // buttons, the conversion grid and its commands, the lists, the writers and the settings.
-#include "exchange/MemoryAddressBook.h"
-#include "exchange/ui/TExportDlg.h"
-#include "exchange/ui/TImportDlg.h"
-#include "exchange/ui/TruncatedNameDelegate.h"
-#include "phone/IdentifyCommands.h"
-#include "phonebook/PhonebookFile.h"
-#include "phonebook/PhonebookLoading.h"
-#include "support/ClientSession.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,16 +13,25 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
+#include "exchange/MemoryAddressBook.h"
+#include "exchange/ui/TExportDlg.h"
+#include "exchange/ui/TImportDlg.h"
+#include "exchange/ui/TruncatedNameDelegate.h"
+#include "phone/IdentifyCommands.h"
+#include "phonebook/PhonebookFile.h"
+#include "phonebook/PhonebookLoading.h"
+#include "support/ClientSession.h"
+#include "support/SimProcess.h"
 
 namespace hd::exchange::ui {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 template <typename T = QWidget>
 T* Find(QWidget* dialog, const char* name) {
@@ -39,10 +40,12 @@ T* Find(QWidget* dialog, const char* name) {
     return w;
 }
 
-void Click(QWidget* dialog, const char* name) { QTest::mouseClick(Find<QPushButton>(dialog, name), Qt::LeftButton); }
+void Click(QWidget* dialog, const char* name) {
+    QTest::mouseClick(Find<QPushButton>(dialog, name), Qt::LeftButton);
+}
 
 class ExportWizard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         ini.SetPath(dir.filePath("handsetdesk.ini").toStdString());
@@ -133,7 +136,8 @@ TEST_F(ExportWizard, VCardFilesThroughEveryPage) {
     EXPECT_EQ(files, (QStringList{U("Анна-SIM.vcf"), U("Анна.vcf"), U("Иванов-Пётр.vcf")}));
     QFile card(dir.filePath(U("Иванов-Пётр.vcf")));
     ASSERT_TRUE(card.open(QIODevice::ReadOnly));
-    EXPECT_EQ(card.readAll(), QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8:") + U("Иванов Пётр").toUtf8() +
+    EXPECT_EQ(card.readAll(), QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8:") +
+                                  U("Иванов Пётр").toUtf8() +
                                   "\r\nTEL;CELL:+79161112233\r\nTEL;WORK:84951112233\r\nEND:VCARD\r\n");
     Click(&dialog, "btnClose");
     base::IniFile saved(ini.Path());
@@ -198,14 +202,17 @@ TEST(TruncatedName, KeptPartCountsUtf8Bytes) {
 }
 
 class ImportWizard : public ::testing::Test {
-protected:
+  protected:
     void Start(const char* model) {
         ASSERT_TRUE(dir.isValid());
-        nlohmann::json sm = {{"size", 10},
-                             {"kindField", true},
-                             {"cells", {{{"index", 1}, {"name", "Мама"}, {"number", "111"}, {"type", 129}, {"kind", 0}}}}};
+        nlohmann::json sm = {
+            {"size", 10},
+            {"kindField", true},
+            {"cells", {{{"index", 1}, {"name", "Мама"}, {"number", "111"}, {"type", 129}, {"kind", 0}}}}};
         const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data) << nlohmann::json{{"phonebook", {{"SM", sm}, {"ME", {{"cells", nlohmann::json::array()}}}}}}.dump();
+        std::ofstream(data) << nlohmann::json{{"phonebook",
+                                               {{"SM", sm}, {"ME", {{"cells", nlohmann::json::array()}}}}}}
+                                   .dump();
         sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", model, "--data", data});
         ASSERT_TRUE(sim->Started());
         client.link.SetSleep([](int) {});
@@ -228,7 +235,8 @@ protected:
 TEST_F(ImportWizard, PhonebookFileIntoTheSim) {
     Start("SGH-C100");
     phonebook::QtxFile file;
-    file.records = {{1, 1, "111", 129, "Мама", 0, 0}, {2, 1, "333", 129, "Мама", 2, 0}, {3, 2, "444", 129, "Петя", 0, 1}};
+    file.records = {
+        {1, 1, "111", 129, "Мама", 0, 0}, {2, 1, "333", 129, "Мама", 2, 0}, {3, 2, "444", 129, "Петя", 0, 1}};
     const QString good = dir.filePath("in.qtx");
     const QString bad = dir.filePath("bad.qtx");
     QFile out(good);

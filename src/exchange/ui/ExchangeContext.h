@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+#include <vector>
+
 #include "base/IniFile.h"
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
@@ -8,11 +12,6 @@
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
 
-#include <QString>
-
-#include <functional>
-#include <vector>
-
 class QWidget;
 
 namespace hd::exchange::ui {
@@ -20,7 +19,8 @@ namespace hd::exchange::ui {
 // What the export and import wizards need from the program around them. The main window fills
 // it per use; tests fill it with their own objects.
 struct ExchangeContext {
-    ExchangeContext(phone::Session& session, base::Progress& progress) : session(session), progress(progress) {}
+    ExchangeContext(phone::Session& session, base::Progress& progress)
+        : session(session), progress(progress) {}
 
     phone::Session& session;  // texts, questions, the handset's generation and model row
     base::Progress& progress;

@@ -23,14 +23,19 @@ QListWidget* MakeList(const QString& name, QWidget* parent) {
 QIcon RecordIcon(int kind) {
     QStyle* style = QApplication::style();
     switch (kind) {
-        case 0: return style->standardIcon(QStyle::SP_DriveFDIcon);
-        case 1: return style->standardIcon(QStyle::SP_ComputerIcon);
-        case 255: return style->standardIcon(QStyle::SP_DirHomeIcon);
-        default: return style->standardIcon(QStyle::SP_FileIcon);
+        case 0:
+            return style->standardIcon(QStyle::SP_DriveFDIcon);
+        case 1:
+            return style->standardIcon(QStyle::SP_ComputerIcon);
+        case 255:
+            return style->standardIcon(QStyle::SP_DirHomeIcon);
+        default:
+            return style->standardIcon(QStyle::SP_FileIcon);
     }
 }
 
-SelectionLists::SelectionLists(const QString& fromName, const QString& toName, QWidget* parent) : QWidget(parent) {
+SelectionLists::SelectionLists(const QString& fromName, const QString& toName, QWidget* parent)
+    : QWidget(parent) {
     m_from = MakeList(fromName, this);
     m_to = MakeList(toName, this);
     auto* buttons = new QVBoxLayout;

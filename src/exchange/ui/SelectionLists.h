@@ -2,7 +2,6 @@
 
 #include <QListWidget>
 #include <QString>
-
 #include <set>
 #include <vector>
 
@@ -14,7 +13,7 @@ namespace hd::exchange::ui {
 // selected or all items across, and items can be dragged from one list to the other.
 class SelectionLists : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kKeyRole = Qt::UserRole;
     static constexpr int kIconRole = Qt::UserRole + 1;
 
@@ -33,10 +32,10 @@ public:
     void MoveSelected(QListWidget* from, QListWidget* to);
     void MoveAll(QListWidget* from, QListWidget* to);
 
-signals:
+  signals:
     void Changed();
 
-private:
+  private:
     QListWidget* m_from;
     QListWidget* m_to;
 };

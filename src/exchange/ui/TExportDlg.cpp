@@ -1,11 +1,5 @@
 #include "exchange/ui/TExportDlg.h"
 
-#include "base/ResultText.h"
-#include "exchange/AddressBookExchange.h"
-#include "exchange/ICalendarWriter.h"
-#include "exchange/VCardWriter.h"
-#include "exchange/ui/SelectionLists.h"
-
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -23,16 +17,26 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/ResultText.h"
+#include "exchange/AddressBookExchange.h"
+#include "exchange/ICalendarWriter.h"
+#include "exchange/VCardWriter.h"
+#include "exchange/ui/SelectionLists.h"
+
 namespace hd::exchange::ui {
 namespace {
 
-QString Res(const base::TextSource& texts, int n) { return QString::fromStdString(texts.Text(n)); }
+QString Res(const base::TextSource& texts, int n) {
+    return QString::fromStdString(texts.Text(n));
+}
 
 const char* const kConvertHint =
-    "Если в слове будет найдена хотя-бы одна русская буква, то все английские буквы будут перетранслированы в "
+    "Если в слове будет найдена хотя-бы одна русская буква, то все английские буквы будут перетранслированы "
+    "в "
     "русские (по возможности)";
 const char* const kCapitaliseHint =
-    "Все русские слова переводятся в нижний регистр, после чего первая буква делается заглавной. На следующей "
+    "Все русские слова переводятся в нижний регистр, после чего первая буква делается заглавной. На "
+    "следующей "
     "странице результаты можно подправить.";
 
 QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
@@ -107,7 +111,8 @@ void TExportDlg::BuildPages() {
     QVBoxLayout* convert = addPage("ConvertResult");
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("DBGridPro1"));
-    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Имя"), QStringLiteral("Имя после конвертации")});
+    m_grid->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Имя"), QStringLiteral("Имя после конвертации")});
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
@@ -162,8 +167,9 @@ void TExportDlg::BuildPages() {
     connect(browseFile, &QPushButton::clicked, this, [this] {
         const bool schedule = ScheduleChosen();
         const bool modern = Destination() == kDestModern;
-        const QString filter = modern ? (schedule ? QStringLiteral("iCalendar (*.ics)") : QStringLiteral("vCard (*.vcf)"))
-                                      : (schedule ? QStringLiteral("*.sch") : QStringLiteral("*.qtx"));
+        const QString filter =
+            modern ? (schedule ? QStringLiteral("iCalendar (*.ics)") : QStringLiteral("vCard (*.vcf)"))
+                   : (schedule ? QStringLiteral("*.sch") : QStringLiteral("*.qtx"));
         QString name;
         if (m_context.chooseFile) {
             name = m_context.chooseFile(true, filter, m_edFileName->text());
@@ -192,8 +198,9 @@ void TExportDlg::BuildPages() {
     file->addWidget(m_folderRow);
     file->addStretch();
     connect(browseFolder, &QPushButton::clicked, this, [this] {
-        const QString folder = m_context.chooseFolder ? m_context.chooseFolder(m_edFolder->text())
-                                                      : QFileDialog::getExistingDirectory(this, QString(), m_edFolder->text());
+        const QString folder = m_context.chooseFolder
+                                   ? m_context.chooseFolder(m_edFolder->text())
+                                   : QFileDialog::getExistingDirectory(this, QString(), m_edFolder->text());
         if (!folder.isEmpty()) m_edFolder->setText(folder);
     });
 
@@ -213,7 +220,8 @@ void TExportDlg::BuildPages() {
     connect(m_btnNext, &QPushButton::clicked, this, &TExportDlg::NextClick);
     connect(m_btnExport, &QPushButton::clicked, this, &TExportDlg::ExportClick);
     connect(close, &QPushButton::clicked, this, &TExportDlg::CloseClick);
-    for (QRadioButton* b : m_destButtons) connect(b, &QRadioButton::toggled, this, [this] { UpdateButtons(); });
+    for (QRadioButton* b : m_destButtons)
+        connect(b, &QRadioButton::toggled, this, [this] { UpdateButtons(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_pages);
@@ -223,14 +231,20 @@ void TExportDlg::BuildPages() {
 
 QString TExportDlg::DestinationName(int dest) const {
     switch (dest) {
-        case kDestAddressBook: return QStringLiteral("Outlook");
-        case kDestInternal: return QStringLiteral("Внутренний формат HandsetDesk");
-        case kDestVCard: return QStringLiteral("vCard (файл на каждый контакт)");
-        default: return QStringLiteral("Один файл vCard 3.0 / iCalendar");
+        case kDestAddressBook:
+            return QStringLiteral("Outlook");
+        case kDestInternal:
+            return QStringLiteral("Внутренний формат HandsetDesk");
+        case kDestVCard:
+            return QStringLiteral("vCard (файл на каждый контакт)");
+        default:
+            return QStringLiteral("Один файл vCard 3.0 / iCalendar");
     }
 }
 
-int TExportDlg::CurrentPage() const { return m_pages->currentIndex(); }
+int TExportDlg::CurrentPage() const {
+    return m_pages->currentIndex();
+}
 
 int TExportDlg::Destination() const {
     for (int d = 0; d < 4; ++d)
@@ -238,7 +252,9 @@ int TExportDlg::Destination() const {
     return kDestInternal;
 }
 
-bool TExportDlg::ScheduleChosen() const { return m_rbSchedule->isChecked(); }
+bool TExportDlg::ScheduleChosen() const {
+    return m_rbSchedule->isChecked();
+}
 
 void TExportDlg::GoTo(int page) {
     m_pages->setCurrentIndex(page);
@@ -249,15 +265,27 @@ void TExportDlg::NextClick() {
     const int page = CurrentPage();
     m_history.push_back(page);
     switch (page) {
-        case kPageKind: EnterSource(); break;
-        case kPageSource: EnterOptions(); break;
-        case kPageOptions:
-            if (ScheduleChosen()) EnterRecords();
-            else EnterConvert();
+        case kPageKind:
+            EnterSource();
             break;
-        case kPageConvert: EnterRecords(); break;
-        case kPageRecords: EnterFile(); break;
-        default: m_history.pop_back(); break;
+        case kPageSource:
+            EnterOptions();
+            break;
+        case kPageOptions:
+            if (ScheduleChosen())
+                EnterRecords();
+            else
+                EnterConvert();
+            break;
+        case kPageConvert:
+            EnterRecords();
+            break;
+        case kPageRecords:
+            EnterFile();
+            break;
+        default:
+            m_history.pop_back();
+            break;
     }
 }
 
@@ -389,13 +417,14 @@ bool TExportDlg::RunExport() {
             if (!m_context.addressBook) return false;
             return schedule ? ExportTasksToAddressBook(*m_context.addressBook, m_tables, keys,
                                                        m_context.session.prompter, progress)
-                            : ExportContactsToAddressBook(*m_context.addressBook, m_tables, *m_context.store, keys,
-                                                          m_context.session.handsetGeneration,
+                            : ExportContactsToAddressBook(*m_context.addressBook, m_tables, *m_context.store,
+                                                          keys, m_context.session.handsetGeneration,
                                                           m_context.session.prompter, progress);
         case kDestInternal:
             return fileResult(schedule ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress)
-                                       : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store, keys,
-                                                                     m_context.session.handsetModel, texts, progress));
+                                       : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store,
+                                                                     keys, m_context.session.handsetModel,
+                                                                     texts, progress));
         case kDestVCard: {
             if (keys.empty()) return true;
             QStringList written;
@@ -407,9 +436,11 @@ bool TExportDlg::RunExport() {
             if (keys.empty()) return true;
             QString name = m_edFileName->text().trimmed();
             if (name.isEmpty()) return fileResult(kExportNoFile);
-            if (QFileInfo(name).suffix().isEmpty()) name += schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf");
-            const QByteArray data = schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
-                                             : VCard30(m_tables.ContactsFor(*m_context.store, keys, texts));
+            if (QFileInfo(name).suffix().isEmpty())
+                name += schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf");
+            const QByteArray data =
+                schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
+                         : VCard30(m_tables.ContactsFor(*m_context.store, keys, texts));
             return fileResult(WriteFileSafely(name, data) ? kExportDone : kExportOpenFailed);
         }
     }
@@ -422,8 +453,9 @@ void TExportDlg::ExportClick() {
         if (Destination() == kDestInternal && !name.isEmpty() && QFileInfo(name).suffix().isEmpty())
             name += ScheduleChosen() ? QStringLiteral(".sch") : QStringLiteral(".qtx");
         if (!name.isEmpty() && QFileInfo::exists(name) &&
-            m_context.session.prompter.Show({base::CaptionQuestion(texts), texts.Text(337), base::MessageIcon::Question,
-                                             base::Buttons::YesNo, base::Answer::No}) != base::Answer::Yes)
+            m_context.session.prompter.Show({base::CaptionQuestion(texts), texts.Text(337),
+                                             base::MessageIcon::Question, base::Buttons::YesNo,
+                                             base::Answer::No}) != base::Answer::Yes)
             return;
     }
     m_context.progress.SetLabels(texts.Text(215), {});

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QDialog>
+#include <vector>
+
 #include "exchange/ExchangeSettings.h"
 #include "exchange/ExportTables.h"
 #include "exchange/ui/ExchangeContext.h"
-
-#include <QDialog>
-
-#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -24,7 +23,7 @@ class SelectionLists;
 // to export and the file or folder; then the chosen writer. Works on copies of the tables only.
 class TExportDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum Page { kPageKind = 0, kPageSource, kPageOptions, kPageConvert, kPageRecords, kPageFile };
     enum Dest { kDestAddressBook = 0, kDestInternal = 1, kDestVCard = 2, kDestModern = 3 };
 
@@ -35,13 +34,13 @@ public:
     bool ScheduleChosen() const;
     const ExportTables& Tables() const { return m_tables; }
 
-public slots:
+  public slots:
     void NextClick();
     void BackClick();
     void ExportClick();
     void CloseClick();
 
-private:
+  private:
     void BuildPages();
     void GoTo(int page);
     void EnterSource();

@@ -1,13 +1,5 @@
 #include "exchange/ui/TImportDlg.h"
 
-#include "base/ResultText.h"
-#include "exchange/AddressBookExchange.h"
-#include "exchange/VCardReader.h"
-#include "exchange/ui/SelectionLists.h"
-#include "exchange/ui/TruncatedNameDelegate.h"
-#include "phone/ModelTable.h"
-#include "phonebook/PhonebookFile.h"
-
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -19,10 +11,20 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "base/ResultText.h"
+#include "exchange/AddressBookExchange.h"
+#include "exchange/VCardReader.h"
+#include "exchange/ui/SelectionLists.h"
+#include "exchange/ui/TruncatedNameDelegate.h"
+#include "phone/ModelTable.h"
+#include "phonebook/PhonebookFile.h"
+
 namespace hd::exchange::ui {
 namespace {
 
-QString Res(const base::TextSource& texts, int n) { return QString::fromStdString(texts.Text(n)); }
+QString Res(const base::TextSource& texts, int n) {
+    return QString::fromStdString(texts.Text(n));
+}
 
 QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
     auto* b = new QRadioButton(text, parent);
@@ -53,7 +55,9 @@ TImportDlg::TImportDlg(ExchangeContext& context, QWidget* parent) : QDialog(pare
     GoTo(kPageSource);
 }
 
-bool TImportDlg::FixedTruncPart() const { return m_context.session.Model().phonebookWriteVariant != 0; }
+bool TImportDlg::FixedTruncPart() const {
+    return m_context.session.Model().phonebookWriteVariant != 0;
+}
 
 void TImportDlg::BuildPages() {
     const auto& texts = m_context.session.texts;
@@ -106,8 +110,9 @@ void TImportDlg::BuildPages() {
                                                               : Res(t, 207);
         const QString name = m_context.chooseFile
                                  ? m_context.chooseFile(false, filter, m_edFileName->text())
-                                 : QFileDialog::getOpenFileName(this, QString(), m_edFileName->text(),
-                                                                QString(filter).replace(QLatin1Char('|'), QStringLiteral(";;")));
+                                 : QFileDialog::getOpenFileName(
+                                       this, QString(), m_edFileName->text(),
+                                       QString(filter).replace(QLatin1Char('|'), QStringLiteral(";;")));
         if (!name.isEmpty()) m_edFileName->setText(name);
     });
 
@@ -168,13 +173,18 @@ void TImportDlg::BuildPages() {
 
 QString TImportDlg::SourceName(int source) const {
     switch (source) {
-        case kSourceAddressBook: return QStringLiteral("Outlook");
-        case kSourceInternal: return QStringLiteral("Внутренний формат HandsetDesk");
-        default: return QStringLiteral("Файл vCard (2.1 или 3.0)");
+        case kSourceAddressBook:
+            return QStringLiteral("Outlook");
+        case kSourceInternal:
+            return QStringLiteral("Внутренний формат HandsetDesk");
+        default:
+            return QStringLiteral("Файл vCard (2.1 или 3.0)");
     }
 }
 
-int TImportDlg::CurrentPage() const { return m_pages->currentIndex(); }
+int TImportDlg::CurrentPage() const {
+    return m_pages->currentIndex();
+}
 
 int TImportDlg::SourceChoice() const {
     for (int s = 0; s < 3; ++s)
@@ -182,7 +192,9 @@ int TImportDlg::SourceChoice() const {
     return kSourceInternal;
 }
 
-bool TImportDlg::ScheduleChosen() const { return m_rbSchedule->isChecked(); }
+bool TImportDlg::ScheduleChosen() const {
+    return m_rbSchedule->isChecked();
+}
 
 ImportDestination TImportDlg::Destination() const {
     if (m_rbSim->isChecked() && !ScheduleChosen()) return ImportDestination::Sim;
@@ -205,8 +217,12 @@ void TImportDlg::NextClick() {
     const int page = CurrentPage();
     m_history.push_back(page);
     switch (page) {
-        case kPageSource: EnterKind(); break;
-        case kPageKind: EnterOptionsInt(); break;
+        case kPageSource:
+            EnterKind();
+            break;
+        case kPageKind:
+            EnterOptionsInt();
+            break;
         case kPageOptionsInt:
             if (SourceChoice() == kSourceAddressBook) {
                 if (!ReadSource()) {
@@ -225,8 +241,12 @@ void TImportDlg::NextClick() {
             }
             EnterRecords();
             break;
-        case kPageRecords: EnterOptions2(); break;
-        default: m_history.pop_back(); break;
+        case kPageRecords:
+            EnterOptions2();
+            break;
+        default:
+            m_history.pop_back();
+            break;
     }
 }
 
@@ -261,8 +281,8 @@ void TImportDlg::EnterOptionsInt() {
 
 void TImportDlg::EnterFile() {
     if (m_edFileName->text().isEmpty() && SourceChoice() == kSourceInternal)
-        m_edFileName->setText(
-            QString::fromStdString(ScheduleChosen() ? m_settings.lastFileNameSch : m_settings.lastFileNamePB));
+        m_edFileName->setText(QString::fromStdString(ScheduleChosen() ? m_settings.lastFileNameSch
+                                                                      : m_settings.lastFileNamePB));
     GoTo(kPageFile);
 }
 
@@ -275,7 +295,8 @@ bool TImportDlg::ReadSource() {
         if (ScheduleChosen()) {
             ReadAddressBookTasks(*m_context.addressBook, m_tables, m_cbUpCase->isChecked(), session);
         } else {
-            ReadAddressBookContacts(*m_context.addressBook, m_tables, Destination(), m_cbUpCase->isChecked(), session);
+            ReadAddressBookContacts(*m_context.addressBook, m_tables, Destination(), m_cbUpCase->isChecked(),
+                                    session);
         }
         return true;
     }
@@ -301,7 +322,9 @@ bool TImportDlg::ReadSource() {
         }
         for (const ScheduleReadItem& item : items) {
             if (item.badFields.isEmpty()) continue;
-            Message(QStringLiteral("\"%1\": неверное значение (%2)").arg(item.item.body, item.badFields.join(", ")), true);
+            Message(QStringLiteral("\"%1\": неверное значение (%2)")
+                        .arg(item.item.body, item.badFields.join(", ")),
+                    true);
         }
         m_tables.ReadScheduleFile(items, session);
         m_settings.lastFileNameSch = m_edFileName->text().toStdString();
@@ -324,7 +347,8 @@ void TImportDlg::EnterRecords() {
             m_lists->Offer(static_cast<int>(i), m_tables.schedule[i].body, 1);
     } else {
         const bool addressBook = SourceChoice() == kSourceAddressBook;
-        for (const ImportContact& c : m_tables.contacts) m_lists->Offer(c.id, c.name, addressBook ? 255 : c.mediaType);
+        for (const ImportContact& c : m_tables.contacts)
+            m_lists->Offer(c.id, c.name, addressBook ? 255 : c.mediaType);
     }
     GoTo(kPageRecords);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QDialog>
+#include <vector>
+
 #include "exchange/ContactImporter.h"
 #include "exchange/ExchangeSettings.h"
 #include "exchange/ImportTables.h"
 #include "exchange/ui/ExchangeContext.h"
-
-#include <QDialog>
-
-#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -24,7 +23,7 @@ class SelectionLists;
 // records already on the phone; then the contact or schedule writer.
 class TImportDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum Page { kPageSource = 0, kPageKind, kPageOptionsInt, kPageFile, kPageRecords, kPageOptions2 };
     enum Source { kSourceAddressBook = 0, kSourceInternal = 1, kSourceVCard = 2 };
 
@@ -36,13 +35,13 @@ public:
     const ImportTables& Tables() const { return m_tables; }
     const ImportReport& Report() const { return m_report; }
 
-public slots:
+  public slots:
     void NextClick();
     void BackClick();
     void ImportClick();
     void CloseClick();
 
-private:
+  private:
     void BuildPages();
     void GoTo(int page);
     void EnterKind();

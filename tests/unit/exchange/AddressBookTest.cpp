@@ -1,16 +1,18 @@
+#include <gtest/gtest.h>
+
 #include "exchange/AddressBookExchange.h"
 #include "exchange/MemoryAddressBook.h"
 #include "support/ClientSession.h"
 
-#include <gtest/gtest.h>
-
 namespace hd::exchange {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 class AddressBookExport : public ::testing::Test {
-protected:
+  protected:
     int AddContact(const QString& name, const std::vector<std::pair<int, QString>>& numbers) {
         phonebook::Contact c;
         c.id = store.TakeContactId();
@@ -59,7 +61,8 @@ TEST_F(AddressBookExport, ThirdMobileNumberGoesIntoASecondContactOfTheSameName) 
 TEST_F(AddressBookExport, ClearsThePropertiesOfTheGenerationAndQuotesNames) {
     const QString name = U("Анна \"Аня\"");
     const int id = AddContact(name, {{1, "w"}, {6, "www"}});
-    MemoryItem& old = book.Contacts().AddItem({{"FullName", name}, {"BusinessFaxNumber", "fax"}, {"Email2Address", "e"}});
+    MemoryItem& old =
+        book.Contacts().AddItem({{"FullName", name}, {"BusinessFaxNumber", "fax"}, {"Email2Address", "e"}});
     tables.CopyPhonebook(store);
     tables.ConvertAll(false, false);
     ASSERT_TRUE(ExportContactsToAddressBook(book, tables, store, {id}, 1, prompter, progress));
@@ -74,7 +77,8 @@ TEST_F(AddressBookExport, ClearsThePropertiesOfTheGenerationAndQuotesNames) {
 }
 
 TEST_F(AddressBookExport, TasksFoundBySubject) {
-    tables.CopySchedule({{3, QDate(2026, 5, 1), QTime(10, 0), true, U("Позвонить"), 1, QDate(2026, 4, 1), QTime(9, 45)}});
+    tables.CopySchedule(
+        {{3, QDate(2026, 5, 1), QTime(10, 0), true, U("Позвонить"), 1, QDate(2026, 4, 1), QTime(9, 45)}});
     tables.ConvertAll(false, false);
     ASSERT_TRUE(ExportTasksToAddressBook(book, tables, {3}, prompter, progress));
     ASSERT_TRUE(ExportTasksToAddressBook(book, tables, {3}, prompter, progress));
@@ -95,8 +99,9 @@ TEST(AddressBookImport, PropertiesPerGenerationAndNumberCleaning) {
                                                 {"WebPage", "http://x.ru"}});
     item.failingProperty = QStringLiteral("HomeTelephoneNumber");
     // A second folder with a contact of the same name joins the first.
-    book.AddStore(U("Архив")).AddFolder(U("Контакты"), kItemContact).AddItem(
-        {{"FullName", U("Иванов ivan")}, {"BusinessTelephoneNumber", "123+4"}});
+    book.AddStore(U("Архив"))
+        .AddFolder(U("Контакты"), kItemContact)
+        .AddItem({{"FullName", U("Иванов ivan")}, {"BusinessTelephoneNumber", "123+4"}});
     for (const int generation : {1, 2}) {
         test::ClientSession client;
         client.session.handsetGeneration = generation;
@@ -108,7 +113,8 @@ TEST(AddressBookImport, PropertiesPerGenerationAndNumberCleaning) {
         EXPECT_EQ(tables.contacts[0].name, U("ИВАНОВ ivan"));
         std::vector<std::string> numbers;
         for (const ImportNumber& n : tables.numbers)
-            numbers.push_back(std::to_string(n.type) + ":" + n.num.toStdString() + ":" + std::to_string(n.numFormat));
+            numbers.push_back(std::to_string(n.type) + ":" + n.num.toStdString() + ":" +
+                              std::to_string(n.numFormat));
         if (generation == 1) {
             EXPECT_EQ(numbers, (std::vector<std::string>{"0:+79161234567:145", "0:84950000001:129",
                                                          "3:Ivan.Petrov@example.ru:129", "1:1234:129"}));
@@ -140,7 +146,9 @@ TEST(AddressBookImport, Tasks) {
     EXPECT_EQ(s.type, kScheduleNote);
 }
 
-TEST(AddressBook, NoDesktopAddressBookOnThisPlatform) { EXPECT_EQ(CreateDesktopAddressBook(), nullptr); }
+TEST(AddressBook, NoDesktopAddressBookOnThisPlatform) {
+    EXPECT_EQ(CreateDesktopAddressBook(), nullptr);
+}
 
 }  // namespace
 }  // namespace hd::exchange

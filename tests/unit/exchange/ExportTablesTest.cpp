@@ -1,12 +1,14 @@
+#include <gtest/gtest.h>
+
 #include "base/TextSource.h"
 #include "exchange/ExportTables.h"
-
-#include <gtest/gtest.h>
 
 namespace hd::exchange {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 TEST(ExportTables, PhonebookFileRecordsCarryTheExportNameAndKeepContactsApart) {
     phonebook::PhonebookStore store;

@@ -1,12 +1,14 @@
+#include <gtest/gtest.h>
+
 #include "exchange/ImportTables.h"
 #include "support/ClientSession.h"
-
-#include <gtest/gtest.h>
 
 namespace hd::exchange {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 TEST(ImportTables, PhonebookFileRecordsByGeneration) {
     phonebook::QtxFile file;

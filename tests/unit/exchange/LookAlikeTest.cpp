@@ -1,6 +1,6 @@
-#include "exchange/LookAlike.h"
-
 #include <gtest/gtest.h>
+
+#include "exchange/LookAlike.h"
 
 namespace hd::exchange {
 namespace {
@@ -28,11 +28,13 @@ TEST(LookAlike, ConvertsOnlyWordsWithRussianLetters) {
         {"..Ж", false, "..Ж"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LookAlikeToCyrillic(QString::fromUtf8(c.in), c.capitalise), QString::fromUtf8(c.out)) << c.in;
+        EXPECT_EQ(LookAlikeToCyrillic(QString::fromUtf8(c.in), c.capitalise), QString::fromUtf8(c.out))
+            << c.in;
 }
 
 TEST(LookAlike, UpperCasesRussianWordsOnly) {
-    EXPECT_EQ(UpperCaseRussianWords(QString::fromUtf8("Иванов john, пётр")), QString::fromUtf8("ИВАНОВ john, ПЁТР"));
+    EXPECT_EQ(UpperCaseRussianWords(QString::fromUtf8("Иванов john, пётр")),
+              QString::fromUtf8("ИВАНОВ john, ПЁТР"));
 }
 
 }  // namespace

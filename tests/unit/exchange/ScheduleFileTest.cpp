@@ -1,27 +1,30 @@
-#include "exchange/ExportTables.h"
-#include "exchange/ICalendarWriter.h"
-#include "exchange/ScheduleFile.h"
-#include "exchange/VCardWriter.h"
-#include "PythonReader.h"
+#include <gtest/gtest.h>
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "PythonReader.h"
+#include "exchange/ExportTables.h"
+#include "exchange/ICalendarWriter.h"
+#include "exchange/ScheduleFile.h"
+#include "exchange/VCardWriter.h"
 
 namespace hd::exchange {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 std::vector<ScheduleItem> SampleItems() {
     return {{7, QDate(2026, 3, 14), QTime(9, 30), true, U("Встреча с Иваном, офис; 3 этаж"), kScheduleNote,
              QDate(2026, 1, 2), QTime(9, 15)},
-            {8, QDate(1980, 5, 20), QTime(0, 0), false, U("ДР Мамы"), kScheduleBirthday, QDate(2025, 12, 31), QTime()},
-            {9, QDate(2026, 7, 1), QTime(23, 45), true, QString(300, QChar(u'ж')), kScheduleNote, QDate(2026, 6, 1),
-             QTime(23, 50)}};
+            {8, QDate(1980, 5, 20), QTime(0, 0), false, U("ДР Мамы"), kScheduleBirthday, QDate(2025, 12, 31),
+             QTime()},
+            {9, QDate(2026, 7, 1), QTime(23, 45), true, QString(300, QChar(u'ж')), kScheduleNote,
+             QDate(2026, 6, 1), QTime(23, 50)}};
 }
 
 TEST(ScheduleFile, WriterSizesCutAndReadBack) {
@@ -46,7 +49,8 @@ TEST(ScheduleFile, WriterSizesCutAndReadBack) {
     ASSERT_EQ(data.size(), 24 + 2 * 272);
     EXPECT_EQ(data.left(16), QByteArray("VORN\x18\x00\x10\x01\x02\x00\x00\x00\x02\x00\x00\x00", 16));
     const char* r = data.constData() + 24 + 272;  // the second record is item 7
-    EXPECT_EQ(QByteArray(r, 16), QByteArray("\x07\x00\x0E\x03\xEA\x07\x1E\x09\x01\x0F\x09\x01\xEA\x07\x01\x02", 16));
+    EXPECT_EQ(QByteArray(r, 16),
+              QByteArray("\x07\x00\x0E\x03\xEA\x07\x1E\x09\x01\x0F\x09\x01\xEA\x07\x01\x02", 16));
     // The 300-character text is cut to 255 bytes and terminated.
     const char* first = data.constData() + 24;
     EXPECT_EQ(qstrnlen(first + 16, 256), 255u);
@@ -79,9 +83,9 @@ TEST(ScheduleFile, ReaderRefusesBadFilesAndZeroesBadDates) {
     EXPECT_EQ(ParseSchedule(data.left(24 + 271), QDate(2026, 1, 1), items), base::rc::kFileFormat);
     EXPECT_EQ(ParseSchedule(data.left(10), QDate(2026, 1, 1), items), base::rc::kFileFormat);
 
-    data[24 + 3] = 13;  // month 13
-    data[24 + 7] = 25;  // hour 25
-    data[24 + 14] = 0;  // creation month 0
+    data[24 + 3] = 13;     // month 13
+    data[24 + 7] = 25;     // hour 25
+    data[24 + 14] = 0;     // creation month 0
     data[24 + 271] = 'x';  // an unterminated text ends at the field
     ASSERT_EQ(ParseSchedule(data, QDate(2026, 1, 1), items), 0);
     ASSERT_EQ(items.size(), 1u);
@@ -97,7 +101,8 @@ TEST(ICalendar, ReadBackByIcalendar) {
     const QString path = dir.filePath("s.ics");
     std::vector<ScheduleItem> items = SampleItems();
     items[2].body = U("Длинная заметка ") + QString(80, QChar(u'ю'));
-    ASSERT_TRUE(WriteFileSafely(path, ScheduleToICalendar(items, QDateTime(QDate(2026, 12, 13), QTime(2, 0), Qt::UTC))));
+    ASSERT_TRUE(WriteFileSafely(
+        path, ScheduleToICalendar(items, QDateTime(QDate(2026, 12, 13), QTime(2, 0), Qt::UTC))));
     const char* code = R"(
 import json, sys, icalendar
 cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())

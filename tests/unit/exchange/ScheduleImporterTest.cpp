@@ -1,27 +1,33 @@
-#include "exchange/ScheduleImporter.h"
-#include "support/ClientSession.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "exchange/ScheduleImporter.h"
+#include "support/ClientSession.h"
+
 namespace hd::exchange {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 // The organizer commands as a handset would take them: a call log, new indexes counting up, and
 // refusals on request.
 class RecordingCommands final : public ScheduleCommands {
-public:
+  public:
     explicit RecordingCommands(int variant) : m_variant(variant) {}
     int OrganizerVariant() const override { return m_variant; }
     base::ResultCode DeleteItem(int kind, int index) override {
         calls.push_back("delete " + std::to_string(kind) + " " + std::to_string(index));
         return refuseDelete ? 23 : 0;
     }
-    base::ResultCode AddItem(const ScheduleItem& item, int& newIndex) override { return Write("add", item, newIndex); }
-    base::ResultCode SetTask(const ScheduleItem& item, int& newIndex) override { return Write("task", item, newIndex); }
+    base::ResultCode AddItem(const ScheduleItem& item, int& newIndex) override {
+        return Write("add", item, newIndex);
+    }
+    base::ResultCode SetTask(const ScheduleItem& item, int& newIndex) override {
+        return Write("task", item, newIndex);
+    }
     base::ResultCode SetAnniversary(const ScheduleItem& item, int& newIndex) override {
         return Write("anniversary", item, newIndex);
     }
@@ -30,7 +36,7 @@ public:
     bool refuseWrite = false;
     bool refuseDelete = false;
 
-private:
+  private:
     base::ResultCode Write(const char* what, const ScheduleItem& item, int& newIndex) {
         calls.push_back(std::string(what) + " " + item.body.toStdString());
         if (refuseWrite) return 23;
@@ -42,7 +48,7 @@ private:
 };
 
 class VectorRows final : public ScheduleRows {
-public:
+  public:
     int Count() const override { return static_cast<int>(rows.size()); }
     ScheduleItem At(int row) const override { return rows[static_cast<std::size_t>(row)]; }
     void Update(int row, const ScheduleItem& item) override { rows[static_cast<std::size_t>(row)] = item; }
@@ -55,7 +61,7 @@ ScheduleItem Item(int index, const char* body, int type = kScheduleNote) {
 }
 
 class ScheduleImport : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         client.link.SetSleep([](int) {});
         table.rows = {Item(5, "Встреча"), Item(7, "ДР", kScheduleBirthday)};
@@ -68,7 +74,9 @@ protected:
 
 TEST_F(ScheduleImport, ReplacesByTextOrAddsPerVariant) {
     RecordingCommands one(1);
-    ASSERT_EQ(ImportSchedule(table, one, client.session, {Item(0, " Встреча "), Item(0, "Новая")}, 1, progress, report), 0);
+    ASSERT_EQ(ImportSchedule(table, one, client.session, {Item(0, " Встреча "), Item(0, "Новая")}, 1,
+                             progress, report),
+              0);
     EXPECT_EQ(one.calls, (std::vector<std::string>{"add Встреча", "delete 1 4", "add Новая"}));
     ASSERT_EQ(table.rows.size(), 3u);
     EXPECT_EQ(table.rows[0].index, 101);
@@ -77,7 +85,9 @@ TEST_F(ScheduleImport, ReplacesByTextOrAddsPerVariant) {
     EXPECT_EQ(report.added, 1);
 
     RecordingCommands two(2);
-    ASSERT_EQ(ImportSchedule(table, two, client.session, {Item(0, "ДР", kScheduleBirthday)}, 1, progress, report), 0);
+    ASSERT_EQ(
+        ImportSchedule(table, two, client.session, {Item(0, "ДР", kScheduleBirthday)}, 1, progress, report),
+        0);
     EXPECT_EQ(two.calls, (std::vector<std::string>{"anniversary ДР", "delete 2 7"}));
     RecordingCommands asNew(2);
     ASSERT_EQ(ImportSchedule(table, asNew, client.session, {Item(0, "Новая")}, 3, progress, report), 0);

@@ -1,10 +1,4 @@
-#include "exchange/VCardReader.h"
-#include "exchange/VCardWriter.h"
-#include "media/CodePage.h"
-#include "PythonReader.h"
-
-#include "base/Prompter.h"
-#include "base/TextSource.h"
+#include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
@@ -12,25 +6,37 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include "PythonReader.h"
+#include "base/Prompter.h"
+#include "base/TextSource.h"
+#include "exchange/VCardReader.h"
+#include "exchange/VCardWriter.h"
+#include "media/CodePage.h"
 
 namespace hd::exchange {
 namespace {
 
-QString U(const char* s) { return QString::fromUtf8(s); }
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
 
 TEST(VCardWriter, LinesPerNumberKind) {
     struct Case {
         int kind;
         const char* line;
     };
-    const Case cases[] = {{0, "TEL;CELL:+7916\r\n"}, {1, "TEL;WORK:+7916\r\n"}, {2, "TEL;HOME:+7916\r\n"},
-                          {3, "EMAIL;INTERNET;PREF:+7916\r\n"}, {4, "TEL;FAX:+7916\r\n"}, {5, "TEL:+7916\r\n"},
-                          {6, ""}, {9, ""}};
+    const Case cases[] = {{0, "TEL;CELL:+7916\r\n"},
+                          {1, "TEL;WORK:+7916\r\n"},
+                          {2, "TEL;HOME:+7916\r\n"},
+                          {3, "EMAIL;INTERNET;PREF:+7916\r\n"},
+                          {4, "TEL;FAX:+7916\r\n"},
+                          {5, "TEL:+7916\r\n"},
+                          {6, ""},
+                          {9, ""}};
     for (const Case& c : cases) {
         const QByteArray card = VCard21({U("Анна"), {{c.kind, QStringLiteral("+7916")}}}, VCardCharset::Utf8);
-        EXPECT_EQ(card, QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8:") + U("Анна").toUtf8() + "\r\n" +
-                            c.line + "END:VCARD\r\n")
+        EXPECT_EQ(card, QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8:") + U("Анна").toUtf8() +
+                            "\r\n" + c.line + "END:VCARD\r\n")
             << c.kind;
     }
 }
@@ -88,16 +94,21 @@ Lines Strings(const QJsonArray& array) {
 TEST(VCardWriter, FilesReadBackByVobject) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const std::vector<VCardContact> contacts = {
-        {U("Анна Мария"), {{0, "+79161234567"}, {1, "84951112233"}, {2, "84953334455"}, {3, "anna@example.ru"},
-                           {4, "84955556677"}, {5, "112"}}},
-        {U("Анна Мария"), {{0, "+79160000000"}}},
-        {U("../Пётр"), {{0, "+79031112233"}}}};
+    const std::vector<VCardContact> contacts = {{U("Анна Мария"),
+                                                 {{0, "+79161234567"},
+                                                  {1, "84951112233"},
+                                                  {2, "84953334455"},
+                                                  {3, "anna@example.ru"},
+                                                  {4, "84955556677"},
+                                                  {5, "112"}}},
+                                                {U("Анна Мария"), {{0, "+79160000000"}}},
+                                                {U("../Пётр"), {{0, "+79031112233"}}}};
     base::ScriptedPrompter prompter;
     base::BuiltInTexts texts;
     base::NullProgress progress;
     QStringList written;
-    ASSERT_TRUE(WriteVCardFiles(dir.path(), contacts, VCardCharset::Utf8, prompter, texts, progress, written));
+    ASSERT_TRUE(
+        WriteVCardFiles(dir.path(), contacts, VCardCharset::Utf8, prompter, texts, progress, written));
     ASSERT_EQ(written.size(), 3);
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3);
@@ -124,7 +135,8 @@ TEST(VCardWriter, EmptyFolderAndUnwritableFileAreReported) {
     base::BuiltInTexts texts;
     base::NullProgress progress;
     QStringList written;
-    EXPECT_FALSE(WriteVCardFiles(QString(), {{U("A"), {}}}, VCardCharset::Utf8, prompter, texts, progress, written));
+    EXPECT_FALSE(
+        WriteVCardFiles(QString(), {{U("A"), {}}}, VCardCharset::Utf8, prompter, texts, progress, written));
     ASSERT_EQ(prompter.shown.size(), 1u);
     EXPECT_EQ(prompter.shown[0].text, texts.Text(212));
     prompter.shown.clear();
@@ -136,10 +148,13 @@ TEST(VCardWriter, EmptyFolderAndUnwritableFileAreReported) {
 
 TEST(VCardWriter, CombinedFileReadBackByVobject) {
     QTemporaryDir dir;
-    const std::vector<VCardContact> contacts = {
-        {U("Иванов; Иван, \"Ваня\""), {{0, "+79161234567"}, {4, "84955556677"}, {5, "112"}, {3, "i@example.ru"},
-                                         {6, "http://example.ru/a,b"}}},
-        {QString(60, QChar(0x0416)), {{2, "84953334455"}}}};
+    const std::vector<VCardContact> contacts = {{U("Иванов; Иван, \"Ваня\""),
+                                                 {{0, "+79161234567"},
+                                                  {4, "84955556677"},
+                                                  {5, "112"},
+                                                  {3, "i@example.ru"},
+                                                  {6, "http://example.ru/a,b"}}},
+                                                {QString(60, QChar(0x0416)), {{2, "84953334455"}}}};
     const QString path = dir.filePath("all.vcf");
     ASSERT_TRUE(WriteFileSafely(path, VCard30(contacts)));
     const QJsonDocument doc = test::RunPythonJson(QString::fromUtf8(kReadCards), {path});
@@ -149,7 +164,7 @@ TEST(VCardWriter, CombinedFileReadBackByVobject) {
     EXPECT_EQ(cards.at(0).toObject().value("fn").toString(), contacts[0].name);
     EXPECT_EQ(Strings(cards.at(0).toObject().value("numbers").toArray()),
               (Lines{"EMAIL|INTERNET|i@example.ru", "TEL|CELL|+79161234567", "TEL|FAX|84955556677",
-                           "TEL|VOICE|112", "URL||http://example.ru/a,b"}));
+                     "TEL|VOICE|112", "URL||http://example.ru/a,b"}));
     // A folded long name comes back whole.
     EXPECT_EQ(cards.at(1).toObject().value("fn").toString(), contacts[1].name);
     // And our own reader takes back what we wrote.
@@ -165,7 +180,8 @@ TEST(VCardReader, ReadsCardsOfOtherPrograms) {
     media::Utf8ToCodePage("Пётр", cp1251, 1251);
     const QByteArray data =
         "BEGIN:VCARD\r\nVERSION:2.1\r\n"
-        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=98=D0=B2=D0=B0=D0=BD=D0=BE=D0=B2;=D0=98=D0=B2=D0=B0=\r\n"
+        "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=98=D0=B2=D0=B0=D0=BD=D0=BE=D0=B2;=D0=98=D0=B2=D0=B0="
+        "\r\n"
         "=D0=BD;;;\r\n"
         "TEL;CELL;PREF:+7 (916) 123-45-67\r\n"
         "TEL;WORK;FAX:8-495-111-22-33\r\n"
