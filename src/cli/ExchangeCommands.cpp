@@ -16,6 +16,12 @@ namespace {
 
 using phonebook::PhonebookStore;
 
+// The command line's prompter; offline commands have no connection that made one yet.
+base::Prompter& Prompter(CliContext& context) {
+    if (!context.prompter) context.prompter = std::make_unique<CliPrompter>(context.yes);
+    return *context.prompter;
+}
+
 struct ExchangeOptions {
     std::string out;
     std::string charset = "utf8";
@@ -33,7 +39,7 @@ base::ResultCode LoadSource(CliContext& context, PhonebookStore& store, const st
                             std::unique_ptr<phone::Session>& offline, link::Link& offlineLink) {
     base::NullProgress progress;
     if (!qtx.empty()) {
-        offline = std::make_unique<phone::Session>(offlineLink, *context.prompter, context.texts);
+        offline = std::make_unique<phone::Session>(offlineLink, Prompter(context), context.texts);
         return phonebook::LoadPhonebookFile(store, *offline, QString::fromStdString(qtx), progress);
     }
     base::ResultCode result = context.Connect();
@@ -78,7 +84,7 @@ int ExportContacts(CliContext& context, const ExchangeOptions& o, bool combined)
     exchange::WriteVCardFiles(
         QString::fromStdString(o.out), contacts,
         o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8,
-        *context.prompter, context.texts, progress, written);
+        Prompter(context), context.texts, progress, written);
     nlohmann::json files = nlohmann::json::array();
     for (const QString& path : written) files.push_back(path.toStdString());
     if (written.size() < static_cast<qsizetype>(contacts.size()))
