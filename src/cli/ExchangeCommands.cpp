@@ -126,7 +126,7 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
     if (vcard)
         tables.ReadVCards(cards, destination, *context.session);
     else
-        tables.ReadPhonebookFile(qtx, *context.session);
+        tables.ReadPhonebookFile(qtx, *context.session, destination);
     std::vector<int> ids;
     for (const auto& c : tables.contacts) ids.push_back(c.id);
     exchange::ContactImporter importer(store, *context.session);

@@ -54,14 +54,17 @@ std::vector<int> ImportTables::NumbersOf(int id) const {
     return rows;
 }
 
-void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone::Session& session) {
+void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone::Session& session,
+                                     ImportDestination destination) {
     Clear();
     const bool generation2 = session.handsetGeneration == 2;
     for (const phonebook::QtxRecord& record : file.records) {
         const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
         if (FindContact(record.id) < 0) {
             const QString name = NormalisedForPhone(
-                session, CutName(session, record.name, session.phonebookInfo[memory].maxTextLength));
+                session,
+                CutName(session, record.name,
+                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength));
             contacts.push_back(
                 {record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
         }

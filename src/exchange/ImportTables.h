@@ -56,10 +56,12 @@ class ImportTables {
     int FindContact(int id) const;
     std::vector<int> NumbersOf(int id) const;  // rows of `numbers`, in table order
 
-    // A phonebook file: names cut to the limit of the memory they came from and normalised; the
-    // first record of an id makes the contact; every record adds a number. Web addresses (kind
-    // 6) are kept for generation-2 handsets and dropped for older ones, which have no such kind.
-    void ReadPhonebookFile(const phonebook::QtxFile& file, const phone::Session& session);
+    // A phonebook file: names cut to the limit of the memory they will be written to (the one
+    // they came from for the native destination) and normalised; the first record of an id makes
+    // the contact; every record adds a number. Web addresses (kind 6) are kept for generation-2
+    // handsets and dropped for older ones, which have no such kind.
+    void ReadPhonebookFile(const phonebook::QtxFile& file, const phone::Session& session,
+                           ImportDestination destination = ImportDestination::Native);
     // vCards: one contact per card in the destination memory, names cut to its limit and
     // normalised; numbers mapped as the handset generation allows (generation 1: other as
     // mobile, no fax or web address).

@@ -128,6 +128,27 @@ TEST_F(ImportE2E, PhonebookFileIntoSimSkipsExistingNumbers) {
     EXPECT_EQ(Summary(store), book);
 }
 
+TEST_F(ImportE2E, NamesAreCutToTheMemoryTheyGoTo) {
+    nlohmann::json sim = SimCells(10);
+    sim["textLength"] = 12;
+    Start("SGH-C100", {{"SM", sim}, {"ME", {{"cells", nlohmann::json::array()}}}});
+    phonebook::QtxFile file;
+    file.records = {{1, 1, "555", 129, "Константинопольский", 0, 1}};  // from the phone memory, to the SIM
+    exchange::ImportTables tables;
+    tables.ReadPhonebookFile(file, session, exchange::ImportDestination::Sim);
+    exchange::ContactImporter importer(store, session);
+    exchange::ImportReport report;
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
+                              exchange::kModeAddMissing, progress, report),
+              0);
+    EXPECT_TRUE(Errors().empty());
+    // 12 characters on an 8-bit handset, 12 bytes of UTF-8 on the others.
+    const bool eightBit = session.Model().textEncoding == phone::kEncoding8Bit;
+    EXPECT_EQ(Summary(store).at(eightBit ? "SM:Константиноп" : "SM:Конста"),
+              (std::set<std::string>{"0:555@3"}));
+    EXPECT_EQ(Summary(store), Reload());
+}
+
 TEST_F(ImportE2E, UpdateModeOverwritesTheCellTheFileNames) {
     Start("SGH-C100", {{"SM", SimCells(10)}, {"ME", {{"cells", nlohmann::json::array()}}}});
     phonebook::QtxFile file;

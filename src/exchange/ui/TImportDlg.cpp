@@ -335,7 +335,7 @@ bool TImportDlg::ReadSource() {
         Message(Res(texts, 237), true);
         return false;
     }
-    m_tables.ReadPhonebookFile(file, session);
+    m_tables.ReadPhonebookFile(file, session, Destination());
     m_settings.lastFileNamePB = m_edFileName->text().toStdString();
     return true;
 }
