@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 #include "app/CallHistoryHost.h"
+#include "app/ExchangeHost.h"
 #include "app/IrdaHost.h"
 #include "app/MediaToolsHost.h"
 #include "app/MessagesHost.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
         hd::app::MediaToolsHost mediaTools(window);
         hd::app::MessagesHost messages(window, phonebook);
         calls.SetSendMessage([&messages](const QString& number, const QString& name) { messages.SendTo(number, name); });
+        hd::app::ExchangeHost exchange(window, phonebook);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -137,6 +139,19 @@ int main(int argc, char** argv) {
                     QTimer::singleShot(0, [saved] { QApplication::exit(saved ? 0 : 1); });
                 });
                 QTimer::singleShot(0, &window, &hd::app::THandsetDeskForm::SettingsCommand);
+            });
+        }
+        // The same for the export wizard, on its page of converted names.
+        const QString exportPicture = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_EXPORT");
+        if (!exportPicture.isEmpty()) {
+            QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window, [&] {
+                QTimer::singleShot(300, &window, [&] {
+                    QWidget* wizard = exchange.ShowExportForPicture();
+                    QTimer::singleShot(300, wizard, [wizard, exportPicture] {
+                        const bool saved = wizard->grab().save(exportPicture);
+                        QApplication::exit(saved ? 0 : 1);
+                    });
+                });
             });
         }
         status = QApplication::exec();

@@ -107,5 +107,6 @@ void AddMediaCommands(CLI::App& app, CliContext& context);         // media list
 void AddAnimationCommands(CLI::App& app, CliContext& context);  // ani
 void AddEmsCommands(CLI::App& app, CliContext& context);        // ems
 void AddSmsCommands(CLI::App& app, CliContext& context);        // sms
+void AddExchangeCommands(CLI::App& app, CliContext& context);   // export, import
 
 }  // namespace hd::cli

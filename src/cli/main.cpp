@@ -44,6 +44,7 @@ int main(int argc, char** argv) {
     hd::cli::AddAnimationCommands(app, context);
     hd::cli::AddEmsCommands(app, context);
     hd::cli::AddSmsCommands(app, context);
+    hd::cli::AddExchangeCommands(app, context);
 
     try {
         app.parse(argc, argv);

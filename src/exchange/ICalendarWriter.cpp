@@ -1,0 +1,98 @@
+#include "exchange/ICalendarWriter.h"
+
+#include <QCryptographicHash>
+
+namespace hd::exchange {
+namespace {
+
+QString EscapeText(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(';') || c == QLatin1Char(',')) {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (c == QLatin1Char('\n')) {
+            out += QStringLiteral("\\n");
+        } else if (c == QLatin1Char('\r') || (c.unicode() < 0x20 && c != QLatin1Char('\t'))) {
+            continue;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray Folded(const QByteArray& line) {
+    QByteArray out;
+    int start = 0;
+    int limit = 75;
+    while (line.size() - start > limit) {
+        int cut = start + limit;
+        while (cut > start && (static_cast<unsigned char>(line.at(cut)) & 0xC0) == 0x80) --cut;
+        out += line.mid(start, cut - start) + "\r\n ";
+        start = cut;
+        limit = 74;
+    }
+    return out + line.mid(start) + "\r\n";
+}
+
+QByteArray Line(const QString& line) {
+    return Folded(line.toUtf8());
+}
+
+QString Duration(qint64 seconds) {
+    const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
+    const qint64 minutes = (seconds < 0 ? -seconds : seconds) / 60;
+    return sign + QStringLiteral("PT%1M").arg(minutes);
+}
+
+}  // namespace
+
+QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDateTime& stamp) {
+    QByteArray out =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//HandsetDesk//Organizer//EN\r\nCALSCALE:GREGORIAN\r\n";
+    const QString dtStamp = stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    int position = 0;
+    for (const ScheduleItem& item : items) {
+        ++position;
+        if (!item.date.isValid()) continue;
+        const bool birthday = item.type == kScheduleBirthday;
+        const QTime time = item.time.isValid() ? item.time : QTime(0, 0);
+        const QDateTime start(item.date, birthday ? QTime(0, 0) : time, Qt::UTC);
+        // Times are floating (the phone keeps local time); UTC here only keeps daylight saving
+        // out of the alarm offset.
+        // A UID stable across exports of the same item, so that calendars update instead of
+        // duplicating.
+        const QByteArray key =
+            QStringLiteral("%1|%2|%3|%4")
+                .arg(item.type)
+                .arg(item.date.toString(Qt::ISODate), time.toString(Qt::ISODate), item.body)
+                .toUtf8();
+        const QString uid =
+            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24)) +
+            QStringLiteral("-%1@handsetdesk").arg(position);
+        out += "BEGIN:VEVENT\r\n";
+        out += Line(QStringLiteral("UID:") + uid);
+        out += Line(QStringLiteral("DTSTAMP:") + dtStamp);
+        if (birthday) {
+            out +=
+                Line(QStringLiteral("DTSTART;VALUE=DATE:") + item.date.toString(QStringLiteral("yyyyMMdd")));
+            out += "RRULE:FREQ=YEARLY\r\n";
+        } else {
+            out += Line(QStringLiteral("DTSTART:") + start.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
+        }
+        out += Line(QStringLiteral("SUMMARY:") + EscapeText(item.body));
+        if (item.alarm) {
+            const QDateTime alarmAt(item.date, item.alarmTime.isValid() ? item.alarmTime : time, Qt::UTC);
+            out += "BEGIN:VALARM\r\nACTION:DISPLAY\r\n";
+            out += Line(QStringLiteral("DESCRIPTION:") + EscapeText(item.body));
+            out += Line(QStringLiteral("TRIGGER:") + Duration(start.secsTo(alarmAt)));
+            out += "END:VALARM\r\n";
+        }
+        out += "END:VEVENT\r\n";
+    }
+    out += "END:VCALENDAR\r\n";
+    return out;
+}
+
+}  // namespace hd::exchange

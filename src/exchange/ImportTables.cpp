@@ -1,0 +1,114 @@
+#include "exchange/ImportTables.h"
+
+#include "phone/PhoneText.h"
+#include "phonebook/PhonebookTables.h"
+
+namespace hd::exchange {
+
+int DestinationMemory(ImportDestination destination, int sourceMemory) {
+    switch (destination) {
+        case ImportDestination::Phone:
+            return phone::kMemoryPhone;
+        case ImportDestination::Sim:
+            return phone::kMemorySim;
+        case ImportDestination::Native:
+            break;
+    }
+    return sourceMemory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
+}
+
+QString NormalisedForPhone(const phone::Session& session, const QString& text) {
+    if (session.Model().textEncoding != phone::kEncoding8Bit) return text;
+    std::string wire;
+    phone::TextToPhone(session, text.toStdString(), wire);
+    return QString::fromStdString(phone::TextFromPhone(session, wire));
+}
+
+QString CutName(const phone::Session& session, const QString& name, int limit) {
+    if (limit <= 0) return name;
+    if (session.Model().textEncoding == phone::kEncoding8Bit) return name.left(limit);
+    QString cut = name;
+    while (cut.toUtf8().size() > limit) {
+        cut.chop(1);
+        if (!cut.isEmpty() && cut.back().isHighSurrogate()) cut.chop(1);
+    }
+    return cut;
+}
+
+void ImportTables::Clear() {
+    contacts.clear();
+    numbers.clear();
+    schedule.clear();
+}
+
+int ImportTables::FindContact(int id) const {
+    for (std::size_t i = 0; i < contacts.size(); ++i)
+        if (contacts[i].id == id) return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<int> ImportTables::NumbersOf(int id) const {
+    std::vector<int> rows;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+        if (numbers[i].id == id) rows.push_back(static_cast<int>(i));
+    return rows;
+}
+
+void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone::Session& session,
+                                     ImportDestination destination) {
+    Clear();
+    const bool generation2 = session.handsetGeneration == 2;
+    for (const phonebook::QtxRecord& record : file.records) {
+        const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
+        if (FindContact(record.id) < 0) {
+            const QString name = NormalisedForPhone(
+                session,
+                CutName(session, record.name,
+                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength));
+            contacts.push_back(
+                {record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
+        }
+        int type = record.kind;
+        if (type == phonebook::kKindWWW && !generation2) continue;
+        if (type > phonebook::kKindWWW) type = phonebook::kKindMobile;
+        numbers.push_back({record.id, record.number, type, record.index, memory, record.numberType});
+    }
+}
+
+void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
+                              const phone::Session& session) {
+    Clear();
+    const bool generation2 = session.handsetGeneration == 2;
+    const int memory = DestinationMemory(destination, phone::kMemoryPhone);
+    int id = 0;
+    for (const VCardContact& card : cards) {
+        ++id;
+        const QString name = NormalisedForPhone(
+            session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
+        contacts.push_back({0, name, memory, id, NormalisedForPhone(session, card.name.trimmed())});
+        for (const VCardNumber& number : card.numbers) {
+            int type = number.kind;
+            if (!generation2) {
+                if (type == phonebook::kKindOther) type = phonebook::kKindMobile;
+                if (type == phonebook::kKindFax || type == phonebook::kKindWWW) continue;
+            }
+            const QString text = number.number.trimmed();
+            if (text.isEmpty()) continue;
+            const int format = text.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational
+                                                                 : phonebook::kNumberTypeOther;
+            numbers.push_back({id, text, type, 0, memory, format});
+        }
+    }
+}
+
+void ImportTables::ReadScheduleFile(const std::vector<ScheduleReadItem>& items,
+                                    const phone::Session& session) {
+    Clear();
+    for (const ScheduleReadItem& read : items) {
+        ScheduleItem item = read.item;
+        item.body = NormalisedForPhone(session, item.body);
+        schedule.push_back(item);
+    }
+}
+
+}  // namespace hd::exchange

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+#include "exchange/ScheduleFile.h"
+#include "exchange/VCardContact.h"
+#include "phone/Session.h"
+#include "phonebook/PhonebookFile.h"
+
+namespace hd::exchange {
+
+// mdRecordsTemp of the import: a contact read from a source.
+struct ImportContact {
+    int index = 0;
+    QString name;
+    int mediaType = 0;  // 0 SIM, 1 phone memory
+    int id = 0;
+    // The name as the source gave it, before the cut to the memory's limit: a contact the phone
+    // already holds under a longer name is still recognised.
+    QString fullName;
+};
+
+// mdNumbersTemp: one number of a contact read from a source.
+struct ImportNumber {
+    int id = 0;
+    QString num;
+    int type = 0;
+    int index = 0;
+    int mediaType = 0;
+    int numFormat = 129;
+};
+
+// Where imported contacts go ("LastMedia").
+enum class ImportDestination { Native = 0, Phone = 1, Sim = 2 };
+
+// The memory code a destination gives a contact that came from `sourceMemory`.
+int DestinationMemory(ImportDestination destination, int sourceMemory);
+
+// What the list shows for a text on its way to the phone: on an 8-bit handset the text through
+// the translation table there and back; otherwise unchanged.
+QString NormalisedForPhone(const phone::Session& session, const QString& text);
+
+// A name cut to the memory's limit, which counts bytes of what crosses the wire: characters on
+// 8-bit handsets, UTF-8 bytes on the others (no cut when the limit is 0). Whole characters only.
+QString CutName(const phone::Session& session, const QString& name, int limit);
+
+// The import wizard's working tables and the readers that fill them from the sources.
+class ImportTables {
+  public:
+    std::vector<ImportContact> contacts;
+    std::vector<ImportNumber> numbers;
+    std::vector<ScheduleItem> schedule;
+
+    void Clear();
+    int FindContact(int id) const;
+    std::vector<int> NumbersOf(int id) const;  // rows of `numbers`, in table order
+
+    // A phonebook file: names cut to the limit of the memory they will be written to (the one
+    // they came from for the native destination) and normalised; the first record of an id makes
+    // the contact; every record adds a number. Web addresses (kind 6) are kept for generation-2
+    // handsets and dropped for older ones, which have no such kind.
+    void ReadPhonebookFile(const phonebook::QtxFile& file, const phone::Session& session,
+                           ImportDestination destination = ImportDestination::Native);
+    // vCards: one contact per card in the destination memory, names cut to its limit and
+    // normalised; numbers mapped as the handset generation allows (generation 1: other as
+    // mobile, no fax or web address).
+    void ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
+                    const phone::Session& session);
+    // A schedule file's items, texts normalised.
+    void ReadScheduleFile(const std::vector<ScheduleReadItem>& items, const phone::Session& session);
+};
+
+}  // namespace hd::exchange

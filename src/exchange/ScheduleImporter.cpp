@@ -1,0 +1,62 @@
+#include "exchange/ScheduleImporter.h"
+
+#include "phonebook/Retry.h"
+
+namespace hd::exchange {
+
+using base::ResultCode;
+namespace rc = base::rc;
+
+ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone::Session& session,
+                          const std::vector<ScheduleItem>& items, int mode, base::Progress& progress,
+                          ScheduleImportReport& report) {
+    const bool oneList = commands.OrganizerVariant() == 1;
+    const int count = static_cast<int>(items.size());
+    progress.SetLabels(session.texts.Text(239), {});
+    progress.SetBar(count, 0);
+    for (int i = 0; i < count; ++i) {
+        if (progress.AbortRequested()) break;
+        ScheduleItem item = items[static_cast<std::size_t>(i)];
+        item.body = item.body.trimmed();
+        int replaced = -1;
+        if (mode != 3) {
+            for (int row = 0; row < table.Count() && replaced < 0; ++row)
+                if (table.At(row).body == item.body) replaced = row;
+        }
+        int newIndex = 0;
+        const ResultCode written = phonebook::Retry(session, 3, 100, [&] {
+            if (oneList) return commands.AddItem(item, newIndex);
+            return item.type == kScheduleBirthday ? commands.SetAnniversary(item, newIndex)
+                                                  : commands.SetTask(item, newIndex);
+        });
+        if (written != rc::kOk) {
+            phonebook::ShowFailure(session, written);
+            ++report.failed;
+            progress.SetBar(count, i + 1);
+            continue;
+        }
+        item.index = newIndex;
+        if (replaced >= 0) {
+            const ScheduleItem old = table.At(replaced);
+            const ResultCode deleted = phonebook::Retry(session, 3, 100, [&] {
+                return oneList ? commands.DeleteItem(kScheduleNote, old.index - 1)
+                               : commands.DeleteItem(old.type, old.index);
+            });
+            if (deleted != rc::kOk) {
+                // The new item is on the phone; the old one stays too, and both rows show it.
+                phonebook::ShowFailure(session, deleted);
+                table.Append(item);
+            } else {
+                table.Update(replaced, item);
+                ++report.replaced;
+            }
+        } else {
+            table.Append(item);
+            ++report.added;
+        }
+        progress.SetBar(count, i + 1);
+    }
+    return rc::kOk;
+}
+
+}  // namespace hd::exchange

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <vector>
+
+#include "base/Prompter.h"
+#include "base/ResultCode.h"
+#include "exchange/ScheduleItem.h"
+#include "phone/Session.h"
+
+namespace hd::exchange {
+
+// The organizer commands the schedule import needs, by the handset's organizer variant: one
+// item list (variant 1: add, delete by kind 1 and index - 1) or notes and birthdays apart
+// (variants 2 and 3: set task, set anniversary, delete by kind and index). The organizer
+// connects its command functions here; each returns the index the phone gave a new item.
+class ScheduleCommands {
+  public:
+    virtual ~ScheduleCommands() = default;
+    virtual int OrganizerVariant() const = 0;
+    virtual base::ResultCode DeleteItem(int kind, int index) = 0;
+    virtual base::ResultCode AddItem(const ScheduleItem& item, int& newIndex) = 0;
+    virtual base::ResultCode SetTask(const ScheduleItem& item, int& newIndex) = 0;
+    virtual base::ResultCode SetAnniversary(const ScheduleItem& item, int& newIndex) = 0;
+};
+
+// The main schedule table as the import changes it.
+class ScheduleRows {
+  public:
+    virtual ~ScheduleRows() = default;
+    virtual int Count() const = 0;
+    virtual ScheduleItem At(int row) const = 0;
+    virtual void Update(int row, const ScheduleItem& item) = 0;
+    virtual void Append(const ScheduleItem& item) = 0;
+};
+
+struct ScheduleImportReport {
+    int added = 0;
+    int replaced = 0;
+    int failed = 0;
+};
+
+// Writes `items` (the left-hand list, in order) to the phone. Mode 1: an item whose text the main
+// schedule already holds replaces that one, others are added; mode 3: every item is added. A
+// replacement is written first and the old item deleted only after that, so a refused write
+// leaves the old item in place. Every command is tried three times; a failure is shown and the
+// item skipped. The table changes only after the phone confirmed.
+base::ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone::Session& session,
+                                const std::vector<ScheduleItem>& items, int mode, base::Progress& progress,
+                                ScheduleImportReport& report);
+
+}  // namespace hd::exchange

@@ -1,0 +1,481 @@
+#include "exchange/ui/TExportDlg.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "base/ResultText.h"
+#include "exchange/AddressBookExchange.h"
+#include "exchange/ICalendarWriter.h"
+#include "exchange/VCardWriter.h"
+#include "exchange/ui/SelectionLists.h"
+
+namespace hd::exchange::ui {
+namespace {
+
+QString Res(const base::TextSource& texts, int n) {
+    return QString::fromStdString(texts.Text(n));
+}
+
+const char* const kConvertHint =
+    "Если в слове будет найдена хотя-бы одна русская буква, то все английские буквы будут перетранслированы "
+    "в "
+    "русские (по возможности)";
+const char* const kCapitaliseHint =
+    "Все русские слова переводятся в нижний регистр, после чего первая буква делается заглавной. На "
+    "следующей "
+    "странице результаты можно подправить.";
+
+QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
+    auto* b = new QRadioButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    layout->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TExportDlg::TExportDlg(ExchangeContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
+    setObjectName(QStringLiteral("ExportDlg"));
+    if (m_context.settingsFile) m_settings.Read(*m_context.settingsFile);
+    BuildPages();
+    // Without an address book its choice is off and the own format takes its place.
+    if (!m_context.addressBook) {
+        m_destButtons[kDestAddressBook]->setEnabled(false);
+        if (m_settings.lastDest == kDestAddressBook) m_settings.lastDest = kDestInternal;
+    }
+    m_destButtons[m_settings.lastDest]->setChecked(true);
+    (m_settings.lastSource ? m_rbSchedule : m_rbPhonebook)->setChecked(true);
+    m_cbConvert->setChecked(m_settings.lastOptions & 1);
+    m_cbCapitalise->setChecked(m_settings.lastOptions & 2);
+    (m_settings.vCardCharset ? m_rbUtf8 : m_rbNative)->setChecked(true);
+    m_edFolder->setText(QString::fromStdString(m_settings.lastDirName));
+    GoTo(kPageKind);
+}
+
+void TExportDlg::BuildPages() {
+    const auto& texts = m_context.session.texts;
+    setWindowTitle(Res(texts, 53));
+    m_pages = new QStackedWidget(this);
+    auto addPage = [&](const char* name) {
+        auto* page = new QWidget(m_pages);
+        page->setObjectName(QLatin1String(name));
+        m_pages->addWidget(page);
+        return new QVBoxLayout(page);
+    };
+
+    QVBoxLayout* kind = addPage("ExportKind");
+    kind->addWidget(new QLabel(QStringLiteral("Куда переносим данные?"), this));
+    m_destButtons[kDestAddressBook] = Radio("rbOutlook", DestinationName(kDestAddressBook), this, kind);
+    m_destButtons[kDestInternal] = Radio("rbInternal", DestinationName(kDestInternal), this, kind);
+    m_destButtons[kDestVCard] = Radio("rbVCard", DestinationName(kDestVCard), this, kind);
+    m_destButtons[kDestModern] = Radio("rbModern", DestinationName(kDestModern), this, kind);
+    kind->addStretch();
+
+    QVBoxLayout* source = addPage("ExportSource");
+    source->addWidget(new QLabel(QStringLiteral("Что переносим?"), this));
+    m_rbPhonebook = Radio("rbPhonebook", Res(texts, 32), this, source);
+    m_rbSchedule = Radio("rbSchedule", Res(texts, 34), this, source);
+    source->addStretch();
+
+    QVBoxLayout* options = addPage("ExportOptions");
+    m_cbConvert = new QCheckBox(QStringLiteral("Конвертировать латинские буквы в русские"), this);
+    m_cbConvert->setObjectName(QStringLiteral("cbConvert"));
+    options->addWidget(m_cbConvert);
+    auto* hint1 = new QLabel(QString::fromUtf8(kConvertHint), this);
+    hint1->setWordWrap(true);
+    options->addWidget(hint1);
+    m_cbCapitalise = new QCheckBox(QStringLiteral("Делать первую букву заглавной"), this);
+    m_cbCapitalise->setObjectName(QStringLiteral("cbCapitalise"));
+    options->addWidget(m_cbCapitalise);
+    auto* hint2 = new QLabel(QString::fromUtf8(kCapitaliseHint), this);
+    hint2->setWordWrap(true);
+    options->addWidget(hint2);
+    options->addStretch();
+    for (QCheckBox* box : {m_cbConvert, m_cbCapitalise})
+        connect(box, &QCheckBox::toggled, this, [this] { m_tables.conversionDue = true; });
+
+    QVBoxLayout* convert = addPage("ConvertResult");
+    m_grid = new QTableWidget(0, 3, this);
+    m_grid->setObjectName(QStringLiteral("DBGridPro1"));
+    m_grid->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("Имя"), QStringLiteral("Имя после конвертации")});
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    m_grid->setColumnWidth(0, 28);
+    m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* convertOne = new QAction(QStringLiteral("Конвертировать выбранную запись"), m_grid);
+    convertOne->setObjectName(QStringLiteral("actConvertRecord"));
+    auto* revertOne = new QAction(QStringLiteral("Отменить конвертацию выбранной записи"), m_grid);
+    revertOne->setObjectName(QStringLiteral("actRevertRecord"));
+    m_grid->addAction(convertOne);
+    m_grid->addAction(revertOne);
+    connect(convertOne, &QAction::triggered, this, [this] {
+        m_tables.ConvertRecord(m_grid->currentRow(), m_cbCapitalise->isChecked());
+        FillGrid();
+    });
+    connect(revertOne, &QAction::triggered, this, [this] {
+        m_tables.RevertRecord(m_grid->currentRow());
+        FillGrid();
+    });
+    connect(m_grid, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_fillingGrid || item->column() != 2) return;
+        const int row = item->row();
+        if (row >= 0 && row < static_cast<int>(m_tables.records.size()))
+            m_tables.records[static_cast<std::size_t>(row)].nameNew = item->text();
+    });
+    convert->addWidget(m_grid);
+
+    QVBoxLayout* records = addPage("SelectRecords");
+    m_recordsTitle = new QLabel(this);
+    m_recordsTitle->setObjectName(QStringLiteral("lblRecords"));
+    records->addWidget(m_recordsTitle);
+    m_lists = new SelectionLists(QStringLiteral("lbAvailable"), QStringLiteral("lbExport"), this);
+    records->addWidget(m_lists);
+    connect(m_lists, &SelectionLists::Changed, this, [this] { UpdateButtons(); });
+
+    QVBoxLayout* file = addPage("SelectFile");
+    m_fileRow = new QWidget(this);
+    auto* fileLayout = new QHBoxLayout(m_fileRow);
+    m_edFileName = new QLineEdit(m_fileRow);
+    m_edFileName->setObjectName(QStringLiteral("edFileName"));
+    auto* browseFile = new QPushButton(QStringLiteral("..."), m_fileRow);
+    browseFile->setObjectName(QStringLiteral("btnBrowseFile"));
+    fileLayout->addWidget(new QLabel(QStringLiteral("Файл:"), m_fileRow));
+    fileLayout->addWidget(m_edFileName);
+    fileLayout->addWidget(browseFile);
+    file->addWidget(m_fileRow);
+    connect(browseFile, &QPushButton::clicked, this, [this] {
+        const bool schedule = ScheduleChosen();
+        const bool modern = Destination() == kDestModern;
+        const QString filter =
+            modern ? (schedule ? QStringLiteral("iCalendar (*.ics)") : QStringLiteral("vCard (*.vcf)"))
+                   : (schedule ? QStringLiteral("*.sch") : QStringLiteral("*.qtx"));
+        QString name;
+        if (m_context.chooseFile) {
+            name = m_context.chooseFile(true, filter, m_edFileName->text());
+        } else {
+            name = QFileDialog::getSaveFileName(this, QString(), m_edFileName->text(), filter, nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        }
+        if (!name.isEmpty()) m_edFileName->setText(name);
+    });
+    m_folderRow = new QWidget(this);
+    auto* folderLayout = new QVBoxLayout(m_folderRow);
+    auto* folderLine = new QHBoxLayout;
+    m_edFolder = new QLineEdit(m_folderRow);
+    m_edFolder->setObjectName(QStringLiteral("edFolder"));
+    auto* browseFolder = new QPushButton(QStringLiteral("..."), m_folderRow);
+    browseFolder->setObjectName(QStringLiteral("btnBrowseFolder"));
+    folderLine->addWidget(new QLabel(QStringLiteral("Папка:"), m_folderRow));
+    folderLine->addWidget(m_edFolder);
+    folderLine->addWidget(browseFolder);
+    folderLayout->addLayout(folderLine);
+    auto* charset = new QGroupBox(QStringLiteral("Кодировка"), m_folderRow);
+    auto* charsetLayout = new QVBoxLayout(charset);
+    m_rbNative = Radio("rbNative", QStringLiteral("Родная Windows"), charset, charsetLayout);
+    m_rbUtf8 = Radio("rbUtf8", QStringLiteral("UTF-8"), charset, charsetLayout);
+    folderLayout->addWidget(charset);
+    file->addWidget(m_folderRow);
+    file->addStretch();
+    connect(browseFolder, &QPushButton::clicked, this, [this] {
+        const QString folder = m_context.chooseFolder
+                                   ? m_context.chooseFolder(m_edFolder->text())
+                                   : QFileDialog::getExistingDirectory(this, QString(), m_edFolder->text());
+        if (!folder.isEmpty()) m_edFolder->setText(folder);
+    });
+
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addStretch();
+    m_btnBack = button("btnBack", QStringLiteral("< Назад"));
+    m_btnNext = button("btnNext", QStringLiteral("Далее >"));
+    m_btnExport = button("btnExport", QStringLiteral("Экспорт"));
+    QPushButton* close = button("btnClose", QStringLiteral("Закрыть"));
+    connect(m_btnBack, &QPushButton::clicked, this, &TExportDlg::BackClick);
+    connect(m_btnNext, &QPushButton::clicked, this, &TExportDlg::NextClick);
+    connect(m_btnExport, &QPushButton::clicked, this, &TExportDlg::ExportClick);
+    connect(close, &QPushButton::clicked, this, &TExportDlg::CloseClick);
+    for (QRadioButton* b : m_destButtons)
+        connect(b, &QRadioButton::toggled, this, [this] { UpdateButtons(); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pages);
+    layout->addLayout(buttons);
+    resize(560, 420);
+}
+
+QString TExportDlg::DestinationName(int dest) const {
+    switch (dest) {
+        case kDestAddressBook:
+            return QStringLiteral("Outlook");
+        case kDestInternal:
+            return QStringLiteral("Внутренний формат HandsetDesk");
+        case kDestVCard:
+            return QStringLiteral("vCard (файл на каждый контакт)");
+        default:
+            return QStringLiteral("Один файл vCard 3.0 / iCalendar");
+    }
+}
+
+int TExportDlg::CurrentPage() const {
+    return m_pages->currentIndex();
+}
+
+int TExportDlg::Destination() const {
+    for (int d = 0; d < 4; ++d)
+        if (m_destButtons[d]->isChecked()) return d;
+    return kDestInternal;
+}
+
+bool TExportDlg::ScheduleChosen() const {
+    return m_rbSchedule->isChecked();
+}
+
+void TExportDlg::GoTo(int page) {
+    m_pages->setCurrentIndex(page);
+    UpdateButtons();
+}
+
+void TExportDlg::NextClick() {
+    const int page = CurrentPage();
+    m_history.push_back(page);
+    switch (page) {
+        case kPageKind:
+            EnterSource();
+            break;
+        case kPageSource:
+            EnterOptions();
+            break;
+        case kPageOptions:
+            if (ScheduleChosen())
+                EnterRecords();
+            else
+                EnterConvert();
+            break;
+        case kPageConvert:
+            EnterRecords();
+            break;
+        case kPageRecords:
+            EnterFile();
+            break;
+        default:
+            m_history.pop_back();
+            break;
+    }
+}
+
+void TExportDlg::BackClick() {
+    if (m_history.empty()) return;
+    const int page = m_history.back();
+    m_history.pop_back();
+    GoTo(page);
+}
+
+void TExportDlg::EnterSource() {
+    const bool phonebook = m_context.PhonebookOpen();
+    bool schedule = m_context.scheduleOpen;
+    // A phonebook file has no schedule with it; vCard files hold contacts only.
+    if (m_context.store && m_context.store->phonebookFromFile) {
+        schedule = false;
+        m_rbPhonebook->setChecked(true);
+    }
+    if (Destination() == kDestVCard) schedule = false;
+    m_rbPhonebook->setEnabled(phonebook);
+    m_rbSchedule->setEnabled(schedule);
+    if (!phonebook && schedule) m_rbSchedule->setChecked(true);
+    if (!schedule && phonebook) m_rbPhonebook->setChecked(true);
+    GoTo(kPageSource);
+}
+
+void TExportDlg::EnterOptions() {
+    const auto& texts = m_context.session.texts;
+    m_lists->Clear();
+    if (ScheduleChosen()) {
+        m_tables.CopySchedule(m_context.schedule);
+        m_recordsTitle->setText(Res(texts, 34));
+    } else {
+        m_tables.CopyPhonebook(*m_context.store);
+        m_recordsTitle->setText(Res(texts, 32));
+    }
+    m_tables.conversionDue = true;
+    const int dest = Destination();
+    setWindowTitle(Res(texts, 211) + DestinationName(dest));
+    if (dest == kDestInternal) {
+        // The own format keeps the texts exactly as they are.
+        m_cbConvert->setChecked(false);
+        m_cbCapitalise->setChecked(false);
+        m_tables.ConvertAll(false, false);
+        EnterRecords();
+        return;
+    }
+    GoTo(kPageOptions);
+}
+
+void TExportDlg::RunConversionIfDue() {
+    if (m_tables.conversionDue) m_tables.ConvertAll(m_cbConvert->isChecked(), m_cbCapitalise->isChecked());
+}
+
+void TExportDlg::FillGrid() {
+    m_fillingGrid = true;
+    const int current = m_grid->currentRow();
+    m_grid->setRowCount(static_cast<int>(m_tables.records.size()));
+    for (int row = 0; row < m_grid->rowCount(); ++row) {
+        const ExportRecord& r = m_tables.records[static_cast<std::size_t>(row)];
+        auto* icon = new QTableWidgetItem(RecordIcon(r.mediaType), QString());
+        icon->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        auto* name = new QTableWidgetItem(r.name);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        m_grid->setItem(row, 0, icon);
+        m_grid->setItem(row, 1, name);
+        m_grid->setItem(row, 2, new QTableWidgetItem(r.nameNew));
+    }
+    if (current >= 0 && current < m_grid->rowCount()) m_grid->setCurrentCell(current, 2);
+    m_fillingGrid = false;
+}
+
+void TExportDlg::EnterConvert() {
+    RunConversionIfDue();
+    FillGrid();
+    GoTo(kPageConvert);
+}
+
+void TExportDlg::EnterRecords() {
+    RunConversionIfDue();
+    if (ScheduleChosen()) {
+        for (const ExportScheduleRecord& r : m_tables.schedule) {
+            const QString text = r.bodyNew.isEmpty() ? r.item.body : r.bodyNew;
+            m_lists->Offer(r.item.index, text, 1);
+        }
+    } else {
+        for (const ExportRecord& r : m_tables.records)
+            m_lists->Offer(r.id, r.nameNew.isEmpty() ? r.name : r.nameNew, r.mediaType);
+    }
+    GoTo(kPageRecords);
+}
+
+void TExportDlg::EnterFile() {
+    const bool folder = Destination() == kDestVCard;
+    m_fileRow->setVisible(!folder);
+    m_folderRow->setVisible(folder);
+    GoTo(kPageFile);
+}
+
+void TExportDlg::UpdateButtons() {
+    const int page = CurrentPage();
+    const bool addressBook = Destination() == kDestAddressBook;
+    const int last = addressBook ? kPageRecords : kPageFile;
+    const bool sourceAvailable = m_context.PhonebookOpen() || m_context.scheduleOpen;
+    m_btnExport->setEnabled(page == last);
+    m_btnNext->setEnabled(page < last && sourceAvailable &&
+                          (page != kPageSource || m_rbPhonebook->isEnabled() || m_rbSchedule->isEnabled()));
+    m_btnBack->setEnabled(!m_history.empty());
+}
+
+void TExportDlg::Message(const QString& text, bool error) {
+    const auto& texts = m_context.session.texts;
+    m_context.session.prompter.Show({error ? base::CaptionError(texts) : texts.Text(132), text.toStdString(),
+                                     error ? base::MessageIcon::Error : base::MessageIcon::Information,
+                                     base::Buttons::Ok, base::Answer::Ok});
+}
+
+bool TExportDlg::RunExport() {
+    const auto& texts = m_context.session.texts;
+    const std::vector<int> keys = m_lists->ChosenKeys();
+    const bool schedule = ScheduleChosen();
+    base::Progress& progress = m_context.progress;
+    auto fileResult = [&](int code) {
+        if (code != kExportDone) Message(Res(texts, code), true);
+        return code == kExportDone;
+    };
+    switch (Destination()) {
+        case kDestAddressBook:
+            if (!m_context.addressBook) return false;
+            return schedule ? ExportTasksToAddressBook(*m_context.addressBook, m_tables, keys,
+                                                       m_context.session.prompter, progress)
+                            : ExportContactsToAddressBook(*m_context.addressBook, m_tables, *m_context.store,
+                                                          keys, m_context.session.handsetGeneration,
+                                                          m_context.session.prompter, progress);
+        case kDestInternal:
+            return fileResult(schedule ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress)
+                                       : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store,
+                                                                     keys, m_context.session.handsetModel,
+                                                                     texts, progress));
+        case kDestVCard: {
+            if (keys.empty()) return true;
+            QStringList written;
+            return WriteVCardFiles(m_edFolder->text(), m_tables.ContactsFor(*m_context.store, keys, texts),
+                                   m_rbUtf8->isChecked() ? VCardCharset::Utf8 : VCardCharset::Native,
+                                   m_context.session.prompter, texts, progress, written);
+        }
+        default: {
+            if (keys.empty()) return true;
+            QString name = m_edFileName->text().trimmed();
+            if (name.isEmpty()) return fileResult(kExportNoFile);
+            if (QFileInfo(name).suffix().isEmpty())
+                name += schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf");
+            const QByteArray data =
+                schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
+                         : VCard30(m_tables.ContactsFor(*m_context.store, keys, texts));
+            return fileResult(WriteFileSafely(name, data) ? kExportDone : kExportOpenFailed);
+        }
+    }
+}
+
+void TExportDlg::ExportClick() {
+    const auto& texts = m_context.session.texts;
+    if (Destination() == kDestInternal || Destination() == kDestModern) {
+        QString name = m_edFileName->text().trimmed();
+        if (Destination() == kDestInternal && !name.isEmpty() && QFileInfo(name).suffix().isEmpty())
+            name += ScheduleChosen() ? QStringLiteral(".sch") : QStringLiteral(".qtx");
+        if (!name.isEmpty() && QFileInfo::exists(name) &&
+            m_context.session.prompter.Show({base::CaptionQuestion(texts), texts.Text(337),
+                                             base::MessageIcon::Question, base::Buttons::YesNo,
+                                             base::Answer::No}) != base::Answer::Yes)
+            return;
+    }
+    m_context.progress.SetLabels(texts.Text(215), {});
+    if (m_context.showProgress) m_context.showProgress(true);
+    const bool done = RunExport();
+    if (m_context.showProgress) m_context.showProgress(false);
+    if (done) Message(Res(texts, 216), false);
+}
+
+void TExportDlg::CloseClick() {
+    m_settings.lastDest = Destination();
+    m_settings.lastSource = ScheduleChosen() ? 1 : 0;
+    m_settings.lastOptions = (m_cbConvert->isChecked() ? 1 : 0) | (m_cbCapitalise->isChecked() ? 2 : 0);
+    m_settings.vCardCharset = m_rbUtf8->isChecked() ? 1 : 0;
+    m_settings.lastDirName = m_edFolder->text().toStdString();
+    if (m_context.settingsFile) {
+        m_settings.Write(*m_context.settingsFile);
+        m_context.settingsFile->Save();
+    }
+    accept();
+}
+
+}  // namespace hd::exchange::ui

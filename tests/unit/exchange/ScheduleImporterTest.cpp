@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "exchange/ScheduleImporter.h"
+#include "support/ClientSession.h"
+
+namespace hd::exchange {
+namespace {
+
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+// The organizer commands as a handset would take them: a call log, new indexes counting up, and
+// refusals on request.
+class RecordingCommands final : public ScheduleCommands {
+  public:
+    explicit RecordingCommands(int variant) : m_variant(variant) {}
+    int OrganizerVariant() const override { return m_variant; }
+    base::ResultCode DeleteItem(int kind, int index) override {
+        calls.push_back("delete " + std::to_string(kind) + " " + std::to_string(index));
+        return refuseDelete ? 23 : 0;
+    }
+    base::ResultCode AddItem(const ScheduleItem& item, int& newIndex) override {
+        return Write("add", item, newIndex);
+    }
+    base::ResultCode SetTask(const ScheduleItem& item, int& newIndex) override {
+        return Write("task", item, newIndex);
+    }
+    base::ResultCode SetAnniversary(const ScheduleItem& item, int& newIndex) override {
+        return Write("anniversary", item, newIndex);
+    }
+
+    std::vector<std::string> calls;
+    bool refuseWrite = false;
+    bool refuseDelete = false;
+
+  private:
+    base::ResultCode Write(const char* what, const ScheduleItem& item, int& newIndex) {
+        calls.push_back(std::string(what) + " " + item.body.toStdString());
+        if (refuseWrite) return 23;
+        newIndex = ++m_next;
+        return 0;
+    }
+    int m_variant;
+    int m_next = 100;
+};
+
+class VectorRows final : public ScheduleRows {
+  public:
+    int Count() const override { return static_cast<int>(rows.size()); }
+    ScheduleItem At(int row) const override { return rows[static_cast<std::size_t>(row)]; }
+    void Update(int row, const ScheduleItem& item) override { rows[static_cast<std::size_t>(row)] = item; }
+    void Append(const ScheduleItem& item) override { rows.push_back(item); }
+    std::vector<ScheduleItem> rows;
+};
+
+ScheduleItem Item(int index, const char* body, int type = kScheduleNote) {
+    return {index, QDate(2026, 3, 1), QTime(10, 0), true, U(body), type, QDate(2026, 1, 1), QTime(9, 0)};
+}
+
+class ScheduleImport : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        client.link.SetSleep([](int) {});
+        table.rows = {Item(5, "Встреча"), Item(7, "ДР", kScheduleBirthday)};
+    }
+    test::ClientSession client;
+    base::NullProgress progress;
+    VectorRows table;
+    ScheduleImportReport report;
+};
+
+TEST_F(ScheduleImport, ReplacesByTextOrAddsPerVariant) {
+    RecordingCommands one(1);
+    ASSERT_EQ(ImportSchedule(table, one, client.session, {Item(0, " Встреча "), Item(0, "Новая")}, 1,
+                             progress, report),
+              0);
+    EXPECT_EQ(one.calls, (std::vector<std::string>{"add Встреча", "delete 1 4", "add Новая"}));
+    ASSERT_EQ(table.rows.size(), 3u);
+    EXPECT_EQ(table.rows[0].index, 101);
+    EXPECT_EQ(table.rows[2].body, U("Новая"));
+    EXPECT_EQ(report.replaced, 1);
+    EXPECT_EQ(report.added, 1);
+
+    RecordingCommands two(2);
+    ASSERT_EQ(
+        ImportSchedule(table, two, client.session, {Item(0, "ДР", kScheduleBirthday)}, 1, progress, report),
+        0);
+    EXPECT_EQ(two.calls, (std::vector<std::string>{"anniversary ДР", "delete 2 7"}));
+    RecordingCommands asNew(2);
+    ASSERT_EQ(ImportSchedule(table, asNew, client.session, {Item(0, "Новая")}, 3, progress, report), 0);
+    EXPECT_EQ(asNew.calls, (std::vector<std::string>{"task Новая"}));
+    EXPECT_EQ(table.rows.size(), 4u);
+    EXPECT_TRUE(client.prompter.shown.empty());
+}
+
+TEST_F(ScheduleImport, RefusalsLoseNothing) {
+    RecordingCommands refusing(2);
+    refusing.refuseWrite = true;
+    ASSERT_EQ(ImportSchedule(table, refusing, client.session, {Item(0, "Встреча")}, 1, progress, report), 0);
+    EXPECT_EQ(refusing.calls.size(), 3u);  // three attempts, no delete
+    EXPECT_EQ(table.rows[0].index, 5);
+    EXPECT_EQ(client.prompter.shown.size(), 1u);
+    EXPECT_EQ(report.failed, 1);
+
+    RecordingCommands keeping(2);
+    keeping.refuseDelete = true;
+    ASSERT_EQ(ImportSchedule(table, keeping, client.session, {Item(0, "Встреча")}, 1, progress, report), 0);
+    ASSERT_EQ(table.rows.size(), 3u);  // old and new both on the phone, both shown
+    EXPECT_EQ(table.rows[0].index, 5);
+    EXPECT_EQ(table.rows[2].index, 101);
+}
+
+}  // namespace
+}  // namespace hd::exchange
