@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
         hd::app::ScheduleHost schedule(window);
         hd::app::CallHistoryHost calls(window, &phonebook);
         hd::app::MediaToolsHost mediaTools(window);
+        schedule.OfferReport(reports);
+        calls.OfferReport(reports);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
