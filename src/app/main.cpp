@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
                 });
             });
         } else if (!screenshot.isEmpty()) {
+            // HANDSETDESK_SCREENSHOT_VIEW shows a view first (the print commands report it).
+            const int view = qEnvironmentVariableIntValue("HANDSETDESK_SCREENSHOT_VIEW");
             QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window,
-                             [&window, screenshot, command, table] {
+                             [&window, screenshot, command, table, view] {
+                if (view > 0 && view < hd::app::kViewCount) window.ShowView(static_cast<hd::app::View>(view));
                 QTimer::singleShot(300, &window, [&window, screenshot, command, table] {
                     QAction* action = window.Action(command);
                     if (!action) {
