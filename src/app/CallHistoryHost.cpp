@@ -73,8 +73,9 @@ CallHistoryHost::~CallHistoryHost() {
 organizer::ui::TCallHistory& CallHistoryHost::CallHistoryView() const { return *m_view; }
 
 void CallHistoryHost::OfferReport(ReportHost& reports) {
-    reports.SetSource(View::CallHistory, {report::ReportKind::CallHistory, [this] { return report::CallHistoryReportReady(m_table); },
-                                    [this](report::ReportData& data) { report::AddCallHistoryDataSet(data, m_table); }});
+    reports.SetSource(View::CallHistory,
+                      {report::ReportKind::CallHistory, [this] { return report::CallHistoryReportReady(m_table); },
+                       [this](report::ReportData& data) { report::AddCallHistoryDataSet(data, m_table); }});
 }
 
 void CallHistoryHost::SetSendMessage(SendMessage send) { m_view->SetSendMessage(std::move(send)); }

@@ -67,8 +67,9 @@ ScheduleHost::~ScheduleHost() {
 organizer::ui::TScheduleFrm& ScheduleHost::ScheduleView() const { return *m_view; }
 
 void ScheduleHost::OfferReport(ReportHost& reports) {
-    reports.SetSource(View::Schedule, {report::ReportKind::Schedule, [this] { return report::ScheduleReportReady(m_table); },
-                                    [this](report::ReportData& data) { report::AddScheduleDataSet(data, m_table); }});
+    reports.SetSource(View::Schedule,
+                      {report::ReportKind::Schedule, [this] { return report::ScheduleReportReady(m_table); },
+                       [this](report::ReportData& data) { report::AddScheduleDataSet(data, m_table); }});
 }
 
 base::ResultCode ScheduleHost::Load() {
