@@ -1,11 +1,13 @@
 #include "app/CallHistoryHost.h"
 
 #include "app/PhonebookHost.h"
+#include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "organizer/CallHistory.h"
 #include "organizer/ui/TCallHistory.h"
 #include "phonebook/ui/TPhoneBook.h"
+#include "report/OrganizerReport.h"
 
 #include <QAction>
 #include <QEvent>
@@ -69,6 +71,12 @@ CallHistoryHost::~CallHistoryHost() {
 }
 
 organizer::ui::TCallHistory& CallHistoryHost::CallHistoryView() const { return *m_view; }
+
+void CallHistoryHost::OfferReport(ReportHost& reports) {
+    reports.SetSource(View::CallHistory,
+                      {report::ReportKind::CallHistory, [this] { return report::CallHistoryReportReady(m_table); },
+                       [this](report::ReportData& data) { report::AddCallHistoryDataSet(data, m_table); }});
+}
 
 void CallHistoryHost::SetSendMessage(SendMessage send) { m_view->SetSendMessage(std::move(send)); }
 

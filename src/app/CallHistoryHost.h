@@ -16,6 +16,7 @@ class TCallHistory;
 
 namespace hd::app {
 
+class ReportHost;
 class PhonebookHost;
 class THandsetDeskForm;
 
@@ -35,6 +36,9 @@ public:
 
     organizer::CallHistoryTable& Table() { return m_table; }
     organizer::ui::TCallHistory& CallHistoryView() const;
+    // Registers the report of the view with the print commands ("CallHistory.frf"): it lists
+    // the calls the list filter lets through.
+    void OfferReport(ReportHost& reports);
 
     // "Послать сообщение" of the pop-up stays disabled until a composer is plugged in here.
     void SetSendMessage(SendMessage send);

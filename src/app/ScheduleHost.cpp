@@ -1,9 +1,11 @@
 #include "app/ScheduleHost.h"
 
+#include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "organizer/Schedule.h"
 #include "organizer/ui/TScheduleFrm.h"
+#include "report/OrganizerReport.h"
 
 #include <QAction>
 
@@ -63,6 +65,12 @@ ScheduleHost::~ScheduleHost() {
 }
 
 organizer::ui::TScheduleFrm& ScheduleHost::ScheduleView() const { return *m_view; }
+
+void ScheduleHost::OfferReport(ReportHost& reports) {
+    reports.SetSource(View::Schedule,
+                      {report::ReportKind::Schedule, [this] { return report::ScheduleReportReady(m_table); },
+                       [this](report::ReportData& data) { report::AddScheduleDataSet(data, m_table); }});
+}
 
 base::ResultCode ScheduleHost::Load() {
     organizer::ScheduleOptions options;

@@ -15,6 +15,7 @@ class TScheduleFrm;
 
 namespace hd::app {
 
+class ReportHost;
 class THandsetDeskForm;
 
 // The schedule inside the main window: owns mdSchedule, creates the schedule view in the client
@@ -29,6 +30,8 @@ public:
     organizer::ScheduleTable& Table() { return m_table; }
     organizer::ui::OrganizerContext& Context() { return *m_context; }
     organizer::ui::TScheduleFrm& ScheduleView() const;
+    // Registers the report of the view with the print commands ("Schedule.frf").
+    void OfferReport(ReportHost& reports);
 
 private:
     base::ResultCode Load();

@@ -74,6 +74,8 @@ int main(int argc, char** argv) {
         hd::app::MessagesHost messages(window, phonebook);
         calls.SetSendMessage([&messages](const QString& number, const QString& name) { messages.SendTo(number, name); });
         hd::app::ExchangeHost exchange(window, phonebook);
+        schedule.OfferReport(reports);
+        calls.OfferReport(reports);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();
@@ -99,8 +101,11 @@ int main(int argc, char** argv) {
                 });
             });
         } else if (!screenshot.isEmpty()) {
+            // HANDSETDESK_SCREENSHOT_VIEW shows a view first (the print commands report it).
+            const int view = qEnvironmentVariableIntValue("HANDSETDESK_SCREENSHOT_VIEW");
             QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window,
-                             [&window, screenshot, command, table] {
+                             [&window, screenshot, command, table, view] {
+                if (view > 0 && view < hd::app::kViewCount) window.ShowView(static_cast<hd::app::View>(view));
                 QTimer::singleShot(300, &window, [&window, screenshot, command, table] {
                     QAction* action = window.Action(command);
                     if (!action) {

@@ -1,7 +1,10 @@
 #include "cli/CliContext.h"
 
+#include "organizer/CallHistory.h"
+#include "organizer/Schedule.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "report/OrganizerReport.h"
 #include "report/PhonebookReport.h"
 #include "report/ReportRunner.h"
 
@@ -13,6 +16,7 @@
 #include <QStandardPaths>
 
 #include <cstring>
+#include <iostream>
 #include <memory>
 
 namespace hd::cli {
@@ -22,7 +26,11 @@ struct ReportOptions {
     std::string pdf;
     std::string qtx;
     std::string reports;
+    int list = 0;
 };
+
+// The call history's title: the caption of its item in the window's group bar.
+constexpr int kResCallHistoryItem = 35;
 
 // "Reports" beside the program, else the copy installed with it.
 QString DefaultReportsDir() {
@@ -30,6 +38,27 @@ QString DefaultReportsDir() {
     if (QFileInfo(beside).isDir()) return beside;
     const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, "Reports", QStandardPaths::LocateDirectory);
     return shipped.isEmpty() ? beside : QDir::cleanPath(shipped);
+}
+
+// The report of `source` to the PDF file; `counted` names the rows in the answer.
+int WriteReport(CliContext& context, const report::ReportSource& source, const QString& title, const ReportOptions& o,
+                const char* counted, int count) {
+    const QString reportsDir = o.reports.empty() ? DefaultReportsDir() : QString::fromStdString(o.reports);
+    report::ReportDocument document;
+    // What the window would show in a box is printed as the error object below.
+    base::ScriptedPrompter quiet;
+    const base::ResultCode result = report::PrepareReport(source, reportsDir, title, context.texts, quiet, document);
+    if (result == report::kNothingToReport) {
+        // An empty table prints nothing, as the window's print command does.
+        PrintJson({{"file", nullptr}, {"pages", 0}, {counted, 0}});
+        return 0;
+    }
+    if (result != base::rc::kOk) {
+        return PrintError(result, context.texts, {report::TemplatePath(reportsDir, source.kind).toStdString(), 0, 0});
+    }
+    if (!document.WritePdf(QString::fromStdString(o.pdf))) return PrintError(base::rc::kFileWrite, context.texts, {o.pdf, 0, 0});
+    PrintJson({{"file", o.pdf}, {"pages", document.PageCount()}, {counted, count}});
+    return 0;
 }
 
 int PrintPhonebook(CliContext& context, const ReportOptions& o) {
@@ -62,23 +91,61 @@ int PrintPhonebook(CliContext& context, const ReportOptions& o) {
     const report::ReportSource source{report::ReportKind::Phonebook,
                                       [&store] { return report::PhonebookReportReady(store); },
                                       [&store](report::ReportData& data) { report::AddPhonebookDataSets(data, store); }};
-    const QString reportsDir = o.reports.empty() ? DefaultReportsDir() : QString::fromStdString(o.reports);
-    report::ReportDocument document;
-    // What the window would show in a box is printed as the error object below.
-    base::ScriptedPrompter quiet;
-    result = report::PrepareReport(source, reportsDir, report::ReportTitle(report::ReportKind::Phonebook, context.texts),
-                                   context.texts, quiet, document);
-    if (result == report::kNothingToReport) {
-        // An empty phonebook prints nothing, as the window's print command does.
-        PrintJson({{"file", nullptr}, {"pages", 0}, {"contacts", 0}});
-        return 0;
+    return WriteReport(context, source, report::ReportTitle(report::ReportKind::Phonebook, context.texts), o, "contacts",
+                       store.contacts.Count());
+}
+
+bool HasTextLayout() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+
+int PrintSchedule(CliContext& context, const ReportOptions& o) {
+    if (!HasTextLayout()) return UsageError("report: started without the text layout");
+    if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    organizer::ScheduleTable table;
+    organizer::ScheduleOptions options;
+    options.connected = true;
+    base::NullProgress progress;
+    bool complete = true;
+    base::ResultCode result = organizer::LoadSchedule(table, *context.session, options, progress, &complete);
+    context.link->CloseLink();
+    if (result == base::rc::kOk && !complete) result = base::rc::kBadAnswer;
+    // A report of part of the schedule would pass for the whole one.
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
+    const report::ReportSource source{report::ReportKind::Schedule,
+                                      [&table] { return report::ScheduleReportReady(table); },
+                                      [&table](report::ReportData& data) { report::AddScheduleDataSet(data, table); }};
+    return WriteReport(context, source, report::ReportTitle(report::ReportKind::Schedule, context.texts), o, "items",
+                       table.Count());
+}
+
+int PrintCalls(CliContext& context, const ReportOptions& o) {
+    if (!HasTextLayout()) return UsageError("report: started without the text layout");
+    if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    base::NullProgress progress;
+    // Names are a help, not part of the log: without the phonebook the calls still print.
+    phonebook::PhonebookStore names;
+    names.connected = true;
+    if (phonebook::LoadPhonebookFromPhone(names, *context.session, progress) != base::rc::kOk) {
+        std::cerr << "report calls: the phonebook could not be read; names are left empty\n";
     }
-    if (result != base::rc::kOk) {
-        return PrintError(result, context.texts, {report::TemplatePath(reportsDir, source.kind).toStdString(), 0, 0});
+    organizer::CallHistoryTable table;
+    organizer::CallHistoryOptions options;
+    options.connected = true;
+    std::vector<base::ResultCode> lists;
+    base::ResultCode result = organizer::LoadCallHistory(table, *context.session, &names, options, progress, &lists);
+    context.link->CloseLink();
+    // Every list the report shows must have been read whole.
+    for (int list = 1; list <= 3 && result == base::rc::kOk; ++list) {
+        if (o.list == 0 || o.list == list) result = lists.at(static_cast<std::size_t>(list - 1));
     }
-    if (!document.WritePdf(QString::fromStdString(o.pdf))) return PrintError(base::rc::kFileWrite, context.texts, {o.pdf, 0, 0});
-    PrintJson({{"file", o.pdf}, {"pages", document.PageCount()}, {"contacts", store.contacts.Count()}});
-    return 0;
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
+    // The list chosen as the window's "Что смотрим" would.
+    table.SetCallListFilter(o.list != 0, o.list);
+    const report::ReportSource source{report::ReportKind::CallHistory,
+                                      [&table] { return report::CallHistoryReportReady(table); },
+                                      [&table](report::ReportData& data) { report::AddCallHistoryDataSet(data, table); }};
+    const QString caption = QString::fromStdString(context.texts.Text(kResCallHistoryItem, "История звонков"));
+    return WriteReport(context, source, report::ReportTitle(report::ReportKind::CallHistory, context.texts, caption), o,
+                       "calls", table.VisibleCount());
 }
 
 }  // namespace
@@ -98,6 +165,17 @@ void AddReportCommands(CLI::App& app, CliContext& context) {
     phonebook->add_option("--qtx", o->qtx, "Print this phonebook file instead of the phone's phonebook");
     phonebook->add_option("--reports", o->reports, "Folder of the report templates (default: Reports beside the program)");
     OnRun(phonebook, context, [&context, o] { return PrintPhonebook(context, *o); });
+
+    auto* schedule = report->add_subcommand("schedule", "The notes and birthdays of the connected phone");
+    schedule->add_option("--pdf", o->pdf, "PDF file to write")->required();
+    schedule->add_option("--reports", o->reports, "Folder of the report templates (default: Reports beside the program)");
+    OnRun(schedule, context, [&context, o] { return PrintSchedule(context, *o); });
+
+    auto* calls = report->add_subcommand("calls", "The call lists of the connected phone");
+    calls->add_option("--pdf", o->pdf, "PDF file to write")->required();
+    calls->add_option("--list", o->list, "Only this list: 1 missed, 2 received, 3 dialled")->check(CLI::Range(1, 3));
+    calls->add_option("--reports", o->reports, "Folder of the report templates (default: Reports beside the program)");
+    OnRun(calls, context, [&context, o] { return PrintCalls(context, *o); });
 }
 
 }  // namespace hd::cli

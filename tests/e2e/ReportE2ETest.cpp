@@ -92,5 +92,66 @@ TEST_F(ReportE2ETest, MissingTemplateGives12AndNoFile) {
     EXPECT_FALSE(fs::exists(pdf));
 }
 
+
+// The schedule and the call lists of the simulated phone, each as a one-page PDF.
+TEST_F(ReportE2ETest, ScheduleAndCallsFromThePhone) {
+    SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
+    ASSERT_TRUE(sim.Started());
+    struct Case {
+        std::vector<std::string> args;
+        const char* counted;
+        int count;
+        std::vector<const char*> listed, left;
+    };
+    const std::vector<Case> cases = {
+        {{"schedule"}, "items", 5,
+         {"Organizer", "15.12.2026", "10:30", "Стоматолог, каб. 12", "Мастера", "Позвонить маме", "31.12.2026",
+          "23:00", "08.03.1975", "Мама", "Иванов Иван", "День рождения", "Заметка", "Total records: 5", "Page 1 / 1"},
+         {}},
+        {{"calls"}, "calls", 10,
+         {"Call history", "Missed", "Received", "Dialled", "+79990001122", "+74954445566", "84957001020", "112",
+          "Мама", "Иванов Иван", "Такси", "13.12 09:15", "Total records: 10", "Page 1 / 1"},
+         {}},
+        // One list, as the window's list filter shows it.
+        {{"calls", "--list", "1"}, "calls", 3, {"+79161234501", "+79990001122", "84951002030", "Total records: 3"},
+         {"+79031112233", "84957001020"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const fs::path pdf = dir / (c.args.front() + std::to_string(c.args.size()) + ".pdf");
+        std::vector<std::string> args{HD_CLI_PATH, "--port", sim.Path(), "report"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--pdf", pdf.string()});
+        const RunResult r = RunProgram(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto out = nlohmann::json::parse(r.out);
+        EXPECT_EQ(out["file"], pdf.string());
+        EXPECT_EQ(out["pages"], 1);
+        EXPECT_EQ(out[c.counted], c.count);
+        const std::string text = PdfText(pdf);
+        for (const char* expected : c.listed) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+        for (const char* absent : c.left) EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+        const RunResult png = RunProgram({"/usr/bin/pdftoppm", "-png", "-r", "50", pdf.string(), (dir / "page").string()});
+        ASSERT_EQ(png.status, 0) << png.err;
+        EXPECT_GT(fs::file_size(dir / "page-1.png"), 1000u);
+    }
+}
+
+// A read that breaks off part-way writes no report and ends with the failure's code.
+TEST_F(ReportE2ETest, PartialReadWritesNoPdf) {
+    for (const char* view : {"schedule", "calls"}) {
+        SCOPED_TRACE(view);
+        SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string(), "--drop-after", "10"});
+        ASSERT_TRUE(sim.Started());
+        const fs::path pdf = dir / (std::string(view) + ".pdf");
+        const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "report", view, "--pdf", pdf.string()});
+        // Connected, then the handset's answers stop: an invalid answer, not a port failure.
+        EXPECT_EQ(r.status, 7) << r.err;
+        const auto error = nlohmann::json::parse(r.err.substr(r.err.rfind("{\"error\"")));
+        EXPECT_EQ(error["error"], r.status);
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+}
+
 }  // namespace
 }  // namespace hd::test
