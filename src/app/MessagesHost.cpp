@@ -1,6 +1,7 @@
 #include "app/MessagesHost.h"
 
 #include "app/PhonebookHost.h"
+#include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "messages/MessageLoading.h"
@@ -8,6 +9,7 @@
 #include "messages/ui/TSMSFrm.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
+#include "report/MessagesReport.h"
 
 #include <QAction>
 #include <QEvent>
@@ -155,6 +157,12 @@ void MessagesHost::SendFromPhonebook() {
     if (row < 0) return;
     const auto& contact = contacts.At(row);
     m_view->SendToCommand(contact.mobile, contact.name);
+}
+
+void MessagesHost::OfferReport(ReportHost& reports) {
+    reports.SetSource(View::Messages,
+                      {report::ReportKind::Messages, [this] { return report::MessagesReportReady(m_store.sms); },
+                       [this](report::ReportData& data) { report::AddMessagesDataSet(data, m_store.sms); }});
 }
 
 void MessagesHost::SendTo(const QString& number, const QString& name) {

@@ -13,6 +13,7 @@
 namespace hd::app {
 
 class PhonebookHost;
+class ReportHost;
 class THandsetDeskForm;
 
 // The messages inside the main window: owns SMSData, creates the message window in the client
@@ -36,6 +37,8 @@ public:
     QWidget* ScreenshotWidget(const QString& what);
     // Opens the composer for a new message to `number` (the call history's "Послать сообщение").
     void SendTo(const QString& number, const QString& name);
+    // Offers the message window's rows to "Печать" / "Предварительный просмотр".
+    void OfferReport(ReportHost& reports);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
         hd::app::ExchangeHost exchange(window, phonebook);
         schedule.OfferReport(reports);
         calls.OfferReport(reports);
+        messages.OfferReport(reports);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,
                          &hd::app::THandsetDeskForm::ActivateFromOtherInstance);
         window.show();

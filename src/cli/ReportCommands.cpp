@@ -1,9 +1,12 @@
 #include "cli/CliContext.h"
 
 #include "organizer/CallHistory.h"
+#include "messages/MessageLoading.h"
+#include "messages/MessageStore.h"
 #include "organizer/Schedule.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "report/MessagesReport.h"
 #include "report/OrganizerReport.h"
 #include "report/PhonebookReport.h"
 #include "report/ReportRunner.h"
@@ -27,6 +30,7 @@ struct ReportOptions {
     std::string qtx;
     std::string reports;
     int list = 0;
+    std::string memory = "all";
 };
 
 // The call history's title: the caption of its item in the window's group bar.
@@ -148,6 +152,33 @@ int PrintCalls(CliContext& context, const ReportOptions& o) {
                        "calls", table.VisibleCount());
 }
 
+int PrintMessages(CliContext& context, const ReportOptions& o) {
+    if (!HasTextLayout()) return UsageError("report: started without the text layout");
+    if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    base::NullProgress progress;
+    // Names are a help, not part of the messages: without the phonebook they still print.
+    phonebook::PhonebookStore names;
+    names.connected = true;
+    if (phonebook::LoadPhonebookFromPhone(names, *context.session, progress) != base::rc::kOk) {
+        std::cerr << "report sms: the phonebook could not be read; names are left empty\n";
+    }
+    messages::MessageStore store;
+    store.connected = true;
+    store.phonebook = &names;
+    base::ResultCode result = messages::LoadMessages(store, *context.session, progress);
+    context.link->CloseLink();
+    // A report of some of the messages would pass for all of them.
+    if (result == base::rc::kOk && !store.loadComplete)
+        result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
+    if (o.memory == "ME" || o.memory == "SM") store.sms.SetMessageMemoryFilter(true, o.memory == "ME" ? 1 : 0);
+    const report::ReportSource source{report::ReportKind::Messages,
+                                      [&store] { return report::MessagesReportReady(store.sms); },
+                                      [&store](report::ReportData& data) { report::AddMessagesDataSet(data, store.sms); }};
+    return WriteReport(context, source, report::ReportTitle(report::ReportKind::Messages, context.texts), o, "messages",
+                       static_cast<int>(store.sms.VisibleRows().size()));
+}
+
 }  // namespace
 
 bool NeedsGuiApplication(int argc, char** argv) {
@@ -170,6 +201,12 @@ void AddReportCommands(CLI::App& app, CliContext& context) {
     schedule->add_option("--pdf", o->pdf, "PDF file to write")->required();
     schedule->add_option("--reports", o->reports, "Folder of the report templates (default: Reports beside the program)");
     OnRun(schedule, context, [&context, o] { return PrintSchedule(context, *o); });
+
+    auto* sms = report->add_subcommand("sms", "The messages of the connected phone");
+    sms->add_option("--pdf", o->pdf, "PDF file to write")->required();
+    sms->add_option("--memory", o->memory, "ME, SM or all")->check(CLI::IsMember({"ME", "SM", "all"}));
+    sms->add_option("--reports", o->reports, "Folder of the report templates (default: Reports beside the program)");
+    OnRun(sms, context, [&context, o] { return PrintMessages(context, *o); });
 
     auto* calls = report->add_subcommand("calls", "The call lists of the connected phone");
     calls->add_option("--pdf", o->pdf, "PDF file to write")->required();

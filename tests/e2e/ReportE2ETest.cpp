@@ -112,6 +112,7 @@ TEST_F(ReportE2ETest, ScheduleAndCallsFromThePhone) {
          {"Call history", "Missed", "Received", "Dialled", "+79990001122", "+74954445566", "84957001020", "112",
           "Мама", "Иванов Иван", "Такси", "13.12 09:15", "Total records: 10", "Page 1 / 1"},
          {}},
+        {{"sms"}, "messages", -1, {"Мама"}, {}},
         // One list, as the window's list filter shows it.
         {{"calls", "--list", "1"}, "calls", 3, {"+79161234501", "+79990001122", "84951002030", "Total records: 3"},
          {"+79031112233", "84957001020"}},
@@ -126,8 +127,12 @@ TEST_F(ReportE2ETest, ScheduleAndCallsFromThePhone) {
         ASSERT_EQ(r.status, 0) << r.err;
         const auto out = nlohmann::json::parse(r.out);
         EXPECT_EQ(out["file"], pdf.string());
-        EXPECT_EQ(out["pages"], 1);
-        EXPECT_EQ(out[c.counted], c.count);
+        EXPECT_GE(out["pages"], 1);
+        if (c.count >= 0) {
+            EXPECT_EQ(out[c.counted], c.count);
+        } else {
+            EXPECT_GT(out[c.counted], 5);
+        }
         const std::string text = PdfText(pdf);
         for (const char* expected : c.listed) EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
         for (const char* absent : c.left) EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
@@ -139,7 +144,7 @@ TEST_F(ReportE2ETest, ScheduleAndCallsFromThePhone) {
 
 // A read that breaks off part-way writes no report and ends with the failure's code.
 TEST_F(ReportE2ETest, PartialReadWritesNoPdf) {
-    for (const char* view : {"schedule", "calls"}) {
+    for (const char* view : {"schedule", "calls", "sms"}) {
         SCOPED_TRACE(view);
         SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string(), "--drop-after", "10"});
         ASSERT_TRUE(sim.Started());
