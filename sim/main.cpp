@@ -18,7 +18,8 @@ void Usage() {
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
                  "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
                  "                  [--full ME|SM]... [--refuse-write K:N]...\n"
-                 "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n";
+                 "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
+                 "                  [--fs-crc-error] [--fs-drop-after BYTES]\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
     // Phonebook write faults, merged into the data's "phonebook" object once it is read.
     nlohmann::json phonebookFaults = nlohmann::json::object();
     hd::sim::MediaFaults mediaFaults;
+    hd::sim::FileFaults fileFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
         else if (arg == "--media-crc-error") mediaFaults.crcError = true;
         else if (arg == "--media-full") mediaFaults.storeFull = true;
         else if (arg == "--media-drop-after") mediaFaults.dropAfterBytes = std::atol(value().c_str());
+        else if (arg == "--fs-crc-error") fileFaults.crcError = true;
+        else if (arg == "--fs-drop-after") fileFaults.dropAfterBytes = std::atol(value().c_str());
         else if (arg == "--full" || arg == "--refuse-write") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
@@ -115,6 +119,7 @@ int main(int argc, char** argv) {
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;
     sim.mediaFaults = mediaFaults;
+    sim.fileFaults = fileFaults;
     hd::sim::PtyServer server(sim, faults);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");
