@@ -106,5 +106,6 @@ void AddOrganizerCommands(CLI::App& app, CliContext& context);  // organizer, ca
 void AddMediaCommands(CLI::App& app, CliContext& context);         // media list, upload, delete, probe, pack
 void AddAnimationCommands(CLI::App& app, CliContext& context);  // ani
 void AddEmsCommands(CLI::App& app, CliContext& context);        // ems
+void AddFsCommands(CLI::App& app, CliContext& context);         // fs ls, get, put, rm
 
 }  // namespace hd::cli

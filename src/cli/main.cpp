@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     hd::cli::AddMediaCommands(app, context);
     hd::cli::AddAnimationCommands(app, context);
     hd::cli::AddEmsCommands(app, context);
+    hd::cli::AddFsCommands(app, context);
 
     try {
         app.parse(argc, argv);
