@@ -20,8 +20,10 @@ ResultCode TFileSystemType1_1::GetFolderList(const std::string& path, FolderList
     const ResultCode result = TFileSystemType1::GetFolderList(path, list);
     if (result != rc::kOk) return result;
     auto camera = std::make_unique<PhoneFolder>();
-    camera->name = m_session.texts.Text(kResCamera, kCameraName);
-    if (camera->name.empty() || camera->name.starts_with("Error:")) camera->name = kCameraName;
+    camera->name = m_session.texts.Text(kResCamera);
+    // Language files older than the entry report it missing; the built-in name serves then.
+    if (camera->name.empty() || camera->name.starts_with("Unknown LangResourceID") || camera->name.starts_with("Error"))
+        camera->name = kCameraName;
     camera->kindByte = kItemFolder;
     camera->operations = kCameraOperations;
     camera->mediaKind = phone::kMediaPicture;

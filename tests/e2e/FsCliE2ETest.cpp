@@ -100,10 +100,12 @@ TEST_F(FsCli, DirectoryTreeListUploadDownloadDelete) {
     EXPECT_EQ(Json(r)["kind"], 306);
     EXPECT_EQ(ReadAll(Path("out/tune.mid")), m_tune);
     // A handset name that climbs folders lands in the chosen folder only.
-    r = run({"get", "/Sounds/../../x", Path("out")});
+    fs::create_directories(m_dir / "deep" / "out");
+    r = run({"get", "/Sounds/../../x", Path("deep/out")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadAll(Path("out/x")), "escape");
-    EXPECT_FALSE(fs::exists(m_dir.parent_path() / "x"));
+    EXPECT_EQ(ReadAll(Path("deep/out/x")), "escape");
+    EXPECT_FALSE(fs::exists(m_dir / "x"));
+    EXPECT_FALSE(fs::exists(m_dir / "deep" / "x"));
 
     // Upload where the kind is taken, refused where it is not.
     const std::string mid = Path("new.mid");
@@ -180,7 +182,7 @@ TEST_F(FsCli, CameraHandsetListsItsPhotos) {
     auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json top = Json(r);
-    ASSERT_EQ(top.size(), 3u);
+    ASSERT_EQ(top.size(), 3u) << r.out;
     // The language file (English by default) names the camera folder.
     EXPECT_EQ(top[2], (json{{"name", "Camera"}, {"folder", true}, {"size", 0}, {"date", ""}, {"kinds", {106}}}));
     r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Camera"});
