@@ -507,7 +507,7 @@ ResultCode ReadChunk(link::Link& link, std::size_t bytesLeft, std::string& answe
         answer.push_back(c);
         if (Contains(answer, "+CME ERROR") || Contains(answer, "ERROR\r")) return rc::kBadAnswer;
         const std::size_t at = answer.find("+FSFR:");
-        if (at != std::string::npos && c == ',' ) break;
+        if (at != std::string::npos && c == ',') break;
     }
     std::size_t p = answer.find("+FSFR:") + 6;
     long length = 0;
@@ -561,7 +561,8 @@ ResultCode FsDownload(Session& session, const std::string& name, int& kind, std:
         if (!ParseDownloadHeader(answer, header)) return rc::kBadAnswer;
         kind = header.kind;
         std::vector<std::uint8_t> received;
-        received.reserve(static_cast<std::size_t>(header.size));
+        // The announced size is the handset's word: room grows with the bytes that really come.
+        received.reserve(std::min<std::size_t>(static_cast<std::size_t>(header.size), std::size_t{1} << 20));
         step = 3;
         TransferScope scope(link, kDownloadReadTimeoutMs);
         step = 4;
