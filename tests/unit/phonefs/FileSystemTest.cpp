@@ -4,6 +4,7 @@
 #include "media/qt/QtImageDecoder.h"
 #include "phone/MediaCommands.h"
 #include "phonefs/FileSystemFactory.h"
+#include "phonefs/LocalName.h"
 #include "phonefs/PictureUpload.h"
 #include "phonefs/TFileSystemType1.h"
 #include "phonefs/TFileSystemType1_1.h"
@@ -202,3 +203,25 @@ TEST_F(FileSystemTest, PicturesAreConvertedAsTheModelAsks) {
 
 }  // namespace
 }  // namespace hd::test
+
+namespace hd::phonefs {
+namespace {
+
+TEST(SafeLocalNameTest, HandsetNamesStayInTheChosenFolder) {
+    for (const auto& [given, safe] : std::vector<std::pair<std::string, std::string>>{
+             {"tune.mid", "tune.mid"},
+             {"../../x", "x"},
+             {"..\\..\\Windows\\evil.dll", "evil.dll"},
+             {"C:evil.mid", "evil.mid"},
+             {"..", "file"},
+             {"a/b/..", "file"},
+             {"", "file"},
+             {"Мелодия?.mid", "Мелодия.mid"},
+             {"line\r\nbreak", "linebreak"},
+         }) {
+        EXPECT_EQ(SafeLocalName(given), safe) << given;
+    }
+}
+
+}  // namespace
+}  // namespace hd::phonefs
