@@ -20,12 +20,19 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     RegisterCallLogHandlers(*this);
     RegisterMediaHandlers(*this);
     RegisterMessageHandlers(*this);
+    RegisterFileSystemHandlers(*this);
 }
 
 void HandsetSim::ExpectData(std::size_t count, DataSink sink) {
     m_dataLeft = count;
     m_received.clear();
     m_sink = std::move(sink);
+    m_piece = nullptr;
+}
+
+void HandsetSim::ExpectStream(std::size_t count, DataSink piece, DataSink sink) {
+    ExpectData(count, std::move(sink));
+    m_piece = std::move(piece);
 }
 
 AtCommand HandsetSim::Parse(std::string_view line) {
@@ -80,9 +87,14 @@ void HandsetSim::Feed(std::string_view bytes, const std::function<void(std::stri
             m_received.append(bytes.substr(i, take));
             m_dataLeft -= take;
             i += take - 1;
+            if (m_dataLeft > 0 && m_piece && i + 1 == bytes.size()) {
+                const std::string answer = m_piece(*this, m_received);
+                if (!answer.empty()) emit(answer, true);
+            }
             if (m_dataLeft == 0) {
                 const DataSink sink = std::move(m_sink);
                 m_sink = nullptr;
+                m_piece = nullptr;
                 const std::string answer = sink(*this, m_received);
                 m_received.clear();
                 if (!answer.empty()) emit(answer, true);

@@ -57,6 +57,12 @@ struct MediaFaults {
     long dropAfterBytes = -1;  // >= 0: the next upload stops answering after that many data bytes (once)
 };
 
+// Directory file-system faults, each switched on from the command line.
+struct FileFaults {
+    bool crcError = false;     // downloads announce a CRC-32 that does not match their bytes
+    long dropAfterBytes = -1;  // >= 0: a transfer falls silent after that many data bytes
+};
+
 // The handset's command interpreter, without any I/O: bytes in, echo and framed answers out.
 // Areas (identity, phonebook, ...) register their handlers by command name.
 class HandsetSim {
@@ -79,9 +85,13 @@ public:
     bool echo = true;
     bool echoAtReset = true;  // the stored profile that ATZ restores
     MediaFaults mediaFaults;
+    FileFaults fileFaults;
 
     // After the current command, the next `count` bytes are data for `sink`, not commands.
     void ExpectData(std::size_t count, DataSink sink);
+    // As ExpectData, and `piece` answers each part that arrives while bytes are still owed (a
+    // transfer the handset paces by asking for more).
+    void ExpectStream(std::size_t count, DataSink piece, DataSink sink);
 
     // Set by a command that answered with a prompt (">"): the bytes up to Ctrl-Z go to it instead
     // of the command interpreter, and its reply is sent after them. Esc drops the data.
@@ -99,6 +109,7 @@ private:
     std::size_t m_dataLeft = 0;
     std::string m_received;
     DataSink m_sink;
+    DataSink m_piece;
 };
 
 // Identification and the start-up probes other AT clients send.
@@ -115,5 +126,7 @@ void RegisterCallLogHandlers(HandsetSim& sim);
 void RegisterMediaHandlers(HandsetSim& sim);
 // "+CMGF", "+CSDH", "+CPMS", "+CMGR", "+CSMP", "+CMGW", "+CMGS", "+CMGD" over the data's "messages".
 void RegisterMessageHandlers(HandsetSim& sim);
+// The directory tree of the data's "files" object ("+FS..." commands) and the camera's photos.
+void RegisterFileSystemHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

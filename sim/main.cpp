@@ -19,7 +19,8 @@ void Usage() {
                  "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
                  "                  [--full ME|SM]... [--refuse-write K:N]...\n"
                  "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
-                 "                  [--sms-refuse N] [--sms-silent]\n";
+                 "                  [--sms-refuse N] [--sms-silent]\n"
+                 "                  [--fs-crc-error] [--fs-drop-after BYTES]\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     hd::sim::MediaFaults mediaFaults;
     int smsRefuse = 0;
     bool smsSilent = false;
+    hd::sim::FileFaults fileFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -83,6 +85,8 @@ int main(int argc, char** argv) {
         else if (arg == "--media-drop-after") mediaFaults.dropAfterBytes = std::atol(value().c_str());
         else if (arg == "--sms-refuse") smsRefuse = std::atoi(value().c_str());
         else if (arg == "--sms-silent") smsSilent = true;
+        else if (arg == "--fs-crc-error") fileFaults.crcError = true;
+        else if (arg == "--fs-drop-after") fileFaults.dropAfterBytes = std::atol(value().c_str());
         else if (arg == "--full" || arg == "--refuse-write") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
@@ -126,6 +130,7 @@ int main(int argc, char** argv) {
     hd::sim::HandsetSim sim(profile, std::move(data));
     sim.echo = sim.echoAtReset = !echoOff;
     sim.mediaFaults = mediaFaults;
+    sim.fileFaults = fileFaults;
     hd::sim::PtyServer server(sim, faults);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");

@@ -473,6 +473,7 @@ constexpr Entry kEntries[] = {
     {457, "Нет"},
     {458, "Телефон не отвечает"},
     {459, "Готово"},
+    {460, "Камера"},
 };
 
 constexpr bool EveryNumberOnce() {

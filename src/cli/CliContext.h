@@ -108,5 +108,6 @@ void AddAnimationCommands(CLI::App& app, CliContext& context);  // ani
 void AddEmsCommands(CLI::App& app, CliContext& context);        // ems
 void AddSmsCommands(CLI::App& app, CliContext& context);        // sms
 void AddExchangeCommands(CLI::App& app, CliContext& context);   // export, import
+void AddFsCommands(CLI::App& app, CliContext& context);         // fs ls, get, put, rm
 
 }  // namespace hd::cli

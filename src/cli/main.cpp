@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     hd::cli::AddEmsCommands(app, context);
     hd::cli::AddSmsCommands(app, context);
     hd::cli::AddExchangeCommands(app, context);
+    hd::cli::AddFsCommands(app, context);
 
     try {
         app.parse(argc, argv);

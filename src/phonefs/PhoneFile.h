@@ -14,6 +14,7 @@ struct PhoneFile {
     PhoneFolder* parent = nullptr;
     int slot = 0;
     int size = 0;
+    std::string date;  // as the handset wrote it, at most 27 bytes; directory and camera lists only
 };
 
 }  // namespace hd::phonefs

@@ -57,14 +57,14 @@ TEST_F(LanguageTableTest, RussianInAnyCaseMeansBuiltInTextsWithoutReadingOrAskin
 
 TEST_F(LanguageTableTest, MissingKeysAndOutOfRangeLookups) {
     LanguageTable table;
-    table.LoadLanguage(Write("Only63.lng", "[Items]\r\n63=Question?\r\n460=ignored\r\n-1=ignored\r\n"), NoDialog());
+    table.LoadLanguage(Write("Only63.lng", "[Items]\r\n63=Question?\r\n461=ignored\r\n-1=ignored\r\n"), NoDialog());
     ASSERT_TRUE(table.LanguageLoaded());
-    EXPECT_EQ(table.RowCount(), 460);
+    EXPECT_EQ(table.RowCount(), base::kResourceCount);
     EXPECT_EQ(base::CaptionQuestion(table), "Question?");
     EXPECT_EQ(base::TextNotConnected(table), "Unknown LangResourceID = 257");
     EXPECT_EQ(table.LangText(0), "Unknown LangResourceID = 0");
     EXPECT_EQ(table.LangText(459), "Unknown LangResourceID = 459");
-    EXPECT_EQ(table.LangText(460), "Error: LangResource not found. ResID = 460");
+    EXPECT_EQ(table.LangText(461), "Error: LangResource not found. ResID = 461");
     EXPECT_EQ(table.LangText(-1), "Error: LangResource not found. ResID = -1");
     table.Close();
     EXPECT_FALSE(table.LanguageLoaded());

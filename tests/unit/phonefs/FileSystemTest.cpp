@@ -4,8 +4,11 @@
 #include "media/qt/QtImageDecoder.h"
 #include "phone/MediaCommands.h"
 #include "phonefs/FileSystemFactory.h"
+#include "phonefs/LocalName.h"
 #include "phonefs/PictureUpload.h"
 #include "phonefs/TFileSystemType1.h"
+#include "phonefs/TFileSystemType1_1.h"
+#include "phonefs/TFileSystemType2.h"
 #include "support/LinkFixture.h"
 #include "support/PictureFiles.h"
 
@@ -77,8 +80,15 @@ TEST_F(FileSystemTest, FactoryAndFixedAnswers) {
         EXPECT_EQ(fs0->BlockSize(), bytes);
     }
     EXPECT_EQ(fs0->BlockSizeIndex(), 3);
-    UseModel("E30", 1);  // type 33: a directory file system, not served here
-    EXPECT_EQ(phonefs::CreateFileSystem(session, &decoder), nullptr);
+    UseModel("E30", 1);  // type 33: the camera handsets
+    auto camera = phonefs::CreateFileSystem(session, &decoder);
+    EXPECT_NE(dynamic_cast<phonefs::TFileSystemType1_1*>(camera.get()), nullptr);
+    EXPECT_EQ(camera->GetCapabilities(), 7);
+    UseModel("E70", 1);  // type 3: a directory tree
+    auto tree = phonefs::CreateFileSystem(session, &decoder);
+    ASSERT_NE(dynamic_cast<phonefs::TFileSystemType2*>(tree.get()), nullptr);
+    EXPECT_EQ(tree->GetBlockSize(nullptr, nullptr), base::rc::kFsNotPrepared);
+    EXPECT_EQ(tree->GetFileFilter(), "*.mmf;*.mid;*.imy;*.bmp;*.jpg;*.jpeg;*.gif;*.png");
 }
 
 TEST_F(FileSystemTest, CanUploadByKindAndFolder) {
@@ -193,3 +203,25 @@ TEST_F(FileSystemTest, PicturesAreConvertedAsTheModelAsks) {
 
 }  // namespace
 }  // namespace hd::test
+
+namespace hd::phonefs {
+namespace {
+
+TEST(SafeLocalNameTest, HandsetNamesStayInTheChosenFolder) {
+    for (const auto& [given, safe] : std::vector<std::pair<std::string, std::string>>{
+             {"tune.mid", "tune.mid"},
+             {"../../x", "x"},
+             {"..\\..\\Windows\\evil.dll", "evil.dll"},
+             {"C:evil.mid", "evil.mid"},
+             {"..", "file"},
+             {"a/b/..", "file"},
+             {"", "file"},
+             {"Мелодия?.mid", "Мелодия.mid"},
+             {"line\r\nbreak", "linebreak"},
+         }) {
+        EXPECT_EQ(SafeLocalName(given), safe) << given;
+    }
+}
+
+}  // namespace
+}  // namespace hd::phonefs
