@@ -94,7 +94,7 @@ ResultCode ReadMemory(hd::phone::Session& session, int memory, std::string& json
         ++found;
         next = list.front().index + 1;
         for (const auto& entry : list) {
-            if (entry.kind == -1) continue;
+            if (entry.number.empty() || entry.kind == -1) continue;  // empty slots of a cell
             json += first ? "\n " : ",\n ";
             first = false;
             json += "{\"memory\": " + Quoted(memory == hd::phone::kMemoryPhone ? "ME" : "SM") +
@@ -106,8 +106,8 @@ ResultCode ReadMemory(hd::phone::Session& session, int memory, std::string& json
 }
 
 int Usage() {
-    std::cerr << "usage: handsetdesk-core-cli --port PORT [--speed BAUD] identify\n"
-                 "       handsetdesk-core-cli --port PORT [--speed BAUD] phonebook read [--memory ME|SM|all]\n";
+    std::cerr << "usage: handsetdesk-core-cli --port PORT [--speed BAUD] [--log FILE] identify\n"
+                 "       handsetdesk-core-cli --port PORT [--speed BAUD] [--log FILE] phonebook read [--memory ME|SM|all]\n";
     return 2;
 }
 
@@ -117,13 +117,15 @@ int main(int argc, char** argv) {
     std::string port;
     int speed = 115200;
     std::string memoryName = "all";
+    std::string logPath;
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--port" || arg == "--speed" || arg == "--memory") && i + 1 < argc) {
+        if ((arg == "--port" || arg == "--speed" || arg == "--memory" || arg == "--log") && i + 1 < argc) {
             const std::string value = argv[++i];
             if (arg == "--port") port = value;
             if (arg == "--memory") memoryName = value;
+            if (arg == "--log") logPath = value;
             if (arg == "--speed") {
                 try {
                     speed = std::stoi(value);
@@ -145,8 +147,9 @@ int main(int argc, char** argv) {
 
     hd::base::BuiltInTexts texts;
     StderrPrompter prompter;
-    hd::link::ExchangeLog log("qtx_debug.dat", HD_VERSION_STRING);
+    hd::link::ExchangeLog log(logPath.empty() ? "qtx_debug.dat" : logPath, HD_VERSION_STRING);
     hd::link::Link link(log);
+    link.State().comDebug = !logPath.empty();
     hd::phone::Session session(link, prompter, texts);
     if (const ResultCode opened = link.OpenLink(port, speed); opened != rc::kOk) return PrintError(opened, texts);
     if (const ResultCode identified = hd::phone::IdentifyHandset(session); identified != rc::kOk)
