@@ -643,6 +643,7 @@ base::ResultCode THandsetDeskForm::ConnectPhone() {
         message.text = m_settings.link.connectionType == link::kConnectionIrda
                            ? m_lang.Text(452)
                            : m_lang.Text(60) + m_settings.link.portName + "'";
+        if (opened == base::rc::kPortBusy) message.text += "\n" + base::ResultText(opened, {}, m_lang);
         message.icon = base::MessageIcon::Error;
         message.buttons = base::Buttons::Ok;
         m_prompter->Show(message);

@@ -5,7 +5,7 @@
 namespace hd::base {
 
 // Outcome of every link, command, file-system and file operation. 0 is success; 1..18 and
-// 120..130 are the program's own codes; 19..67 are the handset's "+CME ERROR" numbers plus 19.
+// 120..131 are the program's own codes; 19..67 are the handset's "+CME ERROR" numbers plus 19.
 using ResultCode = int;
 
 namespace rc {
@@ -39,6 +39,8 @@ inline constexpr ResultCode kNotSupported = 127;
 inline constexpr ResultCode kIrDeviceOpen = 128;
 inline constexpr ResultCode kIrNoDevice = 129;
 inline constexpr ResultCode kIrNotConnected = 130;
+// The serial port exists but another program holds it open or locked.
+inline constexpr ResultCode kPortBusy = 131;
 }  // namespace rc
 
 // Extra data for the texts with placeholders: a file name for 12, 13 and 15; (limit, attempted)

@@ -86,6 +86,13 @@ constexpr Row kRows[] = {
     {128, -1, "Ошибка открытия ИК-устройства", "Error open IrDA Device"},
     {129, -1, "Не одного устройства не подключено к ИК-порту", "No device connected to IrDA"},
     {130, -1, "Нет подключения к ИК-порту", "Not connected to IrDA"},
+    {131, -1,
+     "COM-порт занят другой программой (чаще всего это ModemManager, опрашивающий модем). Правило udev "
+     "77-handsetdesk-modemmanager.rules (пакет ставит его в /usr/lib/udev/rules.d) велит ModemManager не трогать "
+     "телефон; закройте другую программу или, когда правило на месте, переподключите кабель.",
+     "The port is held by another program (usually ModemManager probing the modem). The udev rule "
+     "77-handsetdesk-modemmanager.rules (installed by the package in /usr/lib/udev/rules.d) tells ModemManager to "
+     "leave the phone alone; close the other program, or replug the cable once the rule is in place."},
 };
 
 constexpr int kResDefault = 256;

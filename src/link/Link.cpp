@@ -83,7 +83,9 @@ base::ResultCode Link::OpenLink(const std::string& portName, int speed) {
     }
     if (m_state.connectionType == kConnectionCom) {
         m_port = COMOpen(portName, speed);
-        return m_port ? base::rc::kOk : base::rc::kPortOpen;
+        if (m_port) return base::rc::kOk;
+        // Only the platform's own opener knows why it failed; a replaced one reports plain failure.
+        return m_defaultSerialOpener && LastOpenFoundPortBusy() ? base::rc::kPortBusy : base::rc::kPortOpen;
     }
     if (m_state.connectionType == kConnectionIrda) {
         base::ResultCode result = base::rc::kOk;

@@ -69,7 +69,10 @@ public:
     ExchangeLog& Log() { return m_log; }
 
     // Backends; the defaults are the platform's serial port and "no IrDA here".
-    void SetSerialOpener(SerialOpener opener) { m_serialOpener = std::move(opener); }
+    void SetSerialOpener(SerialOpener opener) {
+        m_serialOpener = std::move(opener);
+        m_defaultSerialOpener = false;
+    }
     void SetIrdaOpener(IrdaOpener opener) { m_irdaOpener = std::move(opener); }
     // How the link waits (COMDelay, write retries, first-byte polls); tests make it instant.
     void SetSleep(std::function<void(int ms)> sleep) { m_sleep = std::move(sleep); }
@@ -122,6 +125,7 @@ private:
     std::vector<char> m_commandBuffer;
     std::vector<char> m_answerBuffer;
     SerialOpener m_serialOpener;
+    bool m_defaultSerialOpener = true;
     IrdaOpener m_irdaOpener;
     std::function<void(int)> m_sleep;
 };

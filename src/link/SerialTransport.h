@@ -12,6 +12,10 @@ namespace hd::link {
 std::unique_ptr<Transport> OpenSerialPort(const std::string& portName, int speed, int readTimeoutMs,
                                           int writeTimeoutMs);
 
+// Whether the last OpenSerialPort of this thread failed because another program holds the port
+// (Linux: EBUSY or a lock held; Windows: sharing refused). Cleared by every OpenSerialPort call.
+bool LastOpenFoundPortBusy();
+
 // Speeds a serial port is opened at; 14400 and 28800 are refused (see Link.cpp).
 bool IsAcceptedSpeed(int speed);
 

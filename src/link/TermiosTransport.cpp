@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -137,16 +138,34 @@ private:
     std::size_t m_systemReads = 0;
 };
 
+thread_local bool t_portBusy = false;
+
+bool HeldByAnother(int error) { return error == EBUSY || error == EWOULDBLOCK || error == EAGAIN; }
+
 }  // namespace
+
+bool LastOpenFoundPortBusy() { return t_portBusy; }
 
 bool IsAcceptedSpeed(int speed) { return SpeedConstant(speed) != B0; }
 
 std::unique_ptr<Transport> OpenSerialPort(const std::string& portName, int speed, int readTimeoutMs,
                                           int writeTimeoutMs) {
+    t_portBusy = false;
     const speed_t baud = SpeedConstant(speed);
     if (baud == B0) return nullptr;
     const int fd = ::open(portName.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    if (fd < 0) {
+        // A port opened for exclusive use (TIOCEXCL) refuses every further opener with EBUSY.
+        t_portBusy = HeldByAnother(errno);
+        return nullptr;
+    }
+    // Programs that lock the device rather than set it exclusive (minicom, ModemManager's
+    // helpers, a second copy of this program) hold an flock on it.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        t_portBusy = HeldByAnother(errno);
+        ::close(fd);
+        return nullptr;
+    }
     // No sharing: a second open of the same port by another program fails.
     if (::ioctl(fd, TIOCEXCL) != 0 && errno != ENOTTY) {
         ::close(fd);

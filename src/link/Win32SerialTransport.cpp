@@ -60,7 +60,11 @@ private:
     std::size_t m_reads = 0;
 };
 
+thread_local bool t_portBusy = false;
+
 }  // namespace
+
+bool LastOpenFoundPortBusy() { return t_portBusy; }
 
 bool IsAcceptedSpeed(int speed) {
     switch (speed) {
@@ -74,10 +78,16 @@ bool IsAcceptedSpeed(int speed) {
 
 std::unique_ptr<Transport> OpenSerialPort(const std::string& portName, int speed, int readTimeoutMs,
                                           int writeTimeoutMs) {
+    t_portBusy = false;
     if (!IsAcceptedSpeed(speed)) return nullptr;
     const std::string path = "\\\\.\\" + portName;
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    if (h == INVALID_HANDLE_VALUE) {
+        // COM ports are never shared: one already open elsewhere answers "access denied".
+        const DWORD error = GetLastError();
+        t_portBusy = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+        return nullptr;
+    }
     SetupComm(h, 4096, 4096);
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;

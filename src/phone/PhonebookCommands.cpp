@@ -489,7 +489,13 @@ ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<Ph
         if (const ResultCode prepared = PrepareName(session, memory, list.front().name, name); prepared != rc::kOk)
             return prepared;
         name = QuotedText(name);
-        auto q = [](const std::string& text) { return "\"" + QuotedText(text) + "\""; };
+        // Built by appending: "\"" + text + "\"" trips a false -Wrestrict of GCC 12 (mingw build).
+        auto q = [](const std::string& text) {
+            std::string quoted(1, '"');
+            quoted += QuotedText(text);
+            quoted += '"';
+            return quoted;
+        };
         auto n = [](int type) { return std::to_string(type); };
         std::string command = "AT+CPBW=" + std::to_string(index) + ",";
         if (variant == 2) {
