@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messages/MessageStore.h"
+#include "media/qt/QtImageDecoder.h"
 #include "messages/ui/MessagesContext.h"
 #include "messages/ui/TSMSFrm.h"
 
@@ -9,6 +10,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace hd::messages::ui {
+class TEMSLoader;
+}
 
 namespace hd::app {
 
@@ -33,7 +38,12 @@ public:
     messages::ui::MessagesContext& Context() { return *m_context; }
     // For pictures of the program: "messages" shows the message window and gives the main window,
     // "composer" opens a composer with a message being written and gives it; otherwise nothing.
+    // "ems-sender" opens the picture loader (with the picture named by
+    // HANDSETDESK_SCREENSHOT_PICTURE) and "ems-message" the composer on the first EMS message.
     QWidget* ScreenshotWidget(const QString& what);
+    // The EMS picture / operator logo loader of the "miEMS" command, not yet shown; the caller
+    // owns it.
+    messages::ui::TEMSLoader* CreateEmsLoader();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,6 +58,7 @@ private:
     messages::MessageStore m_store;
     std::unique_ptr<messages::ui::MessagesContext> m_context;
     QPointer<messages::ui::TSMSFrm> m_view;
+    media::QtImageDecoder m_decoder;
 };
 
 }  // namespace hd::app

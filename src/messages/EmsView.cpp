@@ -206,6 +206,19 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                     const auto joined = JoinSmartData(parts, p, count);
                     consumedTo = std::min(parts.size(), p + count) - 1;
                     stop = true;
+                    // A logo sent in one message carries no version: the network's codes (three
+                    // octets) come straight after the header, then the bitmap.
+                    if (port == 5506 && count == 1 && !joined.empty() && joined[0] != '0') {
+                        Bitmap logo;
+                        if (joined.size() > 3 && DecodeOtaBitmap(joined.data() + 3, joined.size() - 3, logo)) {
+                            object.type = EmsItem::Type::Picture;
+                            object.objectKind = 5;
+                            object.port = 5506;
+                            object.frames.push_back(std::move(logo));
+                            walker.PlaceObject(std::move(object), 0);
+                        }
+                        break;
+                    }
                     if (joined.empty() || joined[0] != '0') break;
                     if (port == 5506) {
                         // Version, country and network codes and a line feed come before the bitmap.
