@@ -175,6 +175,18 @@ TEST(EmsView, PicturesComeBackAsTheyWereBuilt) {
     ASSERT_EQ(logo.size(), 1u);
     EXPECT_EQ(logo[0].objectKind, 5);
     EXPECT_EQ(logo[0].frames[0].width, 72);
+
+    // The logo as the loader sends it, in one message without the version character, reads back
+    // as the same picture; a 5514 picture message in one part without it shows nothing.
+    const auto single = messages::WalkEmsParts({{ud, 0xF5}});
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].port, 5506);
+    ASSERT_EQ(single[0].frames.size(), 1u);
+    EXPECT_EQ(single[0].frames[0].pixels, Framed(72, 14).pixels);
+    std::vector<std::uint8_t> picture = ud;
+    picture[3] = 0x15;
+    picture[4] = 0x8A;
+    EXPECT_TRUE(messages::WalkEmsParts({{picture, 0xF5}}).empty());
 }
 
 TEST(EmsView, UcsTextAndTruncatedElementsStayInsideTheData) {
