@@ -28,7 +28,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace hd::app {
 namespace {

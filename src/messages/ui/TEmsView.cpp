@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QTimer>
 
 #include <algorithm>
