@@ -307,7 +307,8 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                     break;
                 }
                 case 18: {
-                    if (len < 3) break;
+                    // A picture without rows or columns has nothing to show or save.
+                    if (len < 3 || d[1] == 0 || d[2] == 0) break;
                     object.type = EmsItem::Type::Picture;
                     object.objectKind = 18;
                     object.frames.push_back(BitPicture(d + 3, len - 3, d[1] * 8, d[2]));

@@ -176,7 +176,8 @@ void TEMSLoader::ReadSettings() {
     base::IniFile ini(m_context.settingsFile->Path());
     ini.Load();
     (ini.ReadInteger(kSection, "Type", 0) == 1 ? m_kindLogo : m_kindEms)->setChecked(true);
-    const long item = ini.ReadInteger(kSection, "Operator", 0);
+    // Without a stored choice the list keeps its own default, the first operator.
+    const long item = ini.ReadInteger(kSection, "Operator", m_operator->currentIndex());
     if (item >= 0 && item < m_operator->count()) m_operator->setCurrentIndex(static_cast<int>(item));
     m_countryCode->setValue(static_cast<int>(ini.ReadInteger(kSection, "CCode", 0)));
     m_networkCode->setValue(static_cast<int>(ini.ReadInteger(kSection, "NCode", 0)));

@@ -151,6 +151,7 @@ TEST(EmsView, WalkOfHeaders) {
         {"bold stretch", SeptetPart({5, 10, 3, 2, 3, 0x10}, "abcdefg"), "ab|*cde|fg"},
         {"8-bit port", SeptetPart({4, 4, 2, 0x10, 0x20}, "secret"), ""},
         {"damaged length", SeptetPart({4, 16, 200, 0, 0}, "text"), "text"},
+        {"variable picture without columns", SeptetPart({5, 18, 3, 2, 0, 4}, "text"), "text"},
     };
     for (const auto& c : cases) EXPECT_EQ(Summary(messages::WalkEmsParts({c.part})), c.shown) << c.name;
 }
