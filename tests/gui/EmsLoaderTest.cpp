@@ -234,6 +234,7 @@ TEST_F(EmsLoaderTest, LogoGoesToTheNumberWithTheOperatorsCodes) {
     // A number with letters is refused before anything goes to the phone.
     auto bad = Loader(QStringLiteral("12ab"));
     ASSERT_TRUE(bad->TakeFile(dir.filePath("logo.bmp")));
+    bad->findChild<QRadioButton*>("rbLogo")->setChecked(true);
     EXPECT_NE(bad->Upload(), 0);
     EXPECT_EQ(LastShown(), "Номер телефона содержит недопустимые символы");
 }
