@@ -3,6 +3,7 @@
 #include "app/PhonebookHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "messages/EmsView.h"
 #include "messages/MessageLoading.h"
 #include "messages/ui/TEMSLoader.h"
 #include "messages/ui/TSMSEditor.h"
@@ -15,6 +16,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace hd::app {
 
@@ -162,8 +165,14 @@ QWidget* MessagesHost::ScreenshotWidget(const QString& what) {
         return loader;
     }
     if (what == QLatin1String("ems-message")) {
+        // The first message whose header carries a picture or an animation.
         for (int row = 0; row < m_store.sms.Count(); ++row) {
-            if (!m_store.sms.At(row).isEms) continue;
+            const messages::SmsRow& r = m_store.sms.At(row);
+            if (!r.isEms) continue;
+            const auto items =
+                messages::WalkEmsParts({{std::vector<std::uint8_t>(r.rawData.begin(), r.rawData.end()), r.flags}});
+            if (std::none_of(items.begin(), items.end(), [](const auto& i) { return !i.frames.empty() || i.objectKind == 13; }))
+                continue;
             auto* editor = new messages::ui::TSMSEditor(*m_context, &m_window);
             editor->setAttribute(Qt::WA_DeleteOnClose);
             editor->SetEditorMode(messages::ui::TSMSEditor::Mode::Reading);

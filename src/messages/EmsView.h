@@ -48,7 +48,8 @@ struct EmsItem {
 // the layout a single message carries (network codes, then the bitmap).
 std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts);
 
-// The text of one part as the view reads it (after the header; UCS2 or unpacked septets).
+// The text of one part as the view reads it (after the header; UCS2 in the stored little-endian
+// order, or unpacked septets).
 std::string EmsPartText(const EmsPart& part);
 
 // An OTA bitmap (info field, optional extension octets, size, depth, pixels); false when it is

@@ -191,7 +191,8 @@ TEST(EmsView, PicturesComeBackAsTheyWereBuilt) {
 }
 
 TEST(EmsView, UcsTextAndTruncatedElementsStayInsideTheData) {
-    std::vector<std::uint8_t> ud = {0, 0x04, 0x1F, 0xD8, 0x3D, 0xDE, 0x00};  // "П" then an emoji
+    // "П" then an emoji, in the little-endian units the stored part keeps.
+    std::vector<std::uint8_t> ud = {0, 0x1F, 0x04, 0x3D, 0xD8, 0x00, 0xDE};
     auto items = messages::WalkEmsParts({{ud, 8}});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].text, "\xD0\x9F\xF0\x9F\x98\x80");
