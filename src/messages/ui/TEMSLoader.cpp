@@ -173,7 +173,8 @@ bool TEMSLoader::LogoKind() const { return m_kindLogo->isChecked(); }
 
 void TEMSLoader::ReadSettings() {
     if (m_context.settingsFile == nullptr) return;
-    base::IniFile ini(m_context.settingsFile->Path());
+    m_settingsPath = m_context.settingsFile->Path();
+    base::IniFile ini(m_settingsPath);
     ini.Load();
     (ini.ReadInteger(kSection, "Type", 0) == 1 ? m_kindLogo : m_kindEms)->setChecked(true);
     // Without a stored choice the list keeps its own default, the first operator.
@@ -186,8 +187,8 @@ void TEMSLoader::ReadSettings() {
 }
 
 void TEMSLoader::WriteSettings() const {
-    if (m_context.settingsFile == nullptr) return;
-    base::IniFile ini(m_context.settingsFile->Path());
+    if (m_settingsPath.empty()) return;
+    base::IniFile ini(m_settingsPath);
     ini.Load();
     ini.WriteInteger(kSection, "Type", LogoKind() ? 1 : 0);
     ini.WriteInteger(kSection, "Operator", m_operator->currentIndex());

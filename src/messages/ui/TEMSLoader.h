@@ -71,6 +71,8 @@ private:
     media::Bitmap m_preview;
     std::vector<media::Bitmap> m_frames;  // the animation composed frame by frame
     int m_frame = 0;
+    // Kept from the start: a loader left open at program exit outlives the settings object.
+    std::string m_settingsPath;
     QString m_lastNumber;
     QString m_lastDir = QStringLiteral(".");
 
