@@ -13,7 +13,8 @@ namespace {
 
 void ShowBox(phone::Session& session, const std::string& text, base::MessageIcon icon) {
     base::Message m;
-    m.caption = icon == base::MessageIcon::Error ? base::CaptionError(session.texts) : session.texts.Text(132);
+    m.caption =
+        icon == base::MessageIcon::Error ? base::CaptionError(session.texts) : session.texts.Text(132);
     m.text = text;
     m.icon = icon;
     session.prompter.Show(m);
@@ -30,7 +31,7 @@ struct ProgressShown {
     ProgressShown(const ProgressShown&) = delete;
     ProgressShown& operator=(const ProgressShown&) = delete;
 
-private:
+  private:
     const std::function<void(bool)>& m_show;
 };
 
@@ -43,12 +44,14 @@ base::ResultCode BuildEmsUserData(const EmsSendRequest& request, std::vector<std
     return BuildOperatorLogo(request.blackAndWhite, request.countryCode, request.networkCode, userData);
 }
 
-base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStore& store, phone::Session& session,
-                                base::Progress& progress, const std::function<void(bool show)>& showProgress) {
+base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStore& store,
+                                phone::Session& session, base::Progress& progress,
+                                const std::function<void(bool show)>& showProgress) {
     std::string number;
     if (request.logo) {
         // Leading spaces are allowed by the check but have no place in an address.
-        number = request.number.substr(std::min(request.number.size(), request.number.find_first_not_of(' ')));
+        number =
+            request.number.substr(std::min(request.number.size(), request.number.find_first_not_of(' ')));
         if (number.empty()) {
             ShowBox(session, session.texts.Text(353), base::MessageIcon::Error);
             return rc::kBadParameter;
@@ -88,7 +91,8 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
         payload = pdu.hex;
         pduLength = pdu.tpduLength;
     } else {
-        result = phone::SMSSetFlags(session, store.settings, kEmsFirstOctet, kEmsValidity, kEmsProtocolId, coding);
+        result =
+            phone::SMSSetFlags(session, store.settings, kEmsFirstOctet, kEmsValidity, kEmsProtocolId, coding);
         if (result != rc::kOk) {
             phonebook::ShowFailure(session, result);
             return result;
@@ -109,8 +113,9 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
         const ProgressShown shown(showProgress);
         progress.SetLabels(session.texts.Text(174), phonebook::Format(session.texts, 76, 1, 1));
         progress.SetBar(1, 0);
-        result = phone::SMSSend(session, store.settings, request.logo ? phone::kSendSend : phone::kSendStoreUnsent,
-                                payload, pduLength, errorNumber, number, destinationType);
+        result =
+            phone::SMSSend(session, store.settings, request.logo ? phone::kSendSend : phone::kSendStoreUnsent,
+                           payload, pduLength, errorNumber, number, destinationType);
         if (result == rc::kOk) progress.SetBar(1, 1);
     }
     if (result != rc::kOk) {
@@ -121,7 +126,8 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
         }
         return result;
     }
-    ShowBox(session, request.logo ? session.texts.Text(177, "Логотип успешно отправлен") : session.texts.Text(339),
+    ShowBox(session,
+            request.logo ? session.texts.Text(177, "Логотип успешно отправлен") : session.texts.Text(339),
             base::MessageIcon::Information);
     return rc::kOk;
 }

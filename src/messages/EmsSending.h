@@ -1,15 +1,15 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "messages/EmsBuilder.h"
 #include "messages/MessageStore.h"
 #include "phone/Session.h"
-
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace hd::messages {
 
@@ -17,7 +17,7 @@ namespace hd::messages {
 // operator logo sent to `number`.
 struct EmsSendRequest {
     bool logo = false;
-    EmsPicture picture;          // its kind and, for an animation, the GIF
+    EmsPicture picture;  // its kind and, for an animation, the GIF
     // The preview the message is built from (for an animation: its first frame in black and
     // white, what a logo takes).
     media::Bitmap blackAndWhite;
@@ -42,7 +42,8 @@ base::ResultCode BuildEmsUserData(const EmsSendRequest& request, std::vector<std
 // (three attempts), the user data, the PDU or the text-mode flags, the length question, the
 // progress window and the store/send command, each failure shown through the session's prompter.
 // 0 when the phone took the message.
-base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStore& store, phone::Session& session,
-                                base::Progress& progress, const std::function<void(bool show)>& showProgress = {});
+base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStore& store,
+                                phone::Session& session, base::Progress& progress,
+                                const std::function<void(bool show)>& showProgress = {});
 
 }  // namespace hd::messages

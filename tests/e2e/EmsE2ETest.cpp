@@ -1,6 +1,12 @@
 // EMS pictures and operator logos: what we build, read by an independent decoder (python-gammu),
 // and the loader's sending against the simulator, read back through the message list and the
 // command line's EMS view.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
 #include "media/GsmPdu.h"
@@ -11,13 +17,6 @@
 #include "messages/MessageLoading.h"
 #include "phone/IdentifyCommands.h"
 #include "support/SimProcess.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <fstream>
 
 namespace hd::test {
 namespace {
@@ -62,8 +61,8 @@ std::vector<std::string> Rows(const Bitmap& b, int width, int left) {
 }
 
 nlohmann::json Gammu(const std::vector<std::uint8_t>& ud, int dcs) {
-    const auto pdu = media::BuildSubmitPdu(ud, static_cast<int>(ud.size()), dcs, 94, 255, 81, 145, "+79031234567",
-                                           {"+79168999100", 0});
+    const auto pdu = media::BuildSubmitPdu(ud, static_cast<int>(ud.size()), dcs, 94, 255, 81, 145,
+                                           "+79031234567", {"+79168999100", 0});
     EXPECT_EQ(pdu.result, 0);
     const auto decoded = RunProgram({"/usr/bin/python3", "-c", kGammuEms, pdu.hex});
     EXPECT_EQ(decoded.status, 0) << "python-gammu missing or the PDU was refused: " << decoded.err;
@@ -90,7 +89,8 @@ TEST(EmsGammu, IndependentDecoderReadsOurPicturesAndLogos) {
         ASSERT_EQ(entries.size(), 1u) << c.name;
         EXPECT_EQ(entries[0]["id"], c.id) << c.name;
         ASSERT_EQ(entries[0]["pictures"].size(), 1u) << c.name;
-        EXPECT_EQ(entries[0]["pictures"][0]["rows"].get<std::vector<std::string>>(), Rows(c.picture, c.canvas, 0 + c.left))
+        EXPECT_EQ(entries[0]["pictures"][0]["rows"].get<std::vector<std::string>>(),
+                  Rows(c.picture, c.canvas, 0 + c.left))
             << c.name;
     }
 
@@ -136,16 +136,19 @@ struct ModelCase {
     const char* model;
     bool pduMode;
 };
-void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.model; }
+void PrintTo(const ModelCase& c, std::ostream* os) {
+    *os << c.model;
+}
 
 class EmsSendingE2E : public ::testing::TestWithParam<ModelCase> {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         sentLog = dir.filePath("sent.log").toStdString();
         const std::string dataPath = dir.filePath("phone.json").toStdString();
         std::ofstream(dataPath) << nlohmann::json{{"messages", {{"sentLog", sentLog}}}}.dump();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", GetParam().model, "--data", dataPath});
+        sim = std::make_unique<SimProcess>(
+            std::vector<std::string>{"--model", GetParam().model, "--data", dataPath});
         ASSERT_TRUE(sim->Started());
         link.SetSleep([](int) {});
         link.State().commonReadTimeout = 300;
@@ -235,7 +238,8 @@ TEST_P(EmsSendingE2E, LogoIsSentToTheNumberAndRefusedWithoutOne) {
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0]["id"], "NokiaOperatorLogo");
     EXPECT_EQ(entries[0]["pictures"][0]["network"], "250 01");
-    EXPECT_EQ(entries[0]["pictures"][0]["rows"].get<std::vector<std::string>>(), Rows(request.blackAndWhite, 72, 0));
+    EXPECT_EQ(entries[0]["pictures"][0]["rows"].get<std::vector<std::string>>(),
+              Rows(request.blackAndWhite, 72, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, EmsSendingE2E,

@@ -1,14 +1,5 @@
 // The EMS picture / operator logo loader and the composer's EMS tab, against the simulated phone.
-#include "app/MessagesHost.h"
-#include "app/PhonebookHost.h"
-#include "app/THandsetDeskForm.h"
-#include "media/TextRoutines.h"
-#include "messages/EmsBuilder.h"
-#include "messages/ui/TEMSLoader.h"
-#include "messages/ui/TEmsView.h"
-#include "messages/ui/TSMSEditor.h"
-#include "support/PictureFiles.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
@@ -22,12 +13,20 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/MessagesHost.h"
+#include "app/PhonebookHost.h"
+#include "app/THandsetDeskForm.h"
+#include "media/TextRoutines.h"
+#include "messages/EmsBuilder.h"
+#include "messages/ui/TEMSLoader.h"
+#include "messages/ui/TEmsView.h"
+#include "messages/ui/TSMSEditor.h"
+#include "support/PictureFiles.h"
+#include "support/SimProcess.h"
 
 namespace hd::app {
 namespace {
@@ -36,19 +35,25 @@ using messages::ui::TEMSLoader;
 using messages::ui::TEmsView;
 
 class EmsLoaderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         sentLog = dir.filePath("sent.log").toStdString();
         const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data) << nlohmann::json{{"messages", {{"sentLog", sentLog}, {"ME", {{"items", nlohmann::json::array()}}}}}}.dump();
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", data});
+        std::ofstream(data) << nlohmann::json{{"messages",
+                                               {{"sentLog", sentLog},
+                                                {"ME", {{"items", nlohmann::json::array()}}}}}}
+                                   .dump();
+        sim = std::make_unique<test::SimProcess>(
+            std::vector<std::string>{"--model", "SGH-E700", "--data", data});
         ASSERT_TRUE(sim->Started());
         QFile ini(dir.path() + "/handsetdesk.ini");
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QString::fromStdString("[init]\r\nPortName=" + sim->Path() +
-                                         "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n")
-                      .toUtf8());
+        ini.write(
+            QString::fromStdString(
+                "[init]\r\nPortName=" + sim->Path() +
+                "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n")
+                .toUtf8());
         ini.close();
         MainWindowOptions options;
         options.settingsFile = dir.path() + "/handsetdesk.ini";
@@ -80,12 +85,16 @@ protected:
     // A picture with a black frame and a grey (100, 100, 100) inside.
     QString GreyPicture(const char* name, int width, int height) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0x646464);
-        for (int x = 0; x < width; ++x) pixels[static_cast<std::size_t>(x)] = pixels[static_cast<std::size_t>((height - 1) * width + x)] = 0;
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<std::size_t>(x)] = pixels[static_cast<std::size_t>((height - 1) * width + x)] =
+                0;
         const QString path = dir.filePath(name);
         EXPECT_TRUE(test::WriteBmp24(path.toStdString(), width, height, pixels));
         return path;
     }
-    std::string LastShown() const { return prompter.shown.empty() ? std::string() : prompter.shown.back().text; }
+    std::string LastShown() const {
+        return prompter.shown.empty() ? std::string() : prompter.shown.back().text;
+    }
 
     QTemporaryDir dir;
     std::string sentLog;
@@ -191,7 +200,8 @@ TEST_F(EmsLoaderTest, PictureStoredInThePhoneShowsInTheEmsTab) {
     EXPECT_EQ(shown.objectKind, 16);
     ASSERT_EQ(shown.frames.size(), 1u);
     for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) ASSERT_EQ(shown.frames[0].At(x, y), sent.At(x, y) & 0xFFFFFF) << x << "," << y;
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(shown.frames[0].At(x, y), sent.At(x, y) & 0xFFFFFF) << x << "," << y;
     QLabel* picture = view->ItemWidget(0);
     ASSERT_NE(picture, nullptr);
     EXPECT_TRUE(picture->isVisible());

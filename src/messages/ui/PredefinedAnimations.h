@@ -1,8 +1,8 @@
 #pragma once
 
-#include "media/Bitmap.h"
-
 #include <vector>
+
+#include "media/Bitmap.h"
 
 namespace hd::messages::ui {
 

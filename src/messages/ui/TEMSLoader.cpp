@@ -1,11 +1,5 @@
 #include "messages/ui/TEMSLoader.h"
 
-#include "base/IniFile.h"
-#include "base/ResultText.h"
-#include "media/PicturePacker.h"
-#include "media/ui/BitmapImage.h"
-#include "messages/EmsSending.h"
-
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,6 +15,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include "base/IniFile.h"
+#include "base/ResultText.h"
+#include "media/PicturePacker.h"
+#include "media/ui/BitmapImage.h"
+#include "messages/EmsSending.h"
 
 namespace hd::messages::ui {
 namespace {
@@ -148,8 +148,9 @@ TEMSLoader::TEMSLoader(MessagesContext& context, const media::ImageDecoder& deco
         const QStringList filters = NameFilters(Lang(342));
         dialog.setNameFilters(filters);
         if (filters.size() > 1) dialog.selectNameFilter(filters[1]);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
     };
 
     connect(m_kindEms, &QRadioButton::toggled, this, [this] { UpdateControls(); });
@@ -165,11 +166,17 @@ TEMSLoader::TEMSLoader(MessagesContext& context, const media::ImageDecoder& deco
     UpdateControls();
 }
 
-TEMSLoader::~TEMSLoader() { WriteSettings(); }
+TEMSLoader::~TEMSLoader() {
+    WriteSettings();
+}
 
-QString TEMSLoader::Lang(int n) const { return QString::fromStdString(m_context.session.texts.Text(n)); }
+QString TEMSLoader::Lang(int n) const {
+    return QString::fromStdString(m_context.session.texts.Text(n));
+}
 
-bool TEMSLoader::LogoKind() const { return m_kindLogo->isChecked(); }
+bool TEMSLoader::LogoKind() const {
+    return m_kindLogo->isChecked();
+}
 
 void TEMSLoader::ReadSettings() {
     if (m_context.settingsFile == nullptr) return;
@@ -218,8 +225,8 @@ bool TEMSLoader::TakeFile(const QString& path) {
     if (m_picture.kind == EmsPicture::Kind::Animation) {
         // Each frame on its own over white, as the message carries it.
         for (const auto& f : m_picture.gif.frames) {
-            media::Bitmap frame(m_picture.gif.screenWidth, m_picture.gif.screenHeight, media::Bitmap::Format::Rgb24,
-                                0xFFFFFF);
+            media::Bitmap frame(m_picture.gif.screenWidth, m_picture.gif.screenHeight,
+                                media::Bitmap::Format::Rgb24, 0xFFFFFF);
             media::ComposeGifFrame(frame, f.bitmap, f.transparent, f.left, f.top);
             m_frames.push_back(std::move(frame));
         }
@@ -247,7 +254,8 @@ void TEMSLoader::UpdatePreview() {
     if (m_frames.empty()) {
         m_size->setText(QStringLiteral("%1x%2").arg(m_preview.width).arg(m_preview.height));
     } else {
-        m_size->setText(QStringLiteral("%1x%2x%3").arg(m_preview.width).arg(m_preview.height).arg(m_frames.size()));
+        m_size->setText(
+            QStringLiteral("%1x%2x%3").arg(m_preview.width).arg(m_preview.height).arg(m_frames.size()));
     }
 }
 
@@ -297,7 +305,8 @@ base::ResultCode TEMSLoader::Upload() {
     }
     request.picture = m_picture;
     request.blackAndWhite = m_preview;
-    return SendEmsPicture(request, m_context.store, m_context.session, m_context.progress, m_context.showProgress);
+    return SendEmsPicture(request, m_context.store, m_context.session, m_context.progress,
+                          m_context.showProgress);
 }
 
 }  // namespace hd::messages::ui

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "messages/EmsBuilder.h"
-#include "messages/ui/MessagesContext.h"
-
 #include <QDialog>
 #include <QString>
-
 #include <functional>
+
+#include "messages/EmsBuilder.h"
+#include "messages/ui/MessagesContext.h"
 
 class QComboBox;
 class QLabel;
@@ -29,7 +28,7 @@ namespace hd::messages::ui {
 // file when created and writes it back when destroyed.
 class TEMSLoader : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Asks for the logo's recipient over `number` (preset); false when cancelled.
     using NumberAsker = std::function<bool(QString& number)>;
     // The picture file to take; "" when cancelled. `startDir` is the last folder.
@@ -51,7 +50,7 @@ public:
     const media::Bitmap& Preview() const { return m_preview; }
     int AnimationFrame() const { return m_frame; }
 
-private:
+  private:
     void ChooseFile();
     void UpdatePreview();
     void UpdateControls();

@@ -1,9 +1,5 @@
 #include "messages/ui/TEmsView.h"
 
-#include "base/ResultText.h"
-#include "media/ui/BitmapImage.h"
-#include "messages/ui/PredefinedAnimations.h"
-
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
@@ -11,8 +7,11 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
-
 #include <algorithm>
+
+#include "base/ResultText.h"
+#include "media/ui/BitmapImage.h"
+#include "messages/ui/PredefinedAnimations.h"
 
 namespace hd::messages::ui {
 namespace {
@@ -49,8 +48,9 @@ TEmsView::TEmsView(const base::TextSource& texts, base::Prompter& prompter, QWid
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(suffix.mid(1));
         dialog.setNameFilters({QStringLiteral("*") + suffix, QStringLiteral("*.*")});
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                       : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
     };
 }
 
@@ -107,7 +107,8 @@ void TEmsView::AddObject(int k) {
     if (item.type == EmsItem::Type::Predefined) item.frames = PredefinedAnimation(item.predefined);
     if (item.frames.empty()) return;
     auto* label = new QLabel(m_canvas);
-    label->setObjectName(item.type == EmsItem::Type::Picture ? QStringLiteral("EMSPicture") : QStringLiteral("EMSAnimation"));
+    label->setObjectName(item.type == EmsItem::Type::Picture ? QStringLiteral("EMSPicture")
+                                                             : QStringLiteral("EMSAnimation"));
     label->setPixmap(PixmapOf(item.frames.front()));
     label->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* save = new QAction(QString::fromStdString(m_texts.Text(331)), label);
@@ -139,7 +140,8 @@ bool TEmsView::SaveObject(int k) {
     if (k < 0 || k >= static_cast<int>(m_items.size())) return false;
     const EmsItem& item = m_items[static_cast<std::size_t>(k)];
     if (item.type == EmsItem::Type::Text || item.frames.empty()) return false;
-    const QString path = m_chooseFile ? m_chooseFile(m_lastDir, QString::fromLatin1(EmsObjectExtension(item))) : QString();
+    const QString path =
+        m_chooseFile ? m_chooseFile(m_lastDir, QString::fromLatin1(EmsObjectExtension(item))) : QString();
     if (path.isEmpty()) return false;
     if (!SaveEmsObject(item, path.toStdString())) {
         base::ShowResult(base::rc::kFileWrite, base::Buttons::Ok, {}, m_prompter, m_texts);

@@ -1,15 +1,14 @@
 #pragma once
 
-#include "base/Prompter.h"
-#include "base/TextSource.h"
-#include "messages/EmsView.h"
-
 #include <QPixmap>
 #include <QScrollArea>
 #include <QString>
-
 #include <functional>
 #include <vector>
+
+#include "base/Prompter.h"
+#include "base/TextSource.h"
+#include "messages/EmsView.h"
 
 class QLabel;
 class QTimer;
@@ -21,7 +20,7 @@ namespace hd::messages::ui {
 // picture or animation offers "Сохранить в файл".
 class TEmsView : public QScrollArea {
     Q_OBJECT
-public:
+  public:
     // The file to save an object to, starting in `startDir` with `suffix` (".bmp"/".gif"); ""
     // when cancelled.
     using FileChooser = std::function<QString(const QString& startDir, const QString& suffix)>;
@@ -37,10 +36,10 @@ public:
     void SetFileChooser(FileChooser chooser) { m_chooseFile = std::move(chooser); }
     int AnimationStep() const { return m_step; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     struct Piece {
         QLabel* label = nullptr;
         int item = 0;
