@@ -4,10 +4,13 @@
 #include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "messages/EmsView.h"
 #include "messages/MessageLoading.h"
+#include "messages/ui/TEMSLoader.h"
 #include "messages/ui/TSMSEditor.h"
 #include "messages/ui/TSMSFrm.h"
 #include "phonebook/ui/TPhoneBook.h"
+#include "phonebook/ui/TNumberSelectDlg.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "report/MessagesReport.h"
 
@@ -15,6 +18,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace hd::app {
 
@@ -96,6 +101,10 @@ MessagesHost::MessagesHost(THandsetDeskForm& window, PhonebookHost& phonebook, F
     command("miSMSDelete", &messages::ui::TSMSFrm::DeleteCommand);
     command("miSMSDeleteAll", &messages::ui::TSMSFrm::DeleteAllCommand);
     m_window.SetCommand("miPBSendMessage", [this] { SendFromPhonebook(); });
+    m_window.SetCommand("miEMS", [this] {
+        const std::unique_ptr<messages::ui::TEMSLoader> loader(CreateEmsLoader());
+        loader->exec();
+    });
 
     phonebook.Store().nameRefreshers.push_back([this] { messages::RefreshMessageNames(m_store); });
     m_window.installEventFilter(this);
@@ -106,7 +115,7 @@ MessagesHost::~MessagesHost() {
     m_phonebook.Store().nameRefreshers.clear();
     delete m_view.data();
     m_window.SetView(View::Messages, ViewHooks{});
-    for (const char* name : {"miSMSNew", "miSMSReply", "miSMSForward", "miSMSDelete", "miSMSDeleteAll", "miPBSendMessage"})
+    for (const char* name : {"miSMSNew", "miSMSReply", "miSMSForward", "miSMSDelete", "miSMSDeleteAll", "miPBSendMessage", "miEMS"})
         m_window.SetCommand(name, {});
 }
 
@@ -132,10 +141,48 @@ base::ResultCode MessagesHost::LoadFromPhone() {
     return result;
 }
 
+messages::ui::TEMSLoader* MessagesHost::CreateEmsLoader() {
+    TakeSettings();
+    auto askNumber = [this](QString& number) {
+        const base::TextSource& texts = m_window.PhoneSession().texts;
+        phonebook::ui::TPhoneSelectTree* picker = m_phonebook.PhonebookView().Picker();
+        if (picker == nullptr) return false;
+        return phonebook::ui::AskNumber(*picker, texts, &m_window, QString::fromStdString(texts.Text(386)),
+                                        QString::fromStdString(texts.Text(387)), number);
+    };
+    return new messages::ui::TEMSLoader(*m_context, m_decoder, askNumber, &m_window);
+}
+
 QWidget* MessagesHost::ScreenshotWidget(const QString& what) {
     if (what == QLatin1String("messages")) {
         m_window.ShowView(View::Messages);
         return &m_window;
+    }
+    if (what == QLatin1String("ems-sender")) {
+        auto* loader = CreateEmsLoader();
+        loader->setAttribute(Qt::WA_DeleteOnClose);
+        const QString picture = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_PICTURE");
+        if (!picture.isEmpty()) loader->TakeFile(picture);
+        loader->show();
+        return loader;
+    }
+    if (what == QLatin1String("ems-message")) {
+        // The first message whose header carries a picture or an animation.
+        for (int row = 0; row < m_store.sms.Count(); ++row) {
+            const messages::SmsRow& r = m_store.sms.At(row);
+            if (!r.isEms) continue;
+            const auto items =
+                messages::WalkEmsParts({{std::vector<std::uint8_t>(r.rawData.begin(), r.rawData.end()), r.flags}});
+            if (std::none_of(items.begin(), items.end(), [](const auto& i) { return !i.frames.empty() || i.objectKind == 13; }))
+                continue;
+            auto* editor = new messages::ui::TSMSEditor(*m_context, &m_window);
+            editor->setAttribute(Qt::WA_DeleteOnClose);
+            editor->SetEditorMode(messages::ui::TSMSEditor::Mode::Reading);
+            editor->OpenMessage(row);
+            editor->show();
+            return editor;
+        }
+        return nullptr;
     }
     if (what != QLatin1String("composer")) return nullptr;
     auto* editor = new messages::ui::TSMSEditor(*m_context, &m_window);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "messages/MessageStore.h"
+#include "media/qt/QtImageDecoder.h"
 #include "messages/ui/MessagesContext.h"
 #include "messages/ui/TSMSFrm.h"
 
@@ -9,6 +10,10 @@
 
 #include <functional>
 #include <memory>
+
+namespace hd::messages::ui {
+class TEMSLoader;
+}
 
 namespace hd::app {
 
@@ -34,11 +39,16 @@ public:
     messages::ui::MessagesContext& Context() { return *m_context; }
     // For pictures of the program: "messages" shows the message window and gives the main window,
     // "composer" opens a composer with a message being written and gives it; otherwise nothing.
+    // "ems-sender" opens the picture loader (with the picture named by
+    // HANDSETDESK_SCREENSHOT_PICTURE) and "ems-message" the composer on the first EMS message.
     QWidget* ScreenshotWidget(const QString& what);
     // Opens the composer for a new message to `number` (the call history's "Послать сообщение").
     void SendTo(const QString& number, const QString& name);
     // Offers the message window's rows to "Печать" / "Предварительный просмотр".
     void OfferReport(ReportHost& reports);
+    // The EMS picture / operator logo loader of the "miEMS" command, not yet shown; the caller
+    // owns it.
+    messages::ui::TEMSLoader* CreateEmsLoader();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,6 +63,7 @@ private:
     messages::MessageStore m_store;
     std::unique_ptr<messages::ui::MessagesContext> m_context;
     QPointer<messages::ui::TSMSFrm> m_view;
+    media::QtImageDecoder m_decoder;
 };
 
 }  // namespace hd::app

@@ -26,10 +26,12 @@ Bitmap BitPicture(const std::uint8_t* bits, std::size_t size, int width, int hei
     return picture;
 }
 
-// A UTF-8 string of the code units of UCS2 (big-endian, as on the air); surrogate pairs joined.
-std::string Ucs2Text(const std::uint8_t* data, std::size_t size) {
+// A UTF-8 string of UCS2 code units; surrogate pairs joined. A part's stored text keeps the
+// handset's little-endian units; the items of a picture message are big-endian as on the air.
+std::string Ucs2Text(const std::uint8_t* data, std::size_t size, bool bigEndian) {
     std::u16string units;
-    for (std::size_t i = 0; i + 1 < size; i += 2) units.push_back(static_cast<char16_t>((data[i] << 8) | data[i + 1]));
+    for (std::size_t i = 0; i + 1 < size; i += 2)
+        units.push_back(static_cast<char16_t>(bigEndian ? (data[i] << 8) | data[i + 1] : data[i] | (data[i + 1] << 8)));
     std::string out;
     for (std::size_t i = 0; i < units.size(); ++i) {
         std::uint32_t cp = units[i];
@@ -167,7 +169,7 @@ std::string EmsPartText(const EmsPart& part) {
     if (ud.size() > 1 && ud[0] > 0 && (ud[1] == 4 || ud[1] == 5)) return {};
     const std::uint8_t* body = ud.data() + headerEnd;
     const std::size_t size = ud.size() - headerEnd;
-    if ((part.dcs & 0x0C) != 0) return Ucs2Text(body, size);
+    if ((part.dcs & 0x0C) != 0) return Ucs2Text(body, size, false);
     std::string text = media::UnpackSeptets(std::span<const std::uint8_t>(body, size), static_cast<int>(headerEnd));
     // Only whole septets are characters: the bits left over in the last octet are padding.
     const std::size_t fill = (7 - headerEnd % 7) % 7;
@@ -206,6 +208,19 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                     const auto joined = JoinSmartData(parts, p, count);
                     consumedTo = std::min(parts.size(), p + count) - 1;
                     stop = true;
+                    // A logo sent in one message carries no version: the network's codes (three
+                    // octets) come straight after the header, then the bitmap.
+                    if (port == 5506 && count == 1 && !joined.empty() && joined[0] != '0') {
+                        Bitmap logo;
+                        if (joined.size() > 3 && DecodeOtaBitmap(joined.data() + 3, joined.size() - 3, logo)) {
+                            object.type = EmsItem::Type::Picture;
+                            object.objectKind = 5;
+                            object.port = 5506;
+                            object.frames.push_back(std::move(logo));
+                            walker.PlaceObject(std::move(object), 0);
+                        }
+                        break;
+                    }
                     if (joined.empty() || joined[0] != '0') break;
                     if (port == 5506) {
                         // Version, country and network codes and a line feed come before the bitmap.
@@ -228,7 +243,7 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                         if (type == 1) {
                             EmsItem textItem;
                             textItem.type = EmsItem::Type::Text;
-                            textItem.text = Ucs2Text(joined.data() + from, available);
+                            textItem.text = Ucs2Text(joined.data() + from, available, true);
                             textItem.part = static_cast<int>(p);
                             items.push_back(std::move(textItem));
                         } else if (type == 2) {
@@ -294,7 +309,8 @@ std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {
                     break;
                 }
                 case 18: {
-                    if (len < 3) break;
+                    // A picture without rows or columns has nothing to show or save.
+                    if (len < 3 || d[1] == 0 || d[2] == 0) break;
                     object.type = EmsItem::Type::Picture;
                     object.objectKind = 18;
                     object.frames.push_back(BitPicture(d + 3, len - 3, d[1] * 8, d[2]));

@@ -44,10 +44,12 @@ struct EmsItem {
 // Walks the parts' headers and texts as the EMS tab shows them. Every length inside the user data
 // is checked against what is left, so a damaged message gives what can be shown and never reads
 // past its data. A smart message (operator logo or picture message) present in one part only is
-// read from that part alone.
+// read from that part alone; a one-part operator logo without the version character is read in
+// the layout a single message carries (network codes, then the bitmap).
 std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts);
 
-// The text of one part as the view reads it (after the header; UCS2 or unpacked septets).
+// The text of one part as the view reads it (after the header; UCS2 in the stored little-endian
+// order, or unpacked septets).
 std::string EmsPartText(const EmsPart& part);
 
 // An OTA bitmap (info field, optional extension octets, size, depth, pixels); false when it is

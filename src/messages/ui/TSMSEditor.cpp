@@ -2,6 +2,7 @@
 
 #include "messages/MessageComposer.h"
 #include "messages/MessageJoining.h"
+#include "messages/ui/TEmsView.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -110,10 +111,8 @@ void TSMSEditor::BuildUi() {
     m_text->setObjectName(QStringLiteral("SMSEdit"));
     m_tabs->addTab(m_text, QStringLiteral("SMS"));
     // The EMS tab is added only when a part with a header is shown.
-    m_emsText = new QPlainTextEdit(this);
-    m_emsText->setObjectName(QStringLiteral("EMSView"));
-    m_emsText->setReadOnly(true);
-    m_emsText->hide();
+    m_emsView = new TEmsView(m_context.session.texts, m_context.session.prompter, this);
+    m_emsView->hide();
     layout->addWidget(m_tabs, 1);
 
     auto* counters = new QHBoxLayout;
@@ -231,13 +230,15 @@ void TSMSEditor::OpenMessage(int row) {
     m_text->setPlainText(joined.text);
     m_counter = joined.counter;
     m_charCounter->setText(QString::number(m_counter));
-    // Until the EMS view exists, its tab shows the text of the parts that carry a header.
     if (!joined.emsRows.empty()) {
-        QString emsText;
-        for (const int at : joined.emsRows) emsText += PartText(sms.At(at));
-        m_emsText->setPlainText(emsText);
-        if (m_tabs->indexOf(m_emsText) < 0) m_tabs->addTab(m_emsText, QStringLiteral("EMS"));
-        m_tabs->setCurrentWidget(m_emsText);
+        std::vector<EmsPart> parts;
+        for (const int at : joined.emsRows) {
+            const SmsRow& part = sms.At(at);
+            parts.push_back({std::vector<std::uint8_t>(part.rawData.begin(), part.rawData.end()), part.flags});
+        }
+        m_emsView->ShowParts(parts);
+        if (m_tabs->indexOf(m_emsView) < 0) m_tabs->addTab(m_emsView, QStringLiteral("EMS"));
+        m_tabs->setCurrentWidget(m_emsView);
     }
     UpdateSendEnabled();
 }

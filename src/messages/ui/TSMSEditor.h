@@ -17,6 +17,8 @@ class QToolButton;
 
 namespace hd::messages::ui {
 
+class TEmsView;
+
 // The one window for reading a stored message and for writing a new one, a reply or a forward.
 class TSMSEditor : public QDialog {
     Q_OBJECT
@@ -79,7 +81,7 @@ private:
     QRadioButton* m_mediaSim = nullptr;
     QTabWidget* m_tabs = nullptr;
     QPlainTextEdit* m_text = nullptr;
-    QPlainTextEdit* m_emsText = nullptr;
+    TEmsView* m_emsView = nullptr;
     QLabel* m_charCounter = nullptr;
     QLabel* m_smsCount = nullptr;
     QToolButton* m_transliterate = nullptr;

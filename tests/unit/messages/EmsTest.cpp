@@ -151,6 +151,7 @@ TEST(EmsView, WalkOfHeaders) {
         {"bold stretch", SeptetPart({5, 10, 3, 2, 3, 0x10}, "abcdefg"), "ab|*cde|fg"},
         {"8-bit port", SeptetPart({4, 4, 2, 0x10, 0x20}, "secret"), ""},
         {"damaged length", SeptetPart({4, 16, 200, 0, 0}, "text"), "text"},
+        {"variable picture without columns", SeptetPart({5, 18, 3, 2, 0, 4}, "text"), "text"},
     };
     for (const auto& c : cases) EXPECT_EQ(Summary(messages::WalkEmsParts({c.part})), c.shown) << c.name;
 }
@@ -175,10 +176,23 @@ TEST(EmsView, PicturesComeBackAsTheyWereBuilt) {
     ASSERT_EQ(logo.size(), 1u);
     EXPECT_EQ(logo[0].objectKind, 5);
     EXPECT_EQ(logo[0].frames[0].width, 72);
+
+    // The logo as the loader sends it, in one message without the version character, reads back
+    // as the same picture; a 5514 picture message in one part without it shows nothing.
+    const auto single = messages::WalkEmsParts({{ud, 0xF5}});
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_EQ(single[0].port, 5506);
+    ASSERT_EQ(single[0].frames.size(), 1u);
+    EXPECT_EQ(single[0].frames[0].pixels, Framed(72, 14).pixels);
+    std::vector<std::uint8_t> picture = ud;
+    picture[3] = 0x15;
+    picture[4] = 0x8A;
+    EXPECT_TRUE(messages::WalkEmsParts({{picture, 0xF5}}).empty());
 }
 
 TEST(EmsView, UcsTextAndTruncatedElementsStayInsideTheData) {
-    std::vector<std::uint8_t> ud = {0, 0x04, 0x1F, 0xD8, 0x3D, 0xDE, 0x00};  // "П" then an emoji
+    // "П" then an emoji, in the little-endian units the stored part keeps.
+    std::vector<std::uint8_t> ud = {0, 0x1F, 0x04, 0x3D, 0xD8, 0x00, 0xDE};
     auto items = messages::WalkEmsParts({{ud, 8}});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].text, "\xD0\x9F\xF0\x9F\x98\x80");
