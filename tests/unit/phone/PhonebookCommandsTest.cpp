@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace hd::test {
 namespace {
 
@@ -382,7 +384,10 @@ protected:
         return all;
     }
 
-    std::string path = (std::filesystem::temp_directory_path() / "hd_pb_failure_records.dat").string();
+    // One file per test case: ctest runs the cases side by side.
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("hd_pb_failure_records_" + std::to_string(::getpid()) + ".dat"))
+                           .string();
     link::ExchangeLog log{path, "1.0.0.0"};
     link::Link link{log};
     BreakingTransport* port = nullptr;
