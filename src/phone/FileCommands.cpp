@@ -3,6 +3,7 @@
 #include "media/Checksum.h"
 #include "media/Utf8.h"
 #include "phone/AnswerParsing.h"
+#include "phone/RawTransfer.h"
 #include "phone/UploadReceiveBuffer.h"
 
 #include <algorithm>
@@ -45,20 +46,6 @@ public:
 private:
     link::Link& m_link;
 };
-
-bool ReadByte(link::Link& link, char& c) {
-    std::uint8_t byte = 0;
-    std::size_t got = 0;
-    if (!link.LinkRead(&byte, 1, got) || got == 0) return false;
-    c = static_cast<char>(byte);
-    return true;
-}
-
-bool WriteAll(link::Link& link, std::string_view bytes) {
-    std::size_t written = 0;
-    return link.LinkWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), written) &&
-           written == bytes.size();
-}
 
 bool Contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 

@@ -4,6 +4,7 @@
 #include "media/Checksum.h"
 #include "media/Utf8.h"
 #include "phone/AnswerParsing.h"
+#include "phone/RawTransfer.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
 #include "phone/UploadReceiveBuffer.h"
@@ -99,20 +100,6 @@ public:
 private:
     link::Link& m_link;
 };
-
-bool ReadByte(link::Link& link, char& c) {
-    std::uint8_t byte = 0;
-    std::size_t got = 0;
-    if (!link.LinkRead(&byte, 1, got) || got == 0) return false;
-    c = static_cast<char>(byte);
-    return true;
-}
-
-bool WriteAll(link::Link& link, std::string_view bytes) {
-    std::size_t written = 0;
-    return link.LinkWrite(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), written) &&
-           written == bytes.size();
-}
 
 // Reads the answer to data sent without an echo (the delete dummy) until its final line or silence.
 void ReadDataAnswer(link::Link& link) {
