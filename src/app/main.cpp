@@ -75,6 +75,7 @@ int main(int argc, char** argv) {
         calls.SetSendMessage([&messages](const QString& number, const QString& name) { messages.SendTo(number, name); });
         hd::app::ExchangeHost exchange(window, phonebook);
         schedule.OfferReport(reports);
+        schedule.OfferExchange(exchange);
         calls.OfferReport(reports);
         messages.OfferReport(reports);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,

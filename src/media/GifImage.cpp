@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace hd::media {
@@ -20,12 +21,22 @@ struct GifCloser {
     }
 };
 
-}  // namespace
+// giflib's reader over bytes in memory: never hands out more than is left.
+struct MemorySource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
 
-bool ReadGif(const std::string& path, GifImage& image) {
-    image = GifImage{};
-    int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int wanted) {
+    auto* source = static_cast<MemorySource*>(gif->UserData);
+    if (wanted <= 0) return 0;
+    const std::size_t n = std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
+    std::copy_n(source->bytes.data() + source->at, n, out);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+bool Decode(std::unique_ptr<GifFileType, GifCloser> gif, GifImage& image) {
     if (!gif) return false;
     // A damaged tail still leaves the frames read before it; a file without a frame is no picture.
     DGifSlurp(gif.get());
@@ -54,6 +65,21 @@ bool ReadGif(const std::string& path, GifImage& image) {
     if (image.frames.empty()) return false;
     image.transparent = image.frames.front().transparent;
     return true;
+}
+
+}  // namespace
+
+bool ReadGif(const std::string& path, GifImage& image) {
+    image = GifImage{};
+    int error = 0;
+    return Decode(std::unique_ptr<GifFileType, GifCloser>(DGifOpenFileName(path.c_str(), &error)), image);
+}
+
+bool ReadGifBytes(std::span<const std::uint8_t> bytes, GifImage& image) {
+    image = GifImage{};
+    MemorySource source{bytes};
+    int error = 0;
+    return Decode(std::unique_ptr<GifFileType, GifCloser>(DGifOpen(&source, ReadFromMemory, &error)), image);
 }
 
 }  // namespace hd::media

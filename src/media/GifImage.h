@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,7 @@ struct GifImage {
 
 // Reads a GIF file with its raw frames; false when the file is not a readable GIF with a frame.
 bool ReadGif(const std::string& path, GifImage& image);
+// The same from bytes already in memory.
+bool ReadGifBytes(std::span<const std::uint8_t> bytes, GifImage& image);
 
 }  // namespace hd::media

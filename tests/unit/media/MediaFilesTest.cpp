@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <unistd.h>
 
 namespace hd::media {
@@ -183,6 +185,17 @@ TEST_F(MediaFiles, GifFromFileIsPackedWithOffsetsAndTransparency) {
                                               0xC7, 1, 0xC1, 2};
     ASSERT_GE(out.size(), second.size());
     EXPECT_EQ(std::vector<std::uint8_t>(out.end() - static_cast<long>(second.size()), out.end()), second);
+
+    // The same bytes from memory give the same picture; a cut file keeps the frames before the cut.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    GifImage fromMemory;
+    ASSERT_TRUE(ReadGifBytes(bytes, fromMemory));
+    EXPECT_EQ(PackGifAnimation(fromMemory), out);
+    GifImage cut;
+    ASSERT_TRUE(ReadGifBytes(std::span(bytes).first(bytes.size() - 12), cut));
+    EXPECT_EQ(cut.frames.size(), 1u);
+    EXPECT_FALSE(ReadGifBytes(std::span(bytes).first(10), cut));
 }
 
 }  // namespace
