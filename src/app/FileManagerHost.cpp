@@ -7,7 +7,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QInputDialog>
+#include <QListView>
+#include <QListWidget>
 #include <QTreeWidget>
 
 namespace hd::app {
@@ -80,8 +84,17 @@ QWidget* FileManagerHost::ScreenshotWidget(const QString& what) {
     if (!m_manager) return nullptr;
     QTreeWidget* tree = m_manager->PhoneTree();
     const QList<QTreeWidgetItem*> sounds = tree->findItems("Sounds", Qt::MatchExactly | Qt::MatchRecursive);
-    if (!sounds.isEmpty()) tree->setCurrentItem(sounds.first());
-    m_manager->SetLocalFolder(QCoreApplication::applicationDirPath());
+    if (!sounds.isEmpty()) {
+        tree->setCurrentItem(sounds.first());
+        if (QListWidgetItem* first = m_manager->PhoneList()->item(0)) first->setSelected(true);
+    }
+    // HANDSETDESK_SCREENSHOT_PICTURE is a PC file shown selected, and so in the preview.
+    const QString picture = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_PICTURE");
+    m_manager->SetLocalFolder(picture.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(picture).absolutePath());
+    if (!picture.isEmpty()) {
+        const QModelIndex index = m_manager->LocalModel()->index(picture);
+        m_manager->LocalList()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    }
     return m_manager;
 }
 

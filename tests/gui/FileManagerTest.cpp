@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -319,6 +320,21 @@ TEST_F(FileManagerTest, DownloadLandsInTheChosenFolderOnly) {
     EXPECT_EQ(prompter.shown[0].text, "Файл '" + dir.filePath("chosen/sub/Dance.mid").toStdString() +
                                           "' уже существует, перезаписать его?");
     EXPECT_TRUE(fm.PhoneList()->selectedItems().isEmpty());  // done items are deselected
+}
+
+TEST_F(FileManagerTest, StopEndsADownloadAfterTheCurrentFile) {
+    chosen = dir.filePath("chosen");
+    TQTXFileManager& fm = Open();
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Sounds"));
+    fm.SelectAllCommand();
+    // The stop button is pressed while the first file is on its way, and confirmed.
+    QTimer::singleShot(0, &fm, [&fm] { fm.findChild<QToolButton*>("RzToolButton1")->click(); });
+    prompter.answers = {base::Answer::Yes};
+    fm.DownloadCommand();
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Прервать выполнение операции?"});
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(fm.PhoneList()->selectedItems().size(), 3);
+    EXPECT_FALSE(fm.findChild<QToolButton*>("RzToolButton1")->isVisible());
 }
 
 // A download that breaks off, by a wrong checksum or a link that falls silent, writes nothing

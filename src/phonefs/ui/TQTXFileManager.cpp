@@ -133,6 +133,12 @@ QString TQTXFileManager::T(int res, const char* builtIn) const {
     return QString::fromStdString(m_context.session.texts.Text(res, builtIn));
 }
 
+QString TQTXFileManager::DateCaption() const {
+    // The language's entry is the grids' column title, without the colon of a status field.
+    const QString caption = T(135, "Дата:");
+    return caption.endsWith(':') ? caption : caption + ':';
+}
+
 void TQTXFileManager::BuildWindow() {
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
@@ -373,7 +379,7 @@ void TQTXFileManager::ApplyTexts() {
         actions[2]->setText(T(399, "Список"));
     }
     m_size->setText(T(282, "Размер:"));
-    m_date->setText(T(135, "Дата:"));
+    m_date->setText(DateCaption());
     m_localSize->setText(T(282, "Размер:"));
     m_localType->setText(T(283, "Тип:"));
 }
@@ -603,7 +609,7 @@ void TQTXFileManager::OnPhoneSelectionChanged() {
         if (all) size = QString::number(sum);
     }
     m_size->setText(T(282, "Размер:") + " " + size);
-    m_date->setText(T(135, "Дата:") + " " + date);
+    m_date->setText(DateCaption() + " " + date);
 }
 
 void TQTXFileManager::OnLocalSelectionChanged() {
@@ -881,7 +887,7 @@ void TQTXFileManager::DeleteCommand() {
     EndOperation();
     m_transferring = false;
     m_size->setText(T(282, "Размер:") + " ???");
-    m_date->setText(T(135, "Дата:") + " ???");
+    m_date->setText(DateCaption() + " ???");
 }
 
 void TQTXFileManager::RefreshCommand() {

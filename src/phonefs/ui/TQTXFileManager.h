@@ -91,6 +91,7 @@ private:
     void WriteSettings();
     void OpenFileSystem();
     QString T(int res, const char* builtIn) const;
+    QString DateCaption() const;
 
     void OnTreeChanged(QTreeWidgetItem* node);
     void AddFolderNodes(QTreeWidgetItem* parent, FolderList folders);
