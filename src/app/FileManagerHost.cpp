@@ -1,9 +1,5 @@
 #include "app/FileManagerHost.h"
 
-#include "app/ProgramTexts.h"
-#include "app/THandsetDeskForm.h"
-#include "phonefs/ui/TQTXFileManager.h"
-
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileDialog>
@@ -14,25 +10,32 @@
 #include <QListWidget>
 #include <QTreeWidget>
 
+#include "app/ProgramTexts.h"
+#include "app/THandsetDeskForm.h"
+#include "phonefs/ui/TQTXFileManager.h"
+
 namespace hd::app {
 
 FileManagerHost::FileManagerHost(THandsetDeskForm& window, FolderChooser chooseFolder, TextAsker askText)
     : m_window(window), m_synthLibraries(QCoreApplication::applicationDirPath().toStdString()) {
     setObjectName("FileManagerHost");
-    m_context = std::make_unique<phonefs::ui::FileManagerContext>(m_window.PhoneSession(), m_window.SettingsFile(),
-                                                                  m_synthLibraries);
+    m_context = std::make_unique<phonefs::ui::FileManagerContext>(m_window.PhoneSession(),
+                                                                  m_window.SettingsFile(), m_synthLibraries);
     m_context->mediaBlockSize = &m_window.Settings().mediaBlockSize;
-    m_context->chooseFolder = chooseFolder ? std::move(chooseFolder) : [this](const QString& title, const QString& start) {
-        QWidget* parent = m_manager ? static_cast<QWidget*>(m_manager) : &m_window;
-        return QFileDialog::getExistingDirectory(parent, title, start);
-    };
-    m_context->askText = askText ? std::move(askText) : [this](const QString& title, const QString& prompt, QString& text) {
-        QWidget* parent = m_manager ? static_cast<QWidget*>(m_manager) : &m_window;
-        bool ok = false;
-        const QString entered = QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, text, &ok);
-        if (ok) text = entered;
-        return ok;
-    };
+    m_context->chooseFolder =
+        chooseFolder ? std::move(chooseFolder) : [this](const QString& title, const QString& start) {
+            QWidget* parent = m_manager ? static_cast<QWidget*>(m_manager) : &m_window;
+            return QFileDialog::getExistingDirectory(parent, title, start);
+        };
+    m_context->askText =
+        askText ? std::move(askText) : [this](const QString& title, const QString& prompt, QString& text) {
+            QWidget* parent = m_manager ? static_cast<QWidget*>(m_manager) : &m_window;
+            bool ok = false;
+            const QString entered =
+                QInputDialog::getText(parent, title, prompt, QLineEdit::Normal, text, &ok);
+            if (ok) text = entered;
+            return ok;
+        };
     m_window.SetCommand("miFileManager", [this] { OpenFileManager(); });
     // The file manager writes its settings and the block size before the main window writes its own.
     m_window.installEventFilter(this);
@@ -71,7 +74,9 @@ void FileManagerHost::OpenFileManager() {
     m_manager->show();
 }
 
-phonefs::ui::TQTXFileManager* FileManagerHost::FileManager() const { return m_manager; }
+phonefs::ui::TQTXFileManager* FileManagerHost::FileManager() const {
+    return m_manager;
+}
 
 bool FileManagerHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close && m_manager) m_manager->close();
@@ -90,7 +95,8 @@ QWidget* FileManagerHost::ScreenshotWidget(const QString& what) {
     }
     // HANDSETDESK_SCREENSHOT_PICTURE is a PC file shown selected, and so in the preview.
     const QString picture = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_PICTURE");
-    m_manager->SetLocalFolder(picture.isEmpty() ? QCoreApplication::applicationDirPath() : QFileInfo(picture).absolutePath());
+    m_manager->SetLocalFolder(picture.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                : QFileInfo(picture).absolutePath());
     if (!picture.isEmpty()) {
         const QModelIndex index = m_manager->LocalModel()->index(picture);
         m_manager->LocalList()->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);

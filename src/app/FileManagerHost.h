@@ -1,13 +1,12 @@
 #pragma once
 
-#include "media/playback/SynthModule.h"
-#include "phonefs/ui/FileManagerContext.h"
-
 #include <QObject>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
+
+#include "media/playback/SynthModule.h"
+#include "phonefs/ui/FileManagerContext.h"
 
 namespace hd::phonefs::ui {
 class TQTXFileManager;
@@ -21,12 +20,13 @@ class THandsetDeskForm;
 // the connected phone (or brings the open one forward). It must be destroyed before the window.
 class FileManagerHost : public QObject {
     Q_OBJECT
-public:
+  public:
     using FolderChooser = std::function<QString(const QString& title, const QString& start)>;
     using TextAsker = std::function<bool(const QString& title, const QString& prompt, QString& text)>;
 
     // Without choosers the folder dialog and the input box ask.
-    explicit FileManagerHost(THandsetDeskForm& window, FolderChooser chooseFolder = {}, TextAsker askText = {});
+    explicit FileManagerHost(THandsetDeskForm& window, FolderChooser chooseFolder = {},
+                             TextAsker askText = {});
     ~FileManagerHost() override;
 
     void OpenFileManager();
@@ -37,10 +37,10 @@ public:
     // The window opened on the demo phone's sound folder, for scripts/screenshots.
     QWidget* ScreenshotWidget(const QString& what);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     THandsetDeskForm& m_window;
     media::playback::DynamicModuleLoader m_synthLibraries;
     std::unique_ptr<phonefs::ui::FileManagerContext> m_context;

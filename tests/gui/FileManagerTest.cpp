@@ -1,9 +1,5 @@
 // The file manager window in the main window, against the simulated directory handset.
-#include "app/FileManagerHost.h"
-#include "app/THandsetDeskForm.h"
-#include "phonefs/ui/FileManagerRules.h"
-#include "phonefs/ui/TQTXFileManager.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDir>
@@ -21,13 +17,16 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/FileManagerHost.h"
+#include "app/THandsetDeskForm.h"
+#include "phonefs/ui/FileManagerRules.h"
+#include "phonefs/ui/TQTXFileManager.h"
+#include "support/SimProcess.h"
 
 namespace hd::app {
 namespace {
@@ -36,7 +35,7 @@ using phonefs::ui::TQTXFileManager;
 
 // Answers questions from a script (No once it runs out) and keeps every message.
 class QueuePrompter final : public base::Prompter {
-public:
+  public:
     base::Answer Show(const base::Message& message) override {
         shown.push_back(message);
         if (message.buttons == base::Buttons::Ok) return base::Answer::Ok;
@@ -77,7 +76,7 @@ void WriteFile(const QString& path, const QByteArray& data) {
 const QByteArray kMidi("MThd\0\0\0\6\0\0\0\1\0\x60MTrk\0\0\0\0", 22);
 
 class FileManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         using nlohmann::json;
@@ -88,10 +87,20 @@ protected:
                          {{"name", "Ringer.mmf"}, {"date", "2005/06/02 19:05"}, {"size", 12288}},
                          {{"name", "Dance.mid"}, {"date", "2005/07/11 21:45"}, {"size", 1876}},
                          {{"name", "../../x.mid"}, {"date", ""}, {"size", 100}}}}};
-        json pictures = {{"name", "Pictures"}, {"kinds", {106, 110, 112}}, {"files", {{{"name", "Wall.jpg"}, {"size", 300}}}}};
-        json other = {{"name", "Other"}, {"kinds", json::array()}, {"folders", {{{"name", "Inner"}, {"kinds", {306}}}}}};
-        std::ofstream(dir.filePath("phone.json").toStdString())
-            << json{{"files", {{"pageSize", 3}, {"folders", {sounds, pictures, other}}}}}.dump();
+        json pictures = {{"name", "Pictures"},
+                         {"kinds", {106, 110, 112}},
+                         {"files", {{{"name", "Wall.jpg"}, {"size", 300}}}}};
+        json other = {{"name", "Other"},
+                      {"kinds", json::array()},
+                      {"folders", {{{"name", "Inner"}, {"kinds", {306}}}}}};
+        // Slot handsets report their stores' bytes in use and free.
+        json media = {
+            {"melody",
+             {{"storeBytes", 5000}, {"items", {{{"slot", 1}, {"name", "Звонок"}, {"size", 1200}}}}}},
+            {"picture", {{"storeBytes", 2000}}}};
+        std::ofstream(dir.filePath("phone.json").toStdString()) << json{
+            {"files", {{"pageSize", 3}, {"folders", {sounds, pictures, other}}}},
+            {"media", media}}.dump();
         ASSERT_TRUE(QDir(dir.path()).mkpath("pc"));
         ASSERT_TRUE(QDir(dir.path()).mkpath("chosen/sub"));
     }
@@ -101,7 +110,8 @@ protected:
     }
 
     TQTXFileManager& Open(std::vector<std::string> faults = {}) {
-        std::vector<std::string> options{"--model", "SGH-E700", "--data", dir.filePath("phone.json").toStdString()};
+        std::vector<std::string> options{"--model", model, "--data",
+                                         dir.filePath("phone.json").toStdString()};
         options.insert(options.end(), faults.begin(), faults.end());
         sim = std::make_unique<test::SimProcess>(options);
         EXPECT_TRUE(sim->Started());
@@ -170,7 +180,8 @@ protected:
 
     // A drag of the PC list's selection held over `pos` of the view; true when it would be taken.
     static bool DragOver(TQTXFileManager& fm, QAbstractItemView* view, QPoint pos) {
-        std::unique_ptr<QMimeData> mime(fm.LocalModel()->mimeData(fm.LocalList()->selectionModel()->selectedIndexes()));
+        std::unique_ptr<QMimeData> mime(
+            fm.LocalModel()->mimeData(fm.LocalList()->selectionModel()->selectedIndexes()));
         QDragEnterEvent enter(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &enter);
         if (!enter.isAccepted()) return false;
@@ -182,7 +193,8 @@ protected:
     // been served).
     static bool Drop(TQTXFileManager& fm, QAbstractItemView* view, QPoint pos) {
         DragOver(fm, view, pos);
-        std::unique_ptr<QMimeData> mime(fm.LocalModel()->mimeData(fm.LocalList()->selectionModel()->selectedIndexes()));
+        std::unique_ptr<QMimeData> mime(
+            fm.LocalModel()->mimeData(fm.LocalList()->selectionModel()->selectedIndexes()));
         QSignalSpy finished(&fm, &TQTXFileManager::DropFinished);
         QDropEvent drop(pos, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(view->viewport(), &drop);
@@ -199,6 +211,7 @@ protected:
     QueuePrompter prompter;
     std::unique_ptr<THandsetDeskForm> window;
     std::unique_ptr<FileManagerHost> host;
+    std::string model = "SGH-E700";
     QString chosen;
     std::deque<QString> names;
 };
@@ -237,7 +250,22 @@ TEST_F(FileManagerTest, TreeAndStatusPanesFollowTheSelection) {
     fm.close();
     EXPECT_EQ(window->Settings().mediaBlockSize, 1);
     EXPECT_EQ(window->SettingsFile().ReadInteger("FileManager", "FSPhoneViewMode", -1), 2);
-    EXPECT_EQ(window->SettingsFile().ReadString("FileManager", "LastWorkDir", ""), QDir::homePath().toStdString());
+    EXPECT_EQ(window->SettingsFile().ReadString("FileManager", "LastWorkDir", ""),
+              QDir::homePath().toStdString());
+}
+
+TEST_F(FileManagerTest, UsagePaneFollowsTheFolderOfASlotHandset) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    model = "SGH-X400";
+    TQTXFileManager& fm = Open();
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Мелодии"));
+    EXPECT_EQ(Pane(fm, "RzStatusPane2"), "1,200/5,000");
+    EXPECT_EQ(Names(fm), QStringList{"Звонок"});
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Картинки"));
+    EXPECT_EQ(Pane(fm, "RzStatusPane2"), "0/2,000");
+    fm.PhoneTree()->setCurrentItem(fm.PhoneTree()->topLevelItem(0));
+    EXPECT_EQ(Pane(fm, "RzStatusPane2"), "?/?");
+    QLocale::setDefault(QLocale::system());
 }
 
 TEST_F(FileManagerTest, DroppingOneFileOnAPhoneFileAsksToOverwriteIt) {
@@ -272,7 +300,8 @@ TEST_F(FileManagerTest, DroppingOneFileOnAPhoneFileAsksToOverwriteIt) {
 }
 
 TEST_F(FileManagerTest, SeveralFilesOnAFileItemOrFilesAFolderDoesNotTakeAreRefused) {
-    for (const char* name : {"a.mid", "b.mid", "c.mid"}) WriteFile(dir.filePath(QString("pc/") + name), kMidi);
+    for (const char* name : {"a.mid", "b.mid", "c.mid"})
+        WriteFile(dir.filePath(QString("pc/") + name), kMidi);
     TQTXFileManager& fm = Open();
     fm.PhoneTree()->setCurrentItem(Node(fm, "Sounds"));
     SelectPcFiles(fm, {"a.mid", "b.mid", "c.mid"});
@@ -339,7 +368,8 @@ TEST_F(FileManagerTest, StopEndsADownloadAfterTheCurrentFile) {
 
 // A download that breaks off, by a wrong checksum or a link that falls silent, writes nothing
 // and leaves the file it was to replace as it was.
-class FileManagerFaultTest : public FileManagerTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+class FileManagerFaultTest : public FileManagerTest,
+                             public ::testing::WithParamInterface<std::vector<std::string>> {};
 
 TEST_P(FileManagerFaultTest, FailedDownloadKeepsTheOldFileAndLeavesNoPart) {
     chosen = dir.filePath("chosen");
@@ -379,12 +409,14 @@ TEST(FileManagerRules, UsageNamesAndTargets) {
                               NameCase{"/p/sun.bmp", media::kKindBmp, 0, "sun"},
                               NameCase{"/p/tune.mid", media::kKindMidi, 1, "tune.mid"},
                               NameCase{"/p/a.b.gif", media::kKindGif, 0, "a.b"}}) {
-        EXPECT_EQ(phonefs::ui::PhoneFileName(c.pc, c.kind, c.parameter), c.phone) << c.pc << " " << c.parameter;
+        EXPECT_EQ(phonefs::ui::PhoneFileName(c.pc, c.kind, c.parameter), c.phone)
+            << c.pc << " " << c.parameter;
     }
-    for (const auto& [name, target] : std::vector<std::pair<QString, QString>>{{"../../x", "/d/x"},
-                                                                              {"C:\\evil\\a.mid", "/d/a.mid"},
-                                                                              {"..", "/d/file"},
-                                                                              {"Утро.mid", "/d/Утро.mid"}}) {
+    for (const auto& [name, target] :
+         std::vector<std::pair<QString, QString>>{{"../../x", "/d/x"},
+                                                  {"C:\\evil\\a.mid", "/d/a.mid"},
+                                                  {"..", "/d/file"},
+                                                  {"Утро.mid", "/d/Утро.mid"}}) {
         EXPECT_EQ(phonefs::ui::LocalTarget("/d", name), target) << name.toStdString();
     }
 }

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 #include "base/IniFile.h"
 #include "media/playback/SynthModule.h"
 #include "phone/Session.h"
-
-#include <QString>
-
-#include <functional>
 
 namespace hd::phonefs::ui {
 
@@ -14,7 +13,8 @@ namespace hd::phonefs::ui {
 // file (section "FileManager") and the transfer block size of section "init", and the two
 // questions a message box cannot ask. The main window fills it; tests fill it with their own.
 struct FileManagerContext {
-    FileManagerContext(phone::Session& session, base::IniFile& settings, media::playback::ModuleLoader& synthLibraries)
+    FileManagerContext(phone::Session& session, base::IniFile& settings,
+                       media::playback::ModuleLoader& synthLibraries)
         : session(session), settings(settings), synthLibraries(synthLibraries) {}
 
     phone::Session& session;

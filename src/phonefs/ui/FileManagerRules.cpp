@@ -1,10 +1,10 @@
 #include "phonefs/ui/FileManagerRules.h"
 
-#include "phonefs/LocalName.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+
+#include "phonefs/LocalName.h"
 
 namespace hd::phonefs::ui {
 

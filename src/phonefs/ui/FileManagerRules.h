@@ -1,10 +1,9 @@
 #pragma once
 
-#include "media/MediaKind.h"
-
 #include <QString>
-
 #include <string>
+
+#include "media/MediaKind.h"
 
 namespace hd::phonefs::ui {
 

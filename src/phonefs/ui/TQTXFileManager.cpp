@@ -1,11 +1,5 @@
 #include "phonefs/ui/TQTXFileManager.h"
 
-#include "base/ResultText.h"
-#include "media/qt/QtImageDecoder.h"
-#include "media/ui/TMediaPreview.h"
-#include "phonefs/FileSystemFactory.h"
-#include "phonefs/ui/FileManagerRules.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -32,8 +26,13 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <algorithm>
+
+#include "base/ResultText.h"
+#include "media/qt/QtImageDecoder.h"
+#include "media/ui/TMediaPreview.h"
+#include "phonefs/FileSystemFactory.h"
+#include "phonefs/ui/FileManagerRules.h"
 
 namespace hd::phonefs::ui {
 namespace {
@@ -75,20 +74,22 @@ QIcon PictureIcon() {
     painter.setBrush(QColor(0xF0, 0xC0, 0x30));
     painter.drawEllipse(QPointF(22, 11), 3, 3);
     painter.setBrush(QColor(0x40, 0x90, 0x40));
-    painter.drawPolygon(QPolygonF({QPointF(4, 26), QPointF(13, 13), QPointF(20, 22), QPointF(24, 18), QPointF(28, 26)}));
+    painter.drawPolygon(
+        QPolygonF({QPointF(4, 26), QPointF(13, 13), QPointF(20, 22), QPointF(24, 18), QPointF(28, 26)}));
     return QIcon(pixmap);
 }
 
 // Drags from the PC list say where they come from, so the phone side takes only those.
 class PcFileModel final : public QFileSystemModel {
-public:
+  public:
     using QFileSystemModel::QFileSystemModel;
     QStringList mimeTypes() const override {
         return QFileSystemModel::mimeTypes() << QString::fromLatin1(TQTXFileManager::kPcFilesMime);
     }
     QMimeData* mimeData(const QModelIndexList& indexes) const override {
         QMimeData* data = QFileSystemModel::mimeData(indexes);
-        if (data != nullptr) data->setData(QString::fromLatin1(TQTXFileManager::kPcFilesMime), QByteArray("1"));
+        if (data != nullptr)
+            data->setData(QString::fromLatin1(TQTXFileManager::kPcFilesMime), QByteArray("1"));
         return data;
     }
 };
@@ -104,8 +105,10 @@ void ApplyListMode(QListView* view, int mode) {
     view->setWrapping(true);
     view->setResizeMode(QListView::Adjust);
     view->setMovement(QListView::Static);
-    if (mode == TQTXFileManager::kLargeIcons) view->setGridSize(QSize(96, 64));
-    else view->setGridSize(QSize());
+    if (mode == TQTXFileManager::kLargeIcons)
+        view->setGridSize(QSize(96, 64));
+    else
+        view->setGridSize(QSize());
 }
 
 }  // namespace
@@ -341,7 +344,8 @@ void TQTXFileManager::BuildMenus() {
     m_refresh->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     m_phoneMenu->addSeparator();
     m_phoneMenu->addMenu(m_blockMenu);
-    m_phoneMenu->addMenu(m_phoneViewMenu);
+    m_phoneMenu->addSeparator();
+    m_phoneMenu->addActions(m_phoneViewMenu->actions());
     // The shortcuts work anywhere in the phone half.
     for (QAction* a : {m_delete, m_selectAll, m_refresh}) {
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -353,11 +357,14 @@ void TQTXFileManager::BuildMenus() {
         UpdateMenus();
         m_phoneMenu->popup(view->mapToGlobal(pos));
     };
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& pos) { popup(m_list->viewport(), pos); });
-    connect(m_tree, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& pos) { popup(m_tree->viewport(), pos); });
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& pos) { popup(m_list->viewport(), pos); });
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& pos) { popup(m_tree->viewport(), pos); });
     // A right click on an empty place of the PC list offers its views.
     connect(m_localList, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        if (!m_localList->indexAt(pos).isValid()) m_localViewMenu->popup(m_localList->viewport()->mapToGlobal(pos));
+        if (!m_localList->indexAt(pos).isValid())
+            m_localViewMenu->popup(m_localList->viewport()->mapToGlobal(pos));
     });
 }
 
@@ -372,7 +379,6 @@ void TQTXFileManager::ApplyTexts() {
     m_refresh->setText(T(285, "Обновить папку"));
     m_stopButton->setToolTip(T(404, "Прервать операцию"));
     for (QMenu* menu : {m_phoneViewMenu, m_localViewMenu}) {
-        menu->setTitle(T(400, "Вид"));
         const auto actions = menu->actions();
         actions[0]->setText(T(397, "Крупные значки"));
         actions[1]->setText(T(398, "Мелкие значки"));
@@ -392,13 +398,19 @@ void TQTXFileManager::ReadSettings() {
     const int width = static_cast<int>(ini.ReadInteger(kSection, "Width", kDesignedWidth));
     const int height = static_cast<int>(ini.ReadInteger(kSection, "Height", kDesignedHeight));
     if (ini.HasKey(kSection, "Left") && ini.HasKey(kSection, "Top")) {
-        move(static_cast<int>(ini.ReadInteger(kSection, "Left", 0)), static_cast<int>(ini.ReadInteger(kSection, "Top", 0)));
+        move(static_cast<int>(ini.ReadInteger(kSection, "Left", 0)),
+             static_cast<int>(ini.ReadInteger(kSection, "Top", 0)));
     }
     if (width >= 200 && height >= 150) resize(width, height);
     switch (ini.ReadInteger(kSection, "Mode", 0)) {
-    case 1: setWindowState(Qt::WindowMinimized); break;
-    case 2: setWindowState(Qt::WindowMaximized); break;
-    default: break;
+        case 1:
+            setWindowState(Qt::WindowMinimized);
+            break;
+        case 2:
+            setWindowState(Qt::WindowMaximized);
+            break;
+        default:
+            break;
     }
     const int topHeight = static_cast<int>(ini.ReadInteger(kSection, "TopHeight", 0));
     if (topHeight > 0) m_halves->setSizes({topHeight, std::max(1, height - topHeight)});
@@ -414,7 +426,8 @@ void TQTXFileManager::WriteSettings() {
     base::IniFile& ini = m_context.settings;
     ini.WriteString(kSection, "LastWorkDir", m_localModel->rootPath().toStdString());
     if (m_preview) {
-        if (auto* volume = m_preview->findChild<QSlider*>("tbVolume")) ini.WriteInteger(kSection, "MP_Volume", volume->value());
+        if (auto* volume = m_preview->findChild<QSlider*>("tbVolume"))
+            ini.WriteInteger(kSection, "MP_Volume", volume->value());
     }
     ini.WriteInteger(kSection, "FSPhoneViewMode", m_phoneViewMode);
     ini.WriteInteger(kSection, "FSLocalViewMode", m_localViewMode);
@@ -453,8 +466,10 @@ void TQTXFileManager::showEvent(QShowEvent* event) {
     if (init == rc::kOk) {
         FolderList folders;
         const base::ResultCode listed = m_fs->GetFolderList("/", &folders);
-        if (listed == rc::kOk) AddFolderNodes(m_root, std::move(folders));
-        else Report(listed, "/");
+        if (listed == rc::kOk)
+            AddFolderNodes(m_root, std::move(folders));
+        else
+            Report(listed, "/");
     } else {
         Report(init, {});
     }
@@ -610,6 +625,8 @@ void TQTXFileManager::OnPhoneSelectionChanged() {
     }
     m_size->setText(T(282, "Размер:") + " " + size);
     m_date->setText(DateCaption() + " " + date);
+    // The shortcuts follow the same rules as the pop-up menu.
+    UpdateMenus();
 }
 
 void TQTXFileManager::OnLocalSelectionChanged() {
@@ -628,14 +645,13 @@ void TQTXFileManager::OnLocalSelectionChanged() {
 }
 
 void TQTXFileManager::UpdateMenus() {
-    QTreeWidgetItem* node = m_tree->currentItem();
-    const PhoneFolder* folder = NodeFolder(node);
-    const bool idle = !OperationRunning();
-    m_download->setEnabled(idle && folder != nullptr && !folder->files.empty() && (folder->operations & 1) != 0);
-    m_delete->setEnabled(idle && !m_list->selectedItems().isEmpty() &&
+    if (!m_fs) return;
+    // Commands refuse to start while another runs; these are the rules of the folder and selection.
+    const PhoneFolder* folder = NodeFolder(m_tree->currentItem());
+    m_download->setEnabled(folder != nullptr && !folder->files.empty() && (folder->operations & 1) != 0);
+    m_delete->setEnabled(!m_list->selectedItems().isEmpty() &&
                          (m_fs->GetCapabilities() & kCapabilityDelete) != 0);
-    m_refresh->setEnabled(idle && folder != nullptr);
-    m_blockActions[0]->setEnabled(idle);
+    m_refresh->setEnabled(folder != nullptr);
 }
 
 void TQTXFileManager::SetBlockSize(int size) {
@@ -648,7 +664,8 @@ void TQTXFileManager::SetBlockSize(int size) {
         size = phoneBlock;
     }
     const int* known = std::find(std::begin(kBlockSizes), std::end(kBlockSizes), size);
-    m_fs->SetBlockSizeIndex(known != std::end(kBlockSizes) ? static_cast<int>(known - std::begin(kBlockSizes)) : 3);
+    m_fs->SetBlockSizeIndex(known != std::end(kBlockSizes) ? static_cast<int>(known - std::begin(kBlockSizes))
+                                                           : 3);
     ShowBlockSize();
 }
 
@@ -685,7 +702,9 @@ void TQTXFileManager::SetLocalFolder(const QString& path) {
     OnLocalSelectionChanged();
 }
 
-void TQTXFileManager::SelectAllCommand() { m_list->selectAll(); }
+void TQTXFileManager::SelectAllCommand() {
+    m_list->selectAll();
+}
 
 QStringList TQTXFileManager::SelectedLocalFiles() const {
     QStringList files;
@@ -721,40 +740,44 @@ bool TQTXFileManager::CanDrop(const DropTarget& target, const QStringList& files
 }
 
 bool TQTXFileManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_tree->viewport() && watched != m_list->viewport()) return QWidget::eventFilter(watched, event);
+    if (watched != m_tree->viewport() && watched != m_list->viewport())
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::DragEnter: {
-        auto* drag = static_cast<QDragEnterEvent*>(event);
-        if (drag->mimeData()->hasFormat(kPcFilesMime) && !m_dropping) drag->acceptProposedAction();
-        else drag->ignore();
-        return true;
-    }
-    case QEvent::DragMove: {
-        auto* drag = static_cast<QDragMoveEvent*>(event);
-        const bool fromPcList = drag->mimeData()->hasFormat(kPcFilesMime);
-        if (fromPcList && CanDrop(TargetAt(watched, drag->position().toPoint()), SelectedLocalFiles())) {
-            drag->acceptProposedAction();
-        } else {
-            drag->ignore();
-        }
-        return true;
-    }
-    case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const DropTarget target = TargetAt(watched, drop->position().toPoint());
-        const QStringList files = SelectedLocalFiles();
-        if (!drop->mimeData()->hasFormat(kPcFilesMime) || !CanDrop(target, files)) {
-            drop->ignore();
+        case QEvent::DragEnter: {
+            auto* drag = static_cast<QDragEnterEvent*>(event);
+            if (drag->mimeData()->hasFormat(kPcFilesMime) && !m_dropping)
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
         }
-        drop->acceptProposedAction();
-        // The drag's own loop is still running: the upload starts once it has returned.
-        m_dropping = true;
-        m_localList->clearSelection();
-        QTimer::singleShot(0, this, [this, target, files] { Upload(target, files); });
-        return true;
-    }
-    default: return QWidget::eventFilter(watched, event);
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            const bool fromPcList = drag->mimeData()->hasFormat(kPcFilesMime);
+            if (fromPcList && CanDrop(TargetAt(watched, drag->position().toPoint()), SelectedLocalFiles())) {
+                drag->acceptProposedAction();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const DropTarget target = TargetAt(watched, drop->position().toPoint());
+            const QStringList files = SelectedLocalFiles();
+            if (!drop->mimeData()->hasFormat(kPcFilesMime) || !CanDrop(target, files)) {
+                drop->ignore();
+                return true;
+            }
+            drop->acceptProposedAction();
+            // The drag's own loop is still running: the upload starts once it has returned.
+            m_dropping = true;
+            m_localList->clearSelection();
+            QTimer::singleShot(0, this, [this, target, files] { Upload(target, files); });
+            return true;
+        }
+        default:
+            return QWidget::eventFilter(watched, event);
     }
 }
 
@@ -783,7 +806,9 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
             const std::string name = PhoneFileName(file, kind, parameter);
             PhoneFile* overwrite = nullptr;
             if (PhoneFile* same = m_fs->FindFile(folder, name)) {
-                if (!Ask(T(302, "Файл '%s' уже существует. Переписать?").replace("%s", QString::fromStdString(name)))) continue;
+                if (!Ask(T(302, "Файл '%s' уже существует. Переписать?")
+                             .replace("%s", QString::fromStdString(name))))
+                    continue;
                 overwrite = same;
             } else if (dropTarget != nullptr) {
                 if (!Ask(T(434, "Вы хотите перезаписать выбранный файл?"))) break;
@@ -841,8 +866,10 @@ void TQTXFileManager::DownloadCommand() {
         BeginTransfer(file->size);
         media::MediaKind kind = media::kKindNone;
         const base::ResultCode result = m_fs->DownloadFile(kind, file->name, target.toStdString());
-        if (result != rc::kOk) Report(result, file->name);
-        else item->setSelected(false);
+        if (result != rc::kOk)
+            Report(result, file->name);
+        else
+            item->setSelected(false);
     }
     EndOperation();
     m_transferring = false;
@@ -855,7 +882,8 @@ void TQTXFileManager::DeleteCommand() {
     PhoneFolder* folder = NodeFolder(node);
     const auto items = m_list->selectedItems();
     if (folder == nullptr || items.isEmpty()) return;
-    if (!Ask(items.size() == 1 ? T(288, "Удалить выбранный файл?") : T(289, "Удалить выбранные файлы?"))) return;
+    if (!Ask(items.size() == 1 ? T(288, "Удалить выбранный файл?") : T(289, "Удалить выбранные файлы?")))
+        return;
     const std::string path = NodePath(node).toStdString();
     const base::ResultCode changed = m_fs->ChangeDir(path);
     if (changed != rc::kOk) {
@@ -877,7 +905,8 @@ void TQTXFileManager::DeleteCommand() {
                 // The phone has let the file go: its record and item follow.
                 delete item;
                 auto& files = folder->files;
-                files.erase(std::remove_if(files.begin(), files.end(), [&](const auto& f) { return f.get() == file; }),
+                files.erase(std::remove_if(files.begin(), files.end(),
+                                           [&](const auto& f) { return f.get() == file; }),
                             files.end());
             }
         }
@@ -929,6 +958,7 @@ void TQTXFileManager::EndOperation() {
     m_progress->hide();
     m_transfer->hide();
     m_stopButton->hide();
+    UpdateMenus();
 }
 
 void TQTXFileManager::BeginTransfer(long long bytes) {
@@ -950,10 +980,12 @@ void TQTXFileManager::OnProgress(int stage, int value) {
         m_transferDone = std::min(m_transferDone + 1, m_transferSteps);
         m_progress->setValue(m_transferDone);
         if (m_transferBytes > 0 && m_transferSteps > 0) {
-            const long long done = std::min(m_transferBytes, m_transferBytes * m_transferDone / m_transferSteps);
+            const long long done =
+                std::min(m_transferBytes, m_transferBytes * m_transferDone / m_transferSteps);
             const double seconds = std::max<qint64>(m_transferClock.elapsed(), 1) / 1000.0;
-            const QString format = m_context.transferFormat.isEmpty() ? QStringLiteral("%1 из %2 байт, %3 КБ/с")
-                                                                       : m_context.transferFormat;
+            const QString format = m_context.transferFormat.isEmpty()
+                                       ? QStringLiteral("%1 из %2 байт, %3 КБ/с")
+                                       : m_context.transferFormat;
             const QLocale locale;
             m_transfer->setText(format.arg(locale.toString(done), locale.toString(m_transferBytes),
                                            locale.toString(done / 1024.0 / seconds, 'f', 1)));
@@ -963,7 +995,8 @@ void TQTXFileManager::OnProgress(int stage, int value) {
 }
 
 void TQTXFileManager::Report(base::ResultCode result, const std::string& name) {
-    base::ShowResult(result, base::Buttons::Ok, {name, 0, 0}, m_context.session.prompter, m_context.session.texts);
+    base::ShowResult(result, base::Buttons::Ok, {name, 0, 0}, m_context.session.prompter,
+                     m_context.session.texts);
 }
 
 bool TQTXFileManager::Ask(const QString& text, base::Answer defaultAnswer) {

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "phonefs/TFileSystemBase.h"
-#include "phonefs/ui/FileManagerContext.h"
-
 #include <QElapsedTimer>
 #include <QWidget>
-
 #include <map>
 #include <memory>
+
+#include "phonefs/TFileSystemBase.h"
+#include "phonefs/ui/FileManagerContext.h"
 
 class QAction;
 class QActionGroup;
@@ -36,7 +35,7 @@ namespace hd::phonefs::ui {
 // the interface thread; the file-system object's progress keeps the window responsive.
 class TQTXFileManager : public QWidget {
     Q_OBJECT
-public:
+  public:
     // View modes of both file lists, as the settings keep them.
     enum ViewMode { kLargeIcons = 0, kSmallIcons = 1, kList = 2 };
     // Drags from the PC list carry this format beside the file addresses.
@@ -68,16 +67,16 @@ public:
     PhoneFolder* NodeFolder(const QTreeWidgetItem* node) const;
     bool OperationRunning() const { return m_dropping || m_reading || m_transferring; }
 
-signals:
+  signals:
     // An upload started by a drop has ended (the drop is served later than it arrives).
     void DropFinished();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     struct DropTarget {
         QTreeWidgetItem* node = nullptr;
         QListWidgetItem* file = nullptr;
