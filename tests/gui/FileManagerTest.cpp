@@ -299,7 +299,7 @@ TEST_F(FileManagerTest, DroppingOneFileOnAPhoneFileAsksToOverwriteIt) {
     EXPECT_EQ(prompter.shown[0].text, "Файл 'tune.mid' уже существует. Переписать?");
 }
 
-TEST_F(FileManagerTest, SeveralFilesOnAFileItemOrFilesAFolderDoesNotTakeAreRefused) {
+TEST_F(FileManagerTest, DropsThatCannotBeServedAreRefusedAtDragOver) {
     for (const char* name : {"a.mid", "b.mid", "c.mid"})
         WriteFile(dir.filePath(QString("pc/") + name), kMidi);
     TQTXFileManager& fm = Open();
@@ -389,7 +389,10 @@ TEST_P(FileManagerFaultTest, FailedDownloadKeepsTheOldFileAndLeavesNoPart) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FileManagerFaultTest,
                          ::testing::Values(std::vector<std::string>{"--fs-crc-error"},
-                                           std::vector<std::string>{"--fs-drop-after", "700"}));
+                                           std::vector<std::string>{"--fs-drop-after", "700"}),
+                         [](const auto& info) {
+                             return info.index == 0 ? "WrongChecksum" : "LinkFallsSilent";
+                         });
 
 TEST(FileManagerRules, UsageNamesAndTargets) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
