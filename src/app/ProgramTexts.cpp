@@ -11,7 +11,7 @@ struct Wording {
     const char* english;
 };
 
-constexpr std::array<Wording, 9> kWordings = {{
+constexpr std::array<Wording, 10> kWordings = {{
     {"NotAvailable", "Команда \"%1\" в этой версии пока недоступна.",
      "\"%1\" is not available in this version yet."},
     {"AboutCaption", "О программе", "About"},
@@ -25,6 +25,7 @@ constexpr std::array<Wording, 9> kWordings = {{
     {"PhoneNotFound", "Ни на одном порту не ответил телефон Samsung.",
      "No Samsung handset answered on any port."},
     {"BrowseHint", "Выбрать файл", "Choose a file"},
+    {"TransferProgress", "%1 из %2 байт, %3 КБ/с", "%1 of %2 bytes, %3 KB/s"},
 }};
 
 }  // namespace

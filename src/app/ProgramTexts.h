@@ -19,6 +19,7 @@ enum class ProgramTextId {
     ProbingPort,  // %1: the port
     PhoneNotFound,
     BrowseHint,
+    TransferProgress,  // %1 bytes done, %2 bytes in all, %3 kilobytes per second
 };
 
 QString ProgramText(const LanguageTable& texts, ProgramTextId id);

@@ -1,6 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/CallHistoryHost.h"
 #include "app/ExchangeHost.h"
+#include "app/FileManagerHost.h"
 #include "app/IrdaHost.h"
 #include "app/MediaToolsHost.h"
 #include "app/MessagesHost.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
         hd::app::ScheduleHost schedule(window);
         hd::app::CallHistoryHost calls(window, &phonebook);
         hd::app::MediaToolsHost mediaTools(window);
+        hd::app::FileManagerHost fileManager(window);
+        fileManager.SetEditorOpener([&mediaTools] { mediaTools.OpenAnimationEditor(); });
         hd::app::MessagesHost messages(window, phonebook);
         calls.SetSendMessage([&messages](const QString& number, const QString& name) { messages.SendTo(number, name); });
         hd::app::ExchangeHost exchange(window, phonebook);
@@ -90,13 +93,14 @@ int main(int argc, char** argv) {
         const QString table = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_TRA");
         if (!screenshot.isEmpty() && command.isEmpty()) {
             // HANDSETDESK_SCREENSHOT_VIEW picks the view by number (1 messages .. 3 call history), or
-            // "messages" / "composer" for the message window or the composer.
+            // "messages" / "composer" for the message window or the composer, or "file-manager".
             const QString viewName = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_VIEW");
             QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window,
-                             [&window, &messages, screenshot, viewName] {
+                             [&window, &messages, &fileManager, screenshot, viewName] {
                 const int view = viewName.toInt();
                 if (view > 0 && view < hd::app::kViewCount) window.ShowView(static_cast<hd::app::View>(view));
                 QWidget* shown = messages.ScreenshotWidget(viewName);
+                if (shown == nullptr) shown = fileManager.ScreenshotWidget(viewName);
                 QTimer::singleShot(300, &window, [&window, shown, screenshot] {
                     const bool saved = (shown != nullptr ? shown : &window)->grab().save(screenshot);
                     QApplication::exit(saved ? 0 : 1);
