@@ -82,7 +82,7 @@ QByteArray ArchiveIndexPage(const QString& folder, const ArchiveManifest& manife
                 .arg(Escaped(phone.value("firmware").toString()), Escaped(phone.value("imei").toString()),
                      Escaped(date.toString(Qt::ISODate)));
     if (!root.value("complete").toBool())
-        html += QStringLiteral("<p class=\"bad\"><b>This archive is incomplete</b>%1. Run the archive again into "
+        html += QStringLiteral("<p class=\"bad\"><strong>This archive is incomplete</strong>%1. Run the archive again into "
                                "the same folder to read what is missing.</p>\n")
                     .arg(root.value("stopped").toString().isEmpty()
                              ? QString()

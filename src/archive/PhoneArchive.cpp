@@ -218,7 +218,7 @@ base::ResultCode PhoneArchive::Run(const QString& folder, ArchiveSummary& summar
         entry.insert("failures", r.failures);
         QJsonArray notes;
         for (const auto& note : m_prompter.Take()) notes.append(QString::fromStdString(note));
-        if (!notes.isEmpty()) entry.insert("messages", notes);
+        if (!notes.isEmpty()) entry.insert("notes", notes);
         entry.insert("seconds", static_cast<double>(areaTimer.elapsed()) / 1000.0);
         entry.insert("bytesRead", static_cast<qint64>(m_connected.link.bytesRead - areaBytes));
         m_manifest.SetArea(area, entry);

@@ -59,12 +59,12 @@ TEST(ArchiveIndex, EveryTextFromThePhoneIsEscapedAndEveryLinkStaysInTheFolder) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     Write(dir.filePath("messages.xml"),
-          R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+          R"xml(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <smses count="2">
 <sms address="+7&lt;b&gt;1" type="1" body="&lt;script&gt;alert(1)&lt;/script&gt;" readable_date="2005-12-31" contact_name="Tom &amp; &quot;Jerry&quot;"/>
 <sms address="+7&lt;b&gt;1" type="2" body="second" readable_date="2006-01-01" contact_name="(Unknown)"/>
 </smses>
-)");
+)xml");
     const QString hostile = QStringLiteral("\"><img src=x onerror=alert(1)>#?.mid");
     ASSERT_TRUE(QDir(dir.path()).mkpath("media"));
     Write(dir.filePath("media/" + hostile), "MThd");
