@@ -190,6 +190,52 @@ TEST_F(ArchiveE2ETest, ALinkDroppedHalfWayLeavesAConsistentArchiveThatASecondRun
     EXPECT_EQ(Read()["badFiles"], json::array());
 }
 
+// Files whose CRC does not match are named in the manifest and not kept; the next run fetches
+// them. Two files of one name (in two folders, or differing only in case) are kept apart, and
+// a name that climbs out of its folder stays inside media/.
+TEST_F(ArchiveE2ETest, BadCrcFilesAreRecordedAndTwoFilesOfOneNameAreKeptApart) {
+    auto file = [](const std::string& name, const std::string& date) {
+        return json{{"name", name}, {"date", date}, {"size", 300}};
+    };
+    json data = json::parse(std::ifstream(m_dir / "phone.json"));
+    data["files"] = {{"folders",
+                      {{{"name", "Sounds"}, {"kinds", {306}}, {"files", {file("tune.mid", "1"), file("../../x.mid", "2")}}},
+                       {{"name", "Other"}, {"kinds", {306}}, {"files", {file("Tune.mid", "3")}}}}}};
+    std::ofstream(m_dir / "phone.json") << data.dump();
+    {
+        SimProcess sim(Sim({"--fs-crc-error"}));
+        ASSERT_TRUE(sim.Started());
+        EXPECT_EQ(Archive(sim).status, 126);
+    }
+    json got = Read();
+    ASSERT_FALSE(got.empty());
+    const json& media = got["manifest"]["areas"]["media"];
+    EXPECT_EQ(media["status"], "incomplete");
+    ASSERT_EQ(media["failures"].size(), 3u);
+    std::set<std::string> named;
+    for (const auto& f : media["failures"]) {
+        EXPECT_EQ(f["error"], 126);
+        named.insert(f["item"].get<std::string>());
+    }
+    EXPECT_EQ(named, (std::set<std::string>{"/Sounds/tune.mid", "/Sounds/../../x.mid", "/Other/Tune.mid"}));
+    EXPECT_EQ(got["media"], json::array());
+    EXPECT_EQ(got["manifest"]["areas"]["calls"]["status"], "complete");
+
+    SimProcess sim(Sim());
+    ASSERT_TRUE(sim.Started());
+    const RunResult r = Archive(sim);
+    ASSERT_EQ(r.status, 0) << r.err;
+    got = Read();
+    EXPECT_EQ(got["badFiles"], json::array());
+    EXPECT_EQ(got["media"].size(), 3u);
+    std::set<std::string> phonePaths;
+    for (const auto& [name, entry] : got["manifest"]["files"].items())
+        if (entry["area"] == "media") phonePaths.insert(entry["phonePath"].get<std::string>());
+    EXPECT_EQ(phonePaths, named);
+    EXPECT_FALSE(fs::exists(m_dir / "x.mid"));
+    EXPECT_FALSE(fs::exists(Out() / "x.mid"));
+}
+
 TEST_F(ArchiveE2ETest, AnotherPhonesArchiveIsRefused) {
     {
         SimProcess sim(Sim());
