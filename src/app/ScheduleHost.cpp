@@ -1,8 +1,10 @@
 #include "app/ScheduleHost.h"
 
+#include "app/ExchangeHost.h"
 #include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "exchange/OrganizerSchedule.h"
 #include "organizer/Schedule.h"
 #include "organizer/ui/TScheduleFrm.h"
 #include "report/OrganizerReport.h"
@@ -70,6 +72,15 @@ void ScheduleHost::OfferReport(ReportHost& reports) {
     reports.SetSource(View::Schedule,
                       {report::ReportKind::Schedule, [this] { return report::ScheduleReportReady(m_table); },
                        [this](report::ReportData& data) { report::AddScheduleDataSet(data, m_table); }});
+}
+
+void ScheduleHost::OfferExchange(ExchangeHost& exchange) {
+    exchange.SetSchedule([this] { return exchange::ItemsOf(m_table); }, [this] { return m_table.IsOpen(); },
+                         [this](const std::vector<exchange::ScheduleItem>& items, int mode) {
+                             exchange::ScheduleImportReport report;
+                             return exchange::ImportIntoOrganizer(m_table, m_window.PhoneSession(), items, mode,
+                                                                  *m_window.ProgressForm(), report);
+                         });
 }
 
 base::ResultCode ScheduleHost::Load() {

@@ -15,6 +15,7 @@ class TScheduleFrm;
 
 namespace hd::app {
 
+class ExchangeHost;
 class ReportHost;
 class THandsetDeskForm;
 
@@ -32,6 +33,8 @@ public:
     organizer::ui::TScheduleFrm& ScheduleView() const;
     // Registers the report of the view with the print commands ("Schedule.frf").
     void OfferReport(ReportHost& reports);
+    // Gives the export and import wizards the schedule table and the writer of imported items.
+    void OfferExchange(ExchangeHost& exchange);
 
 private:
     base::ResultCode Load();

@@ -77,6 +77,7 @@ int main(int argc, char** argv) {
         hd::app::ExchangeHost exchange(window, phonebook);
         hd::app::ArchiveHost archive(window);
         schedule.OfferReport(reports);
+        schedule.OfferExchange(exchange);
         calls.OfferReport(reports);
         messages.OfferReport(reports);
         QObject::connect(&instance, &hd::app::SingleInstance::Activated, &window,

@@ -23,6 +23,19 @@ std::string Trim(const std::string& s) {
     return s.substr(begin, end - begin + 1);
 }
 
+bool EnclosedInQuotes(const std::string& value) {
+    return value.size() >= 2 &&
+           ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\''));
+}
+
+// The value as a line carries it: the reader trims blanks and drops one pair of enclosing
+// quotes, so a value that would lose either goes out inside a pair of quotes of its own.
+std::string LineValue(const std::string& value) {
+    if (value.empty()) return value;
+    if (Trim(value) != value || EnclosedInQuotes(value)) return '"' + value + '"';
+    return value;
+}
+
 }  // namespace
 
 bool IniFile::Load() {
@@ -61,10 +74,7 @@ bool IniFile::LoadFromText(const std::string& text) {
         const std::string key = Trim(t.substr(0, eq));
         std::string value = Trim(t.substr(eq + 1));
         // The profile functions drop one pair of enclosing quotes.
-        if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                                  (value.front() == '\'' && value.back() == '\''))) {
-            value = value.substr(1, value.size() - 2);
-        }
+        if (EnclosedInQuotes(value)) value = value.substr(1, value.size() - 2);
         bool replaced = false;
         for (auto& entry : current->entries) {
             if (SameName(entry.first, key)) {
@@ -82,7 +92,7 @@ std::string IniFile::ToText() const {
     for (const auto& section : m_sections) {
         if (!out.empty()) out += "\r\n";
         out += "[" + section.name + "]\r\n";
-        for (const auto& [key, value] : section.entries) out += key + "=" + value + "\r\n";
+        for (const auto& [key, value] : section.entries) out += key + "=" + LineValue(value) + "\r\n";
     }
     return out;
 }

@@ -6,9 +6,13 @@
 #include "cli/CliContext.h"
 #include "exchange/ContactImporter.h"
 #include "exchange/ExportTables.h"
+#include "exchange/ICalendarWriter.h"
+#include "exchange/OrganizerSchedule.h"
+#include "exchange/ScheduleFile.h"
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
 #include "phonebook/PhonebookFile.h"
+#include "organizer/Schedule.h"
 #include "phonebook/PhonebookLoading.h"
 
 namespace hd::cli {
@@ -145,11 +149,79 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
     return report.failed > 0 ? base::rc::kFileWrite : 0;
 }
 
+// The whole schedule of the connected handset: 0 only for a complete read.
+base::ResultCode LoadSchedule(CliContext& context, organizer::ScheduleTable& table) {
+    organizer::ScheduleOptions options;
+    options.connected = true;
+    base::NullProgress progress;
+    bool complete = true;
+    const auto result = organizer::LoadSchedule(table, *context.session, options, progress, &complete);
+    if (result != base::rc::kOk) return result;
+    return complete ? base::rc::kOk : base::rc::kBadAnswer;
+}
+
+// The schedule file (".sch") or an iCalendar file of every item on the phone.
+int ExportSchedule(CliContext& context, const ExchangeOptions& o, bool iCalendar) {
+    if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    organizer::ScheduleTable table;
+    const auto loaded = LoadSchedule(context, table);
+    context.link->CloseLink();
+    if (loaded != base::rc::kOk) return PrintError(loaded, context.texts);
+    const std::vector<exchange::ScheduleItem> items = exchange::ItemsOf(table);
+    QString written = QString::fromStdString(o.out);
+    if (iCalendar) {
+        if (!exchange::WriteFileSafely(written, exchange::ScheduleToICalendar(items, QDateTime::currentDateTimeUtc())))
+            return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
+    } else {
+        // Every item, an empty schedule too, so that a script finds the file it asked for.
+        std::vector<exchange::ScheduleFileRecord> records;
+        for (const auto& item : items) records.push_back(exchange::MakeScheduleRecord(item, item.body));
+        written = exchange::ScheduleFileNameWithExtension(written);
+        if (!exchange::WriteFileSafely(written, exchange::SerializeSchedule(records)))
+            return PrintError(base::rc::kFileWrite, context.texts, {written.toStdString(), 0, 0});
+    }
+    PrintJson({{"file", written.toStdString()}, {"items", items.size()}});
+    return 0;
+}
+
+// A schedule file into the phone: mode 1 replaces items of the same text, mode 3 adds all.
+int ImportScheduleFile(CliContext& context, const ExchangeOptions& o) {
+    QFile in(QString::fromStdString(o.file));
+    if (!in.open(QIODevice::ReadOnly)) return PrintError(base::rc::kFileOpen, context.texts, {o.file, 0, 0});
+    std::vector<exchange::ScheduleReadItem> read;
+    if (const auto parsed = exchange::ParseSchedule(in.readAll(), QDate::currentDate(), read); parsed != base::rc::kOk)
+        return PrintError(parsed, context.texts, {o.file, 0, 0});
+    std::vector<exchange::ScheduleItem> items;
+    nlohmann::json repaired = nlohmann::json::array();
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        items.push_back(read[i].item);
+        // Fields without a valid value were set to the zero date or midnight; say which.
+        for (const QString& field : read[i].badFields)
+            repaired.push_back({{"record", i + 1}, {"field", field.toStdString()}});
+    }
+    if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    organizer::ScheduleTable table;
+    // Mode 1 compares with what the phone holds, so the whole schedule is read first.
+    auto result = LoadSchedule(context, table);
+    if (result != base::rc::kOk) {
+        context.link->CloseLink();
+        return PrintError(result, context.texts);
+    }
+    base::NullProgress progress;
+    exchange::ScheduleImportReport report;
+    result = exchange::ImportIntoOrganizer(table, *context.session, items, o.mode, progress, report);
+    context.link->CloseLink();
+    PrintJson({{"added", report.added}, {"replaced", report.replaced}, {"failed", report.failed},
+               {"repaired", repaired}});
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
+    return report.failed > 0 ? base::rc::kFileWrite : 0;
+}
+
 }  // namespace
 
 void AddExchangeCommands(CLI::App& app, CliContext& context) {
     auto o = std::make_shared<ExchangeOptions>();
-    auto* exportArea = Area(app, "export", "Contacts to vCard files")->require_subcommand(1);
+    auto* exportArea = Area(app, "export", "Contacts and the schedule to files")->require_subcommand(1);
     auto* vcard = exportArea->add_subcommand(
         "vcard", "One vCard 2.1 file per contact, from the phone or a phonebook file");
     vcard->add_option("--out", o->out, "Folder")->required();
@@ -163,8 +235,14 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     vcf3->add_option("--out", o->out, "File")->required();
     vcf3->add_option("--qtx", o->qtx, "Read the contacts from this phonebook file instead of the phone");
     OnRun(vcf3, context, [&context, o] { return ExportContacts(context, *o, true); });
+    auto* sch = exportArea->add_subcommand("sch", "The phone's schedule into a schedule file (.sch)");
+    sch->add_option("--out", o->out, "File (.sch is added when it has no extension)")->required();
+    OnRun(sch, context, [&context, o] { return ExportSchedule(context, *o, false); });
+    auto* ics = exportArea->add_subcommand("ics", "The phone's schedule into an iCalendar file");
+    ics->add_option("--out", o->out, "File")->required();
+    OnRun(ics, context, [&context, o] { return ExportSchedule(context, *o, true); });
 
-    auto* importArea = Area(app, "import", "Contacts from files into the phone")->require_subcommand(1);
+    auto* importArea = Area(app, "import", "Contacts and schedule items from files into the phone")->require_subcommand(1);
     auto* qtx = importArea->add_subcommand("qtx", "A phonebook file into the phone");
     qtx->add_option("FILE", o->file, "Phonebook file")->required();
     qtx->add_option("--to", o->to, "ME, SM or native (the memory each record came from)")
@@ -179,6 +257,11 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     vcf->add_option("--mode", o->mode, "1 add missing numbers, 2 and update existing, 3 add as new")
         ->check(CLI::Range(1, 3));
     OnRun(vcf, context, [&context, o] { return Import(context, *o, true); });
+    auto* schIn = importArea->add_subcommand("sch", "A schedule file (.sch) into the phone's organizer");
+    schIn->add_option("FILE", o->file, "Schedule file")->required();
+    schIn->add_option("--mode", o->mode, "1 replace items of the same text, 3 add every item")
+        ->check(CLI::IsMember({1, 3}));
+    OnRun(schIn, context, [&context, o] { return ImportScheduleFile(context, *o); });
 }
 
 }  // namespace hd::cli

@@ -17,7 +17,8 @@ void ExportTables::CopyPhonebook(const phonebook::PhonebookStore& store) {
 
 void ExportTables::CopySchedule(const std::vector<ScheduleItem>& items) {
     schedule.clear();
-    for (const ScheduleItem& item : items) schedule.push_back({item, QString()});
+    for (const ScheduleItem& item : items)
+        schedule.push_back({item, QString(), static_cast<int>(schedule.size())});
     conversionDue = true;
 }
 
@@ -46,9 +47,9 @@ int ExportTables::FindRecord(int id) const {
     return -1;
 }
 
-int ExportTables::FindScheduleItem(int index) const {
+int ExportTables::FindScheduleItem(int key) const {
     for (std::size_t i = 0; i < schedule.size(); ++i)
-        if (schedule[i].item.index == index) return static_cast<int>(i);
+        if (schedule[i].key == key) return static_cast<int>(i);
     return -1;
 }
 

@@ -25,6 +25,9 @@ struct ExportRecord {
 struct ExportScheduleRecord {
     ScheduleItem item;
     QString bodyNew;
+    // The key the wizard's lists carry: the item's place in the copy. The item's own index is
+    // no key, since newer organizers number tasks and anniversaries each from the start.
+    int key = 0;
 };
 
 // Message resources the writers end with: 0 done, 212 no file or folder named, 213 the file
@@ -54,7 +57,7 @@ class ExportTables {
     void RevertRecord(int row);
 
     int FindRecord(int id) const;
-    int FindScheduleItem(int index) const;
+    int FindScheduleItem(int key) const;
     // The name a contact goes out with: converted, else original, else "Нет имени" (214).
     QString ExportName(const ExportRecord& record, const base::TextSource& texts) const;
     QString ExportText(const ExportScheduleRecord& record) const;

@@ -2,7 +2,9 @@
 
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace hd::media {
 namespace {
@@ -20,40 +22,110 @@ struct GifCloser {
     }
 };
 
+// giflib's reader over bytes in memory: never hands out more than is left.
+struct MemorySource {
+    std::span<const std::uint8_t> bytes;
+    std::size_t at = 0;
+};
+
+int ReadFromMemory(GifFileType* gif, GifByteType* out, int wanted) {
+    auto* source = static_cast<MemorySource*>(gif->UserData);
+    if (wanted <= 0) return 0;
+    const std::size_t n = std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->at);
+    std::copy_n(source->bytes.data() + source->at, n, out);
+    source->at += n;
+    return static_cast<int>(n);
+}
+
+// Reads the records one by one rather than letting giflib keep every raster: a frame or screen
+// larger than kMaxGifPixels (a few bytes of header can claim 65535 x 65535) is refused before
+// anything is allocated for it. A damaged tail still leaves the frames read whole before it; a
+// file without a frame is no picture.
+bool Decode(std::unique_ptr<GifFileType, GifCloser> gif, GifImage& image) {
+    if (!gif) return false;
+    if (static_cast<long long>(gif->SWidth) * gif->SHeight > kMaxGifPixels) return false;
+    image.screenWidth = gif->SWidth;
+    image.screenHeight = gif->SHeight;
+    image.background = ColorOf(gif->SColorMap, gif->SBackGroundColor);
+    long long pixelsKept = 0;
+    // The graphic control block read since the last frame, if any.
+    GraphicsControlBlock control{};
+    bool hasControl = false;
+    std::vector<GifPixelType> raster;
+    bool more = true;
+    while (more) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) break;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(gif.get()) == GIF_ERROR) break;
+            const GifImageDesc& desc = gif->Image;
+            const long long count = static_cast<long long>(desc.Width) * desc.Height;
+            if (desc.Width <= 0 || desc.Height <= 0 || count > kMaxGifPixels || pixelsKept + count > kMaxGifPixels * 4)
+                break;
+            raster.assign(static_cast<std::size_t>(count), 0);
+            bool whole = true;
+            if (desc.Interlace) {
+                // Rows come in four passes: every 8th from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+                static constexpr int kFirst[] = {0, 4, 2, 1};
+                static constexpr int kStep[] = {8, 8, 4, 2};
+                for (int pass = 0; pass < 4 && whole; ++pass)
+                    for (int y = kFirst[pass]; y < desc.Height && whole; y += kStep[pass])
+                        whole = DGifGetLine(gif.get(), raster.data() + static_cast<std::size_t>(y) * desc.Width,
+                                            desc.Width) != GIF_ERROR;
+            } else {
+                whole = DGifGetLine(gif.get(), raster.data(), static_cast<int>(count)) != GIF_ERROR;
+            }
+            if (!whole) break;
+            const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+            GifFrame frame;
+            frame.left = desc.Left;
+            frame.top = desc.Top;
+            frame.bitmap = Bitmap(desc.Width, desc.Height, Bitmap::Format::Rgb24);
+            for (std::size_t p = 0; p < raster.size(); ++p) frame.bitmap.pixels[p] = ColorOf(map, raster[p]);
+            if (hasControl) {
+                if (control.TransparentColor != NO_TRANSPARENT_COLOR)
+                    frame.transparent = ColorOf(map, control.TransparentColor);
+                frame.delayMs = control.DelayTime * 10;
+            }
+            hasControl = false;
+            pixelsKept += count;
+            image.frames.push_back(std::move(frame));
+        } else if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR) break;
+            // A graphic control block applies to the next frame.
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] >= 4 &&
+                DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                hasControl = true;
+            while (block != nullptr) {
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR) {
+                    more = false;
+                    break;
+                }
+            }
+        } else if (type == TERMINATE_RECORD_TYPE) {
+            more = false;
+        }
+    }
+    if (image.frames.empty()) return false;
+    image.transparent = image.frames.front().transparent;
+    return true;
+}
+
 }  // namespace
 
 bool ReadGif(const std::string& path, GifImage& image) {
     image = GifImage{};
     int error = 0;
-    std::unique_ptr<GifFileType, GifCloser> gif(DGifOpenFileName(path.c_str(), &error));
-    if (!gif) return false;
-    // A damaged tail still leaves the frames read before it; a file without a frame is no picture.
-    DGifSlurp(gif.get());
-    if (gif->ImageCount <= 0 || gif->SavedImages == nullptr) return false;
-    image.screenWidth = gif->SWidth;
-    image.screenHeight = gif->SHeight;
-    image.background = ColorOf(gif->SColorMap, gif->SBackGroundColor);
-    for (int i = 0; i < gif->ImageCount; ++i) {
-        const SavedImage& saved = gif->SavedImages[i];
-        const GifImageDesc& desc = saved.ImageDesc;
-        if (saved.RasterBits == nullptr || desc.Width <= 0 || desc.Height <= 0) break;
-        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
-        GifFrame frame;
-        frame.left = desc.Left;
-        frame.top = desc.Top;
-        frame.bitmap = Bitmap(desc.Width, desc.Height, Bitmap::Format::Rgb24);
-        const std::size_t count = static_cast<std::size_t>(desc.Width) * static_cast<std::size_t>(desc.Height);
-        for (std::size_t p = 0; p < count; ++p) frame.bitmap.pixels[p] = ColorOf(map, saved.RasterBits[p]);
-        GraphicsControlBlock gcb{};
-        if (DGifSavedExtensionToGCB(gif.get(), i, &gcb) == GIF_OK) {
-            if (gcb.TransparentColor != NO_TRANSPARENT_COLOR) frame.transparent = ColorOf(map, gcb.TransparentColor);
-            frame.delayMs = gcb.DelayTime * 10;
-        }
-        image.frames.push_back(std::move(frame));
-    }
-    if (image.frames.empty()) return false;
-    image.transparent = image.frames.front().transparent;
-    return true;
+    return Decode(std::unique_ptr<GifFileType, GifCloser>(DGifOpenFileName(path.c_str(), &error)), image);
+}
+
+bool ReadGifBytes(std::span<const std::uint8_t> bytes, GifImage& image) {
+    image = GifImage{};
+    MemorySource source{bytes};
+    int error = 0;
+    return Decode(std::unique_ptr<GifFileType, GifCloser>(DGifOpen(&source, ReadFromMemory, &error)), image);
 }
 
 }  // namespace hd::media

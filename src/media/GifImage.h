@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,13 @@ struct GifImage {
     std::vector<GifFrame> frames;
 };
 
+// The largest logical screen or frame read, in pixels; all frames together may hold four times
+// as many. Larger pictures are refused (screen) or end the read (frames).
+inline constexpr long long kMaxGifPixels = 2048LL * 2048LL;
+
 // Reads a GIF file with its raw frames; false when the file is not a readable GIF with a frame.
 bool ReadGif(const std::string& path, GifImage& image);
+// The same from bytes already in memory.
+bool ReadGifBytes(std::span<const std::uint8_t> bytes, GifImage& image);
 
 }  // namespace hd::media

@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t pixels = 0;
         for (const auto& f : frames.frames) pixels += f.pixels.size();
         if (pixels * 2 > size) __builtin_trap();
-        if (pixels <= 4096) hd::media::PackFrameList(frames.frames);
+        // The packer clears a 64 K colour index per frame: a few frames exercise it as well as 255.
+        if (pixels <= 4096 && frames.frames.size() <= 8) hd::media::PackFrameList(frames.frames);
     }
     return 0;
 }

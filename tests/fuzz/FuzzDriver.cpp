@@ -1,9 +1,13 @@
-// Stand-in for libFuzzer where it is not linked: feeds the target a fixed sequence of generated
-// inputs (short and long, text-like and binary), so every build exercises the parsers.
+// Stand-in for libFuzzer where it is not linked: feeds the target its seed files (when a folder
+// is given) and a fixed sequence of generated inputs (short and long, text-like and binary), so
+// every build exercises the parsers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 int main(int argc, char** argv) {
     const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
+    long seeds = 0;
+    if (argc > 2) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[2], ec)) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+            LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            ++seeds;
+        }
+    }
     static const char* const kPieces[] = {"AT", "\r", "\n", "OK", "ERROR", "+CME ERROR: ", "\"", ",", " ", "+INFO:",
                                           "<IMSI>:", "+CPBR:", "0", "9", "\xff"};
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
@@ -33,6 +47,6 @@ int main(int argc, char** argv) {
         }
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     }
-    std::printf("%ld inputs run\n", runs);
+    std::printf("%ld seeds and %ld generated inputs run\n", seeds, runs);
     return 0;
 }

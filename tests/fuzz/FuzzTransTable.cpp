@@ -2,11 +2,7 @@
 // exactly the header's count, survives a write and read back, and translates any text.
 #include "translation/TransTable.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -23,16 +19,6 @@ bool Same(const TransTable& a, const TransTable& b) {
     return true;
 }
 
-// One file per process, reused for every input and removed at exit.
-struct TemporaryFile {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("hd_fuzz_transtable_" + std::to_string(::getpid()) + ".tra")).string();
-    ~TemporaryFile() {
-        std::error_code error;
-        std::filesystem::remove(path, error);
-    }
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -40,14 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Most generated inputs lack the magic; give half of them a header so the entries are read.
     if (size > 0 && (data[0] & 1) != 0) bytes.insert(0, "VORN");
 
-    static const TemporaryFile file;
-    const std::string& path = file.path;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-
     TransTable table;
     table.entries = {{'P', 'W', 1}, {'Q', 'X', 6}};
     const TransTable before = table;
-    const int code = hd::translation::LoadTransTable(path, table);
+    // The bytes as the file loader hands them on (the loader itself only adds the file read).
+    const int code = hd::translation::ParseTransTable(bytes, table);
     if (code != 0) {
         if (code != 13 || !Same(table, before)) __builtin_trap();
         return 0;

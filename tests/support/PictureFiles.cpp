@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <fstream>
+#include <utility>
 
 namespace hd::test {
 namespace {
@@ -75,9 +76,18 @@ bool WriteGif(const std::string& path, int screenWidth, int screenHeight, const 
         GifByteType ext[4];
         const std::size_t n = EGifGCBToExtension(&gcb, ext);
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(n), ext) == GIF_OK;
-        ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, false, nullptr) == GIF_OK;
+        ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, nullptr) == GIF_OK;
+        // An interlaced frame's rows go out in the four passes of the format.
+        std::vector<int> order;
+        if (f.interlaced) {
+            for (const auto& [first, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+                for (int y = first; y < f.height; y += step) order.push_back(y);
+        } else {
+            for (int y = 0; y < f.height; ++y) order.push_back(y);
+        }
         std::vector<GifPixelType> row(static_cast<std::size_t>(f.width));
-        for (int y = 0; y < f.height && ok; ++y) {
+        for (std::size_t k = 0; k < order.size() && ok; ++k) {
+            const int y = order[k];
             for (int x = 0; x < f.width; ++x) row[static_cast<std::size_t>(x)] = f.indices[static_cast<std::size_t>(y * f.width + x)];
             ok = EGifPutLine(gif, row.data(), f.width) == GIF_OK;
         }

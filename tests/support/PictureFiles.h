@@ -20,6 +20,7 @@ struct GifFrameSpec {
     std::vector<std::uint8_t> indices;  // width x height, top row first
     int transparentIndex = -1;
     int delayCs = 10;
+    bool interlaced = false;
 };
 // A GIF with one global palette (its size is padded to a power of two).
 bool WriteGif(const std::string& path, int screenWidth, int screenHeight, const std::vector<std::uint32_t>& palette,

@@ -369,7 +369,7 @@ void TExportDlg::EnterRecords() {
     if (ScheduleChosen()) {
         for (const ExportScheduleRecord& r : m_tables.schedule) {
             const QString text = r.bodyNew.isEmpty() ? r.item.body : r.bodyNew;
-            m_lists->Offer(r.item.index, text, 1);
+            m_lists->Offer(r.key, text, 1);
         }
     } else {
         for (const ExportRecord& r : m_tables.records)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace hd::test {
 namespace {
@@ -34,6 +36,21 @@ TEST(IniFile, SavesAndReadsBack) {
     EXPECT_TRUE(back.ReadBool("MainForm", "Maximized", false));
     EXPECT_FALSE(std::filesystem::exists(path.string() + ".tmp"));
     std::filesystem::remove(path);
+}
+
+// Blanks at either end and enclosing quotes would be lost on the next read unless written quoted.
+TEST(IniFile, ValuesKeepTheirBlanksAndQuotesThroughAWrite) {
+    const std::vector<std::string> values = {"Transfer data to: ", "  lead", "\"quoted\"", "'single'", "\"",
+                                             "a \"b\" c", "plain", ""};
+    base::IniFile ini;
+    for (std::size_t i = 0; i < values.size(); ++i) ini.WriteString("S", std::to_string(i), values[i]);
+    base::IniFile back;
+    ASSERT_TRUE(back.LoadFromText(ini.ToText()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(back.ReadString("S", std::to_string(i), "?"), values[i]) << i;
+    // What others wrote reads as before.
+    ASSERT_TRUE(back.LoadFromText("[S]\r\nk=plain text\r\n"));
+    EXPECT_EQ(back.ToText(), "[S]\r\nk=plain text\r\n");
 }
 
 }  // namespace

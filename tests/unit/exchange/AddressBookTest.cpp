@@ -80,8 +80,8 @@ TEST_F(AddressBookExport, TasksFoundBySubject) {
     tables.CopySchedule(
         {{3, QDate(2026, 5, 1), QTime(10, 0), true, U("Позвонить"), 1, QDate(2026, 4, 1), QTime(9, 45)}});
     tables.ConvertAll(false, false);
-    ASSERT_TRUE(ExportTasksToAddressBook(book, tables, {3}, prompter, progress));
-    ASSERT_TRUE(ExportTasksToAddressBook(book, tables, {3}, prompter, progress));
+    ASSERT_TRUE(ExportTasksToAddressBook(book, tables, {0}, prompter, progress));
+    ASSERT_TRUE(ExportTasksToAddressBook(book, tables, {0}, prompter, progress));
     ASSERT_EQ(book.Tasks().Count(), 1);
     const auto& p = book.Tasks().ItemsList().front()->properties;
     EXPECT_EQ(p.value("ReminderTime").toDateTime(), QDateTime(QDate(2026, 5, 1), QTime(9, 45)));

@@ -37,11 +37,11 @@ TEST(ScheduleFile, WriterSizesCutAndReadBack) {
     // Nothing selected: nothing written.
     EXPECT_EQ(tables.WriteScheduleFile(dir.filePath("none"), {}, progress, &written), kExportDone);
     EXPECT_FALSE(QFile::exists(dir.filePath("none.sch")));
-    EXPECT_EQ(tables.WriteScheduleFile(QString(), {7}, progress), kExportNoFile);
-    EXPECT_EQ(tables.WriteScheduleFile(dir.filePath("no/such/dir/x"), {7}, progress), kExportOpenFailed);
+    EXPECT_EQ(tables.WriteScheduleFile(QString(), {0}, progress), kExportNoFile);
+    EXPECT_EQ(tables.WriteScheduleFile(dir.filePath("no/such/dir/x"), {0}, progress), kExportOpenFailed);
 
-    // Two items (and a key no longer in the table, skipped).
-    ASSERT_EQ(tables.WriteScheduleFile(dir.filePath("two"), {9, 42, 7}, progress, &written), kExportDone);
+    // Two items, keyed by their place in the copy (and a key no longer in the table, skipped).
+    ASSERT_EQ(tables.WriteScheduleFile(dir.filePath("two"), {2, 42, 0}, progress, &written), kExportDone);
     EXPECT_EQ(written, dir.filePath("two.sch"));
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -70,6 +70,19 @@ TEST(ScheduleFile, WriterSizesCutAndReadBack) {
     EXPECT_EQ(back.type, want.type);
     EXPECT_EQ(back.body, want.body);
     EXPECT_TRUE(items[1].badFields.isEmpty());
+}
+
+TEST(ScheduleFile, ATaskAndAnAnniversaryOfOneIndexAreBothExported) {
+    // Newer organizers number tasks and anniversaries each from the start.
+    std::vector<ScheduleItem> items = SampleItems();
+    items[1].index = items[0].index;
+    ExportTables tables;
+    tables.CopySchedule(items);
+    tables.ConvertAll(false, false);
+    const std::vector<ScheduleItem> out = tables.ScheduleFor({1, 0});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].body, items[1].body);
+    EXPECT_EQ(out[1].body, items[0].body);
 }
 
 TEST(ScheduleFile, ReaderRefusesBadFilesAndZeroesBadDates) {

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <span>
 #include <unistd.h>
 
 namespace hd::media {
@@ -183,6 +185,43 @@ TEST_F(MediaFiles, GifFromFileIsPackedWithOffsetsAndTransparency) {
                                               0xC7, 1, 0xC1, 2};
     ASSERT_GE(out.size(), second.size());
     EXPECT_EQ(std::vector<std::uint8_t>(out.end() - static_cast<long>(second.size()), out.end()), second);
+
+    // The same bytes from memory give the same picture; a cut file keeps the frames before the cut.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    GifImage fromMemory;
+    ASSERT_TRUE(ReadGifBytes(bytes, fromMemory));
+    EXPECT_EQ(PackGifAnimation(fromMemory), out);
+    GifImage cut;
+    ASSERT_TRUE(ReadGifBytes(std::span(bytes).first(bytes.size() - 12), cut));
+    EXPECT_EQ(cut.frames.size(), 1u);
+    EXPECT_FALSE(ReadGifBytes(std::span(bytes).first(10), cut));
+}
+
+TEST_F(MediaFiles, GifInterlacedRowsLandInPlaceAndHugeClaimsAreRefused) {
+    const std::string path = Path("interlaced.gif");
+    std::vector<std::uint8_t> rows;
+    for (int y = 0; y < 11; ++y) rows.insert(rows.end(), {static_cast<std::uint8_t>(y % 4), 0});
+    test::GifFrameSpec frame{0, 0, 2, 11, rows, -1, 10};
+    frame.interlaced = true;
+    ASSERT_TRUE(test::WriteGif(path, 2, 11, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF}, {frame}));
+    GifImage gif;
+    ASSERT_TRUE(ReadGif(path, gif));
+    ASSERT_EQ(gif.frames.size(), 1u);
+    const std::uint32_t colours[] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    for (int y = 0; y < 11; ++y) EXPECT_EQ(gif.frames[0].bitmap.At(0, y), colours[y % 4]) << "row " << y;
+
+    // A few header bytes can claim 65535 x 65535: refused before anything that size is allocated.
+    auto header = [](int sw, int sh, int fw, int fh) {
+        std::vector<std::uint8_t> b = {'G', 'I', 'F', '8', '9', 'a', static_cast<std::uint8_t>(sw), static_cast<std::uint8_t>(sw >> 8),
+                                       static_cast<std::uint8_t>(sh), static_cast<std::uint8_t>(sh >> 8), 0, 0, 0,
+                                       0x2C, 0, 0, 0, 0, static_cast<std::uint8_t>(fw), static_cast<std::uint8_t>(fw >> 8),
+                                       static_cast<std::uint8_t>(fh), static_cast<std::uint8_t>(fh >> 8), 0, 2, 0, 0x3B};
+        return b;
+    };
+    EXPECT_FALSE(ReadGifBytes(header(65535, 65535, 1, 1), gif));
+    EXPECT_FALSE(ReadGifBytes(header(1, 1, 65535, 65535), gif));
+    EXPECT_TRUE(gif.frames.empty());
 }
 
 }  // namespace
