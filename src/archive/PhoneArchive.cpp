@@ -4,6 +4,7 @@
 #include "base/ResultText.h"
 #include "exchange/ExportTables.h"
 #include "exchange/ICalendarWriter.h"
+#include "exchange/OrganizerSchedule.h"
 #include "exchange/VCardWriter.h"
 #include "messages/MessageExport.h"
 #include "messages/MessageLoading.h"
@@ -88,19 +89,6 @@ QString CsvField(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
-exchange::ScheduleItem ItemOf(const organizer::ScheduleRow& row) {
-    exchange::ScheduleItem item;
-    item.index = row.index;
-    item.date = row.schedDate;
-    item.time = row.schedTime;
-    item.alarm = row.alarm;
-    item.body = row.body;
-    item.type = row.type;
-    item.crDate = row.crDate.date();
-    item.alarmTime = row.alarmTime;
-    return item;
 }
 
 // The kept name's key: file systems on the PC may not tell letter cases apart.
@@ -372,8 +360,7 @@ void PhoneArchive::ReadOrganizer(AreaResult& r) {
         r.status = kStatusIncomplete;
     }
     r.counts.insert("items", table.Count());
-    std::vector<exchange::ScheduleItem> items;
-    for (int row = 0; row < table.Count(); ++row) items.push_back(ItemOf(table.At(row)));
+    const std::vector<exchange::ScheduleItem> items = exchange::ItemsOf(table);
     const QDateTime stamp = clock ? clock() : QDateTime::currentDateTime();
     WriteFile(r, QStringLiteral("calendar.ics"), exchange::ScheduleToICalendar(items, stamp.toUTC()));
 }
