@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -20,7 +21,8 @@ void Usage() {
                  "                  [--full ME|SM]... [--refuse-write K:N]...\n"
                  "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
                  "                  [--sms-refuse N] [--sms-silent]\n"
-                 "                  [--fs-crc-error] [--fs-drop-after BYTES]\n";
+                 "                  [--fs-crc-error] [--fs-drop-after BYTES]\n"
+                 "                  [--refuse-command NAME]...\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
     int smsRefuse = 0;
     bool smsSilent = false;
     hd::sim::FileFaults fileFaults;
+    // "--refuse-command +LOXR": that command is answered "ERROR" whatever it asks, as a handset
+    // that does not offer it.
+    std::vector<std::string> refusedCommands;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -87,6 +92,7 @@ int main(int argc, char** argv) {
         else if (arg == "--sms-silent") smsSilent = true;
         else if (arg == "--fs-crc-error") fileFaults.crcError = true;
         else if (arg == "--fs-drop-after") fileFaults.dropAfterBytes = std::atol(value().c_str());
+        else if (arg == "--refuse-command") refusedCommands.push_back(value());
         else if (arg == "--full" || arg == "--refuse-write") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
@@ -131,6 +137,8 @@ int main(int argc, char** argv) {
     sim.echo = sim.echoAtReset = !echoOff;
     sim.mediaFaults = mediaFaults;
     sim.fileFaults = fileFaults;
+    for (const auto& name : refusedCommands)
+        sim.Register(name, [](hd::sim::HandsetSim&, const hd::sim::AtCommand&) { return hd::sim::Reply::Error(); });
     hd::sim::PtyServer server(sim, faults);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");

@@ -256,6 +256,10 @@ void THandsetDeskForm::BuildMenus() {
     AddAction(phoneMenu, "miLoadFromFile", 390, "Загрузить из файла");
     AddAction(phoneMenu, "miSaveChanges", 391, "Сохранить изменения");
     AddAction(phoneMenu, "miSaveAs", 392, "Сохранить как...");
+    // Everything on the phone into one folder; the archive host gives it its text and handler.
+    connect(AddAction(phoneMenu, "miSaveEverything", -1, "Сохранить всё из телефона…"), &QAction::triggered, this, [this] {
+        if (auto handler = m_commands.value("miSaveEverything")) handler();
+    });
     phoneMenu->addSeparator();
     connect(AddAction(phoneMenu, "miSettings", 11, "Настройки", 49), &QAction::triggered, this,
             &THandsetDeskForm::SettingsCommand);

@@ -1,4 +1,5 @@
 #include "app/AppPaths.h"
+#include "app/ArchiveHost.h"
 #include "app/CallHistoryHost.h"
 #include "app/ExchangeHost.h"
 #include "app/FileManagerHost.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         hd::app::MessagesHost messages(window, phonebook);
         calls.SetSendMessage([&messages](const QString& number, const QString& name) { messages.SendTo(number, name); });
         hd::app::ExchangeHost exchange(window, phonebook);
+        hd::app::ArchiveHost archive(window);
         schedule.OfferReport(reports);
         schedule.OfferExchange(exchange);
         calls.OfferReport(reports);

@@ -109,5 +109,6 @@ void AddEmsCommands(CLI::App& app, CliContext& context);        // ems
 void AddSmsCommands(CLI::App& app, CliContext& context);        // sms
 void AddExchangeCommands(CLI::App& app, CliContext& context);   // export, import
 void AddFsCommands(CLI::App& app, CliContext& context);         // fs ls, get, put, rm
+void AddArchiveCommands(CLI::App& app, CliContext& context);    // archive
 
 }  // namespace hd::cli

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
     hd::cli::AddSmsCommands(app, context);
     hd::cli::AddExchangeCommands(app, context);
     hd::cli::AddFsCommands(app, context);
+    hd::cli::AddArchiveCommands(app, context);
 
     try {
         app.parse(argc, argv);

@@ -149,7 +149,9 @@ bool Link::LinkWrite(const std::uint8_t* bytes, std::size_t count, std::size_t& 
     if (!m_port || bytes == nullptr) return false;
     if (m_state.connectionType != kConnectionCom) {
         int error = 0;
-        return m_port->Write(bytes, count, written, error);
+        const bool ok = m_port->Write(bytes, count, written, error);
+        bytesWritten += written;
+        return ok;
     }
     // Up to 10 attempts: "device not ready" always waits and tries again, any other failure gives
     // up once three attempts have failed.
@@ -158,6 +160,7 @@ bool Link::LinkWrite(const std::uint8_t* bytes, std::size_t count, std::size_t& 
     for (int attempt = 0; attempt < 10; ++attempt) {
         int error = 0;
         result = m_port->Write(bytes, count, written, error);
+        bytesWritten += written;
         if (result && written == count) break;
         ++failures;
         if (error != Transport::kErrorNotReady && failures >= 3) break;
@@ -170,7 +173,9 @@ bool Link::LinkRead(std::uint8_t* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     if (!m_port || buffer == nullptr) return false;
     ++linkReads;
-    return m_port->Read(buffer, count, got);
+    const bool ok = m_port->Read(buffer, count, got);
+    bytesRead += got;
+    return ok;
 }
 
 void Link::PurgeInput() {

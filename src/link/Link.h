@@ -111,6 +111,9 @@ public:
 
     // Counters for measurements.
     std::size_t linkReads = 0;
+    // Bytes that crossed the line each way, for progress and wire-time figures.
+    std::uint64_t bytesRead = 0;
+    std::uint64_t bytesWritten = 0;
     std::size_t SystemReads() const { return m_port ? m_port->SystemReads() : 0; }
 
 private:

@@ -1,0 +1,125 @@
+#include "app/ArchiveHost.h"
+
+#include "app/THandsetDeskForm.h"
+#include "app/TProgressForm.h"
+#include "base/ResultText.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <array>
+
+namespace hd::app {
+namespace {
+
+struct Wording {
+    const char* key;
+    const char* russian;
+    const char* english;
+};
+
+// Texts of this command: Russian built in; with a language file from its section "Program",
+// English where the file lacks the key.
+constexpr std::array<Wording, 11> kWordings = {{
+    {"SaveEverything", "Сохранить всё из телефона…", "Save everything from the phone…"},
+    {"SaveEverythingFolder", "Папка для архива телефона", "Folder for the phone's archive"},
+    {"ArchiveDone", "Всё содержимое телефона сохранено в папке\n%1\n\nОткройте index.html в браузере.",
+     "Everything on the phone is saved in\n%1\n\nOpen index.html in a browser."},
+    {"ArchiveIncomplete",
+     "Архив в папке\n%1\nнеполон: %2\n\nЗапустите команду снова с той же папкой, чтобы дочитать недостающее.",
+     "The archive in\n%1\nis incomplete: %2\n\nRun the command again on the same folder to read what is missing."},
+    {"ArchiveOtherPhone", "В папке\n%1\nуже лежит архив другого телефона. Выберите другую папку.",
+     "The folder\n%1\nholds the archive of another phone. Choose another folder."},
+    {"AreaPhonebook", "Телефонная книга", "Phonebook"},
+    {"AreaMessages", "Сообщения", "Messages"},
+    {"AreaOrganizer", "Органайзер", "Organizer"},
+    {"AreaCalls", "Списки вызовов", "Call lists"},
+    {"AreaMedia", "Файлы", "Media files"},
+    {"ArchiveAborted", "прервано", "aborted"},
+}};
+
+}  // namespace
+
+ArchiveHost::ArchiveHost(THandsetDeskForm& window, FolderChooser chooseFolder)
+    : m_window(window), m_chooseFolder(std::move(chooseFolder)) {
+    setObjectName("ArchiveHost");
+    if (QAction* action = m_window.Action("miSaveEverything")) action->setText(Text("SaveEverything"));
+    m_window.SetCommand("miSaveEverything", [this] { SaveEverythingCommand(); });
+    if (!m_chooseFolder) {
+        m_chooseFolder = [this] {
+            return QFileDialog::getExistingDirectory(&m_window, Text("SaveEverythingFolder"));
+        };
+    }
+}
+
+ArchiveHost::~ArchiveHost() { m_window.SetCommand("miSaveEverything", {}); }
+
+QString ArchiveHost::Text(const char* key) const {
+    for (const Wording& w : kWordings) {
+        if (std::string_view(w.key) != key) continue;
+        const LanguageTable& texts = m_window.Texts();
+        if (!texts.LanguageLoaded()) return QString::fromUtf8(w.russian);
+        const std::string fromFile = texts.ProgramText(w.key);
+        return QString::fromStdString(fromFile.empty() ? std::string(w.english) : fromFile);
+    }
+    return QString::fromUtf8(key);
+}
+
+void ArchiveHost::SaveEverythingCommand() {
+    const base::TextSource& texts = m_window.Texts();
+    base::Message message;
+    message.caption = m_window.windowTitle().toStdString();
+    if (!m_window.Connected()) {
+        message.text = base::TextNotConnected(texts);
+        message.icon = base::MessageIcon::Error;
+        m_window.Prompter().Show(message);
+        return;
+    }
+    const QString folder = m_chooseFolder();
+    if (folder.isEmpty()) return;
+
+    TProgressForm* progress = m_window.ProgressForm();
+    progress->ShowProgressPicture(m_window.PhoneSession().handsetModel);
+    progress->SetLabels({}, {});
+    progress->SetBar(0, 0);
+    progress->SetAbortable(true);
+    progress->ShowCentered();
+    archive::PhoneArchive run(m_window.PhoneSession(), texts, *progress);
+    run.areaTitle = [this](const QString& area) {
+        const QString key = QStringLiteral("Area") + area.left(1).toUpper() + area.mid(1);
+        return Text(key.toUtf8().constData());
+    };
+    m_lastSummary = {};
+    m_lastResult = run.Run(folder, m_lastSummary);
+    progress->SetAbortable(false);
+    progress->hide();
+
+    if (m_lastResult == base::rc::kBadParameter) {
+        message.text = Text("ArchiveOtherPhone").arg(folder).toStdString();
+        message.icon = base::MessageIcon::Error;
+    } else if (m_lastResult != base::rc::kOk) {
+        message.text = base::ResultText(m_lastResult, {folder.toStdString(), 0, 0}, texts);
+        message.icon = base::MessageIcon::Error;
+    } else if (m_lastSummary.complete) {
+        message.text = Text("ArchiveDone").arg(folder).toStdString();
+        message.icon = base::MessageIcon::Information;
+    } else {
+        // Which areas are short, as the progress window named them.
+        QStringList shortAreas;
+        const QJsonObject areas = run.Manifest().Root().value("areas").toObject();
+        for (const QString& area : archive::kAreas) {
+            const QString status = areas.value(area).toObject().value("status").toString();
+            if (status == archive::kStatusComplete || status == archive::kStatusUnsupported) continue;
+            shortAreas << run.areaTitle(area);
+        }
+        QString reason = shortAreas.join(QStringLiteral(", "));
+        if (m_lastSummary.stopped == QLatin1String("aborted")) reason += QStringLiteral(" (") + Text("ArchiveAborted") + ')';
+        message.text = Text("ArchiveIncomplete").arg(folder, reason).toStdString();
+        message.icon = base::MessageIcon::Warning;
+    }
+    m_window.Prompter().Show(message);
+}
+
+}  // namespace hd::app
