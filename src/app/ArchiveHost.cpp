@@ -1,5 +1,6 @@
 #include "app/ArchiveHost.h"
 
+#include "app/ProgramTexts.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "base/ResultText.h"
@@ -9,38 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <array>
-
 namespace hd::app {
-namespace {
-
-struct Wording {
-    const char* key;
-    const char* russian;
-    const char* english;
-};
-
-// Texts of this command: Russian built in; with a language file from its section "Program",
-// English where the file lacks the key.
-constexpr std::array<Wording, 11> kWordings = {{
-    {"SaveEverything", "Сохранить всё из телефона…", "Save everything from the phone…"},
-    {"SaveEverythingFolder", "Папка для архива телефона", "Folder for the phone's archive"},
-    {"ArchiveDone", "Всё содержимое телефона сохранено в папке\n%1\n\nОткройте index.html в браузере.",
-     "Everything on the phone is saved in\n%1\n\nOpen index.html in a browser."},
-    {"ArchiveIncomplete",
-     "Архив в папке\n%1\nнеполон: %2\n\nЗапустите команду снова с той же папкой, чтобы дочитать недостающее.",
-     "The archive in\n%1\nis incomplete: %2\n\nRun the command again on the same folder to read what is missing."},
-    {"ArchiveOtherPhone", "В папке\n%1\nуже лежит архив другого телефона. Выберите другую папку.",
-     "The folder\n%1\nholds the archive of another phone. Choose another folder."},
-    {"AreaPhonebook", "Телефонная книга", "Phonebook"},
-    {"AreaMessages", "Сообщения", "Messages"},
-    {"AreaOrganizer", "Органайзер", "Organizer"},
-    {"AreaCalls", "Списки вызовов", "Call lists"},
-    {"AreaMedia", "Файлы", "Media files"},
-    {"ArchiveAborted", "прервано", "aborted"},
-}};
-
-}  // namespace
 
 ArchiveHost::ArchiveHost(THandsetDeskForm& window, FolderChooser chooseFolder)
     : m_window(window), m_chooseFolder(std::move(chooseFolder)) {
@@ -56,16 +26,7 @@ ArchiveHost::ArchiveHost(THandsetDeskForm& window, FolderChooser chooseFolder)
 
 ArchiveHost::~ArchiveHost() { m_window.SetCommand("miSaveEverything", {}); }
 
-QString ArchiveHost::Text(const char* key) const {
-    for (const Wording& w : kWordings) {
-        if (std::string_view(w.key) != key) continue;
-        const LanguageTable& texts = m_window.Texts();
-        if (!texts.LanguageLoaded()) return QString::fromUtf8(w.russian);
-        const std::string fromFile = texts.ProgramText(w.key);
-        return QString::fromStdString(fromFile.empty() ? std::string(w.english) : fromFile);
-    }
-    return QString::fromUtf8(key);
-}
+QString ArchiveHost::Text(const char* key) const { return ProgramText(m_window.Texts(), key); }
 
 void ArchiveHost::SaveEverythingCommand() {
     const base::TextSource& texts = m_window.Texts();

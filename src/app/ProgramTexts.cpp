@@ -1,6 +1,7 @@
 #include "app/ProgramTexts.h"
 
 #include <array>
+#include <string_view>
 
 namespace hd::app {
 namespace {
@@ -11,7 +12,7 @@ struct Wording {
     const char* english;
 };
 
-constexpr std::array<Wording, 10> kWordings = {{
+constexpr std::array<Wording, 21> kWordings = {{
     {"NotAvailable", "Команда \"%1\" в этой версии пока недоступна.",
      "\"%1\" is not available in this version yet."},
     {"AboutCaption", "О программе", "About"},
@@ -26,15 +27,40 @@ constexpr std::array<Wording, 10> kWordings = {{
      "No Samsung handset answered on any port."},
     {"BrowseHint", "Выбрать файл", "Choose a file"},
     {"TransferProgress", "%1 из %2 байт, %3 КБ/с", "%1 of %2 bytes, %3 KB/s"},
+    // The phone archive.
+    {"SaveEverything", "Сохранить всё из телефона…", "Save everything from the phone…"},
+    {"SaveEverythingFolder", "Папка для архива телефона", "Folder for the phone's archive"},
+    {"ArchiveDone", "Всё содержимое телефона сохранено в папке\n%1\n\nОткройте index.html в браузере.",
+     "Everything on the phone is saved in\n%1\n\nOpen index.html in a browser."},
+    {"ArchiveIncomplete",
+     "Архив в папке\n%1\nнеполон: %2\n\nЗапустите команду снова с той же папкой, чтобы дочитать недостающее.",
+     "The archive in\n%1\nis incomplete: %2\n\nRun the command again on the same folder to read what is missing."},
+    {"ArchiveOtherPhone", "В папке\n%1\nуже лежит архив другого телефона. Выберите другую папку.",
+     "The folder\n%1\nholds the archive of another phone. Choose another folder."},
+    {"AreaPhonebook", "Телефонная книга", "Phonebook"},
+    {"AreaMessages", "Сообщения", "Messages"},
+    {"AreaOrganizer", "Органайзер", "Organizer"},
+    {"AreaCalls", "Списки вызовов", "Call lists"},
+    {"AreaMedia", "Файлы", "Media files"},
+    {"ArchiveAborted", "прервано", "aborted"},
 }};
+
+QString TextOf(const LanguageTable& texts, const Wording& w) {
+    if (!texts.LanguageLoaded()) return QString::fromUtf8(w.russian);
+    const std::string fromFile = texts.ProgramText(w.key);
+    return QString::fromStdString(fromFile.empty() ? std::string(w.english) : fromFile);
+}
 
 }  // namespace
 
 QString ProgramText(const LanguageTable& texts, ProgramTextId id) {
-    const Wording& w = kWordings[static_cast<std::size_t>(id)];
-    if (!texts.LanguageLoaded()) return QString::fromUtf8(w.russian);
-    const std::string fromFile = texts.ProgramText(w.key);
-    return QString::fromStdString(fromFile.empty() ? std::string(w.english) : fromFile);
+    return TextOf(texts, kWordings[static_cast<std::size_t>(id)]);
+}
+
+QString ProgramText(const LanguageTable& texts, std::string_view key) {
+    for (const Wording& w : kWordings)
+        if (key == w.key) return TextOf(texts, w);
+    return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
 QString InterfaceLocale(const LanguageTable& texts) {

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 #include "app/LanguageTable.h"
 
 namespace hd::app {
@@ -20,9 +22,23 @@ enum class ProgramTextId {
     PhoneNotFound,
     BrowseHint,
     TransferProgress,  // %1 bytes done, %2 bytes in all, %3 kilobytes per second
+    // The phone archive.
+    SaveEverything,
+    SaveEverythingFolder,
+    ArchiveDone,        // %1: the folder
+    ArchiveIncomplete,  // %1: the folder, %2: what is short
+    ArchiveOtherPhone,  // %1: the folder
+    AreaPhonebook,
+    AreaMessages,
+    AreaOrganizer,
+    AreaCalls,
+    AreaMedia,
+    ArchiveAborted,
 };
 
 QString ProgramText(const LanguageTable& texts, ProgramTextId id);
+// The same by the key of the section "Program" (the key itself when the program has no such text).
+QString ProgramText(const LanguageTable& texts, std::string_view key);
 
 // The locale of Qt's own texts (buttons of message boxes, file dialogs) for the loaded language:
 // "ru" for the built-in texts, the file's "Locale" key otherwise, "" for English.

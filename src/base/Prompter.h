@@ -19,6 +19,21 @@ struct Message {
     Answer defaultAnswer = Answer::Ok;
 };
 
+// The answer an unattended prompter gives: the agreeing button (OK, Yes) when `agree`, else the
+// declining one (Cancel, No); a message with OK alone is acknowledged.
+inline Answer Agreeing(Buttons buttons, bool agree) {
+    switch (buttons) {
+        case Buttons::Ok:
+            return Answer::Ok;
+        case Buttons::OkCancel:
+            return agree ? Answer::Ok : Answer::Cancel;
+        case Buttons::YesNo:
+        case Buttons::YesNoCancel:
+            return agree ? Answer::Yes : Answer::No;
+    }
+    return Answer::Ok;
+}
+
 // Everything an algorithm asks or tells the user goes through here, so the same code runs
 // under message boxes in the program and with scripted answers in tests and the CLI.
 class Prompter {

@@ -18,16 +18,7 @@ base::Answer CliPrompter::Show(const base::Message& message) {
     bool yes = m_sayYes;
     if (yes && message.icon == base::MessageIcon::Error && message.buttons != base::Buttons::Ok)
         yes = m_failureYes[message.text]++ < kFailureYesLimit;
-    switch (message.buttons) {
-        case base::Buttons::Ok:
-            return base::Answer::Ok;
-        case base::Buttons::OkCancel:
-            return yes ? base::Answer::Ok : base::Answer::Cancel;
-        case base::Buttons::YesNo:
-        case base::Buttons::YesNoCancel:
-            return yes ? base::Answer::Yes : base::Answer::No;
-    }
-    return base::Answer::Ok;
+    return base::Agreeing(message.buttons, yes);
 }
 
 void CliPrompter::ShowException(const std::string& what) { std::cerr << "exception: " << what << "\n"; }

@@ -19,6 +19,10 @@ namespace CLI {
 class App;
 }
 
+namespace hd::organizer {
+class ScheduleTable;
+}
+
 namespace hd::cli {
 
 // Questions are answered by --yes (Yes/OK) or its absence (No/Cancel); what the program would
@@ -91,6 +95,9 @@ CLI::App* Area(CLI::App& app, const std::string& name, const std::string& descri
 // Memory names on the command line.
 const char* MemoryName(int memory);
 int MemoryCode(const std::string& name);
+
+// The whole schedule of the connected handset: 0 only for a complete read.
+base::ResultCode LoadWholeSchedule(CliContext& context, organizer::ScheduleTable& table);
 
 // One function per area adds that area's subcommands.
 void AddIdentifyCommand(CLI::App& app, CliContext& context);

@@ -149,22 +149,11 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
     return report.failed > 0 ? base::rc::kFileWrite : 0;
 }
 
-// The whole schedule of the connected handset: 0 only for a complete read.
-base::ResultCode LoadSchedule(CliContext& context, organizer::ScheduleTable& table) {
-    organizer::ScheduleOptions options;
-    options.connected = true;
-    base::NullProgress progress;
-    bool complete = true;
-    const auto result = organizer::LoadSchedule(table, *context.session, options, progress, &complete);
-    if (result != base::rc::kOk) return result;
-    return complete ? base::rc::kOk : base::rc::kBadAnswer;
-}
-
 // The schedule file (".sch") or an iCalendar file of every item on the phone.
 int ExportSchedule(CliContext& context, const ExchangeOptions& o, bool iCalendar) {
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
     organizer::ScheduleTable table;
-    const auto loaded = LoadSchedule(context, table);
+    const auto loaded = LoadWholeSchedule(context, table);
     context.link->CloseLink();
     if (loaded != base::rc::kOk) return PrintError(loaded, context.texts);
     const std::vector<exchange::ScheduleItem> items = exchange::ItemsOf(table);
@@ -202,7 +191,7 @@ int ImportScheduleFile(CliContext& context, const ExchangeOptions& o) {
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
     organizer::ScheduleTable table;
     // Mode 1 compares with what the phone holds, so the whole schedule is read first.
-    auto result = LoadSchedule(context, table);
+    auto result = LoadWholeSchedule(context, table);
     if (result != base::rc::kOk) {
         context.link->CloseLink();
         return PrintError(result, context.texts);

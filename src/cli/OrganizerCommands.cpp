@@ -44,21 +44,10 @@ nlohmann::json CallJson(const organizer::CallRow& row) {
             {"name", row.name.toStdString()}};
 }
 
-// The whole schedule (on a connected handset): 0 only for a complete read.
-base::ResultCode LoadItems(CliContext& context, organizer::ScheduleTable& table) {
-    organizer::ScheduleOptions options;
-    options.connected = true;
-    base::NullProgress progress;
-    bool complete = true;
-    const auto result = organizer::LoadSchedule(table, *context.session, options, progress, &complete);
-    if (result != base::rc::kOk) return result;
-    return complete ? base::rc::kOk : base::rc::kBadAnswer;
-}
-
 int ReadItems(CliContext& context) {
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
     organizer::ScheduleTable table;
-    const auto result = LoadItems(context, table);
+    const auto result = LoadWholeSchedule(context, table);
     context.link->CloseLink();
     nlohmann::json items = nlohmann::json::array();
     for (int r = 0; r < table.Count(); ++r) items.push_back(ItemJson(table.At(r)));
@@ -94,7 +83,7 @@ int AddItem(CliContext& context, const OrganizerOptions& o) {
 int DeleteItem(CliContext& context, const OrganizerOptions& o) {
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
     organizer::ScheduleTable table;
-    auto result = LoadItems(context, table);
+    auto result = LoadWholeSchedule(context, table);
     if (result != base::rc::kOk) {
         context.link->CloseLink();
         return PrintError(result, context.texts);
@@ -188,6 +177,16 @@ int DeleteCall(CliContext& context, const OrganizerOptions& o) {
 }
 
 }  // namespace
+
+base::ResultCode LoadWholeSchedule(CliContext& context, organizer::ScheduleTable& table) {
+    organizer::ScheduleOptions options;
+    options.connected = true;
+    base::NullProgress progress;
+    bool complete = true;
+    const auto result = organizer::LoadSchedule(table, *context.session, options, progress, &complete);
+    if (result != base::rc::kOk) return result;
+    return complete ? base::rc::kOk : base::rc::kBadAnswer;
+}
 
 void AddOrganizerCommands(CLI::App& app, CliContext& context) {
     auto o = std::make_shared<OrganizerOptions>();

@@ -43,28 +43,12 @@ namespace {
 // The record the write commands take. A date the handset cannot hold (the zero date of a bad
 // file field) goes as it is: the handset decides, and a refusal is shown like any other.
 phone::OrganizerItem Record(const ScheduleItem& item, const QDate& today) {
-    phone::OrganizerItem r;
-    r.day = static_cast<std::uint8_t>(item.date.day());
-    r.month = static_cast<std::uint8_t>(item.date.month());
-    r.year = static_cast<std::uint16_t>(item.date.year());
-    const QTime time = item.time.isValid() ? item.time : QTime(0, 0);
-    const QTime alarmTime = item.alarmTime.isValid() ? item.alarmTime : QTime(0, 0);
-    r.hour = static_cast<std::uint8_t>(time.hour());
-    r.minute = static_cast<std::uint8_t>(time.minute());
-    r.alarmHour = static_cast<std::uint8_t>(alarmTime.hour());
-    r.alarmMinute = static_cast<std::uint8_t>(alarmTime.minute());
     const QDate created = item.crDate.isValid() && item.crDate != ZeroDate() ? item.crDate : today;
-    r.secondDay = static_cast<std::uint8_t>(created.day());
-    r.secondMonth = static_cast<std::uint8_t>(created.month());
-    r.secondYear = static_cast<std::uint16_t>(created.year());
-    r.alarm = item.alarm ? 1 : 0;
-    r.kind = static_cast<std::uint8_t>(item.type);
-    r.text = item.body.left(organizer::kBodyLimit).toStdString();
-    return r;
+    return organizer::WriteRecord(item.type, item.date, item.time, item.alarm, item.alarmTime, created, item.body);
 }
 
 template <typename Write>
-ResultCode WriteRecord(const ScheduleItem& item, const QDate& today, int& newIndex, Write write) {
+ResultCode WriteItem(const ScheduleItem& item, const QDate& today, int& newIndex, Write write) {
     phone::OrganizerItem record = Record(item, today);
     const ResultCode result = write(record);
     if (result == base::rc::kOk) newIndex = record.index;
@@ -80,17 +64,17 @@ ResultCode PhoneScheduleCommands::DeleteItem(int kind, int index) {
 }
 
 ResultCode PhoneScheduleCommands::AddItem(const ScheduleItem& item, int& newIndex) {
-    return WriteRecord(item, m_today, newIndex,
+    return WriteItem(item, m_today, newIndex,
                        [this](phone::OrganizerItem& r) { return phone::ScheduleAddItem(m_session, r); });
 }
 
 ResultCode PhoneScheduleCommands::SetTask(const ScheduleItem& item, int& newIndex) {
-    return WriteRecord(item, m_today, newIndex,
+    return WriteItem(item, m_today, newIndex,
                        [this](phone::OrganizerItem& r) { return phone::ScheduleSetTask(m_session, r); });
 }
 
 ResultCode PhoneScheduleCommands::SetAnniversary(const ScheduleItem& item, int& newIndex) {
-    return WriteRecord(item, m_today, newIndex,
+    return WriteItem(item, m_today, newIndex,
                        [this](phone::OrganizerItem& r) { return phone::ScheduleSetAnniversary(m_session, r); });
 }
 

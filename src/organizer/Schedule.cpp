@@ -96,6 +96,27 @@ bool CanSave(const ScheduleDraft& draft) {
     return draft.date.isValid() && draft.date != ZeroDate() && !draft.text.isEmpty();
 }
 
+phone::OrganizerItem WriteRecord(int kind, const QDate& date, const QTime& time, bool alarm, const QTime& alarmTime,
+                                 const QDate& created, const QString& text) {
+    phone::OrganizerItem item;
+    item.day = static_cast<std::uint8_t>(date.day());
+    item.month = static_cast<std::uint8_t>(date.month());
+    item.year = static_cast<std::uint16_t>(date.year());
+    const QTime at = time.isValid() ? time : QTime(0, 0);
+    const QTime alarmAt = alarmTime.isValid() ? alarmTime : QTime(0, 0);
+    item.hour = static_cast<std::uint8_t>(at.hour());
+    item.minute = static_cast<std::uint8_t>(at.minute());
+    item.alarmHour = static_cast<std::uint8_t>(alarmAt.hour());
+    item.alarmMinute = static_cast<std::uint8_t>(alarmAt.minute());
+    item.secondDay = static_cast<std::uint8_t>(created.day());
+    item.secondMonth = static_cast<std::uint8_t>(created.month());
+    item.secondYear = static_cast<std::uint16_t>(created.year());
+    item.alarm = alarm ? 1 : 0;
+    item.kind = static_cast<std::uint8_t>(kind);
+    item.text = text.left(kBodyLimit).toStdString();
+    return item;
+}
+
 ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, ScheduleDraft& draft, const QDate& today,
                             int* savedRow) {
     if (!CanSave(draft)) return rc::kBadParameter;
@@ -112,27 +133,12 @@ ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, Sched
         }
     }
 
-    phone::OrganizerItem item;
-    item.day = static_cast<std::uint8_t>(draft.date.day());
-    item.month = static_cast<std::uint8_t>(draft.date.month());
-    item.year = static_cast<std::uint16_t>(draft.date.year());
-    const QTime time = draft.time.isValid() ? draft.time : QTime(0, 0);
-    const QTime alarmTime = draft.alarmTime.isValid() ? draft.alarmTime : QTime(0, 0);
-    item.hour = static_cast<std::uint8_t>(time.hour());
-    item.minute = static_cast<std::uint8_t>(time.minute());
-    item.alarmHour = static_cast<std::uint8_t>(alarmTime.hour());
-    item.alarmMinute = static_cast<std::uint8_t>(alarmTime.minute());
-    item.secondDay = static_cast<std::uint8_t>(today.day());
-    item.secondMonth = static_cast<std::uint8_t>(today.month());
-    item.secondYear = static_cast<std::uint16_t>(today.year());
-    item.alarm = draft.alarm ? 1 : 0;
-    item.kind = static_cast<std::uint8_t>(draft.kind);
-    const std::string text = draft.text.left(kBodyLimit).toStdString();
+    const phone::OrganizerItem item =
+        WriteRecord(draft.kind, draft.date, draft.time, draft.alarm, draft.alarmTime, today, draft.text);
 
     phone::OrganizerItem written;
     ResultCode result = Retry(session, 3, 100, [&] {
         written = item;
-        written.text = text;
         if (older) return phone::ScheduleAddItem(session, written);
         return draft.kind == kTypeNote ? phone::ScheduleSetTask(session, written)
                                        : phone::ScheduleSetAnniversary(session, written);

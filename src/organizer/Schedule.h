@@ -47,6 +47,11 @@ struct ScheduleDraft {
 // The save button's rule: a date that is set and a text that is not empty.
 bool CanSave(const ScheduleDraft& draft);
 
+// The record the write commands take: an unset time is midnight, the second date `created`, the
+// text cut to kBodyLimit.
+phone::OrganizerItem WriteRecord(int kind, const QDate& date, const QTime& time, bool alarm, const QTime& alarmTime,
+                                 const QDate& created, const QString& text);
+
 // Saves the draft: the new item is written first (the handset gives it a new index), and only
 // once it is confirmed does an edited item's old version go, so a failed write loses nothing.
 // Texts of 8-bit handsets go through the translation table, and the row shows the text as the
