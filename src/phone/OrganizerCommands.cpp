@@ -25,6 +25,7 @@ constexpr int kAttempts = 3;
 // text each of the three attempts would wait out the read time-out.
 constexpr const char* kStopError = "ERROR";
 constexpr int kPauseMs = 100;
+constexpr int kEntryAttempts = 3;
 
 bool Contains(const std::string& answer, const char* text) { return answer.find(text) != std::string::npos; }
 
@@ -524,14 +525,20 @@ ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<Call
             for (int i = 0; i < count; ++i) {
                 const std::string command =
                     "AT+LOXR=" + std::to_string(callType) + "," + std::to_string(i + 1) + "\r";
-                result = Exchange(session, command, kEntryBuffer, answer, "ERROR");
-                if (result != rc::kOk) {
-                    list.clear();
-                    return result;
-                }
-                if (!Contains(answer, "\r\nOK\r")) continue;
+                // An entry that does not come back whole is asked for again before it is passed
+                // over: a garbled answer must not drop a call the handset holds.
                 CallLogEntry entry;
-                if (ParseCallLogEntry(answer, session.Model().callLogVariant, entry) != rc::kOk) continue;
+                bool read = false;
+                for (int attempt = 0; attempt < kEntryAttempts && !read; ++attempt) {
+                    result = Exchange(session, command, kEntryBuffer, answer, "ERROR");
+                    if (result != rc::kOk) {
+                        list.clear();
+                        return result;
+                    }
+                    read = Contains(answer, "\r\nOK\r") &&
+                           ParseCallLogEntry(answer, session.Model().callLogVariant, entry) == rc::kOk;
+                }
+                if (!read) continue;
                 // The entry is named by its list and position; a single number built from both
                 // (type x 10 - 9 + position) would make the eleventh entry of a list collide
                 // with the first of the next.

@@ -355,6 +355,19 @@ TEST_F(OrganizerCommands, GenerationTwoLogReadsEntriesOfOneListAndDeletesThemByP
     EXPECT_EQ(port->writes.back(), "AT+LOXD=1,11\r");
 }
 
+// A garbled answer is asked again: taken as a broken entry, the call would vanish from a list
+// that reports itself complete.
+TEST_F(OrganizerCommands, GarbledLogEntryIsAskedAgain) {
+    UseModel(kRowNewer, 2);
+    port->QueueReply("AT+LOXR?\r\r\n+LOXR: 1,20,0,20,0,20\r\n\r\nOK\r\n");
+    port->QueueReply("AT+LOXR=1,1\r\xC3\xA9\x81\x92");
+    port->QueueReply("AT+LOXR=1,1\r\r\n+LOXR: 1,13,12,2026,0,05,09,\"+79161234501\",0\r\n\r\nOK\r\n");
+    std::vector<CallLogEntry> list;
+    ASSERT_EQ(phone::CallHistoryGetItems1(session, 1, list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].number, "+79161234501");
+}
+
 TEST_F(OrganizerCommands, GenerationOneLogReadsAListAndDeletesIndexMinusOne) {
     UseModel(kRowOld8Bit, 1);
     port->QueueReply("AT+LOGL=1\r\r\n+LOGL: 4,1,1,\"12/13 09:15\",\"\xCC\xE0\xEC\xE0\"\r\n\r\nOK\r\n");
