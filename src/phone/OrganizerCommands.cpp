@@ -357,6 +357,7 @@ ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item) {
         std::string answer;
         const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
         if (result != rc::kOk) return result;
+        if (answer.empty()) return rc::kRead;  // not even the echo: nobody is listening
         if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
         OrganizerItem read;
         if (const ResultCode parsed = ParseTask(answer, read); parsed != rc::kOk) return parsed;
@@ -373,6 +374,7 @@ ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& it
         std::string answer;
         const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
         if (result != rc::kOk) return result;
+        if (answer.empty()) return rc::kRead;  // not even the echo: nobody is listening
         if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
         OrganizerItem read;
         if (const ResultCode parsed = ParseAnniversary(answer, read); parsed != rc::kOk) return parsed;
@@ -415,6 +417,12 @@ ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list,
                         return tasks ? ScheduleGetTask(session, index, item)
                                      : ScheduleGetAnniversary(session, index, item);
                     });
+                    // A silent handset would otherwise cost every remaining slot its attempts,
+                    // minutes on a large organizer: what was read stands, marked incomplete.
+                    if (read == rc::kRead) {
+                        if (complete != nullptr) *complete = false;
+                        return rc::kOk;
+                    }
                     if (read != rc::kOk) continue;
                     list.push_back(std::move(item));
                     ++found;
@@ -537,6 +545,7 @@ ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<Call
                     }
                     read = Contains(answer, "\r\nOK\r") &&
                            ParseCallLogEntry(answer, session.Model().callLogVariant, entry) == rc::kOk;
+                    if (answer.empty()) break;  // silence: asking again only waits out more time-outs
                 }
                 if (!read) continue;
                 // The entry is named by its list and position; a single number built from both

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -25,14 +25,15 @@ enum class After {
     Dead,     // the handset stays silent: the next command gives up within its time-outs
 };
 
-// Which table or file the case must leave as it was.
+// The table or file a case reads back afterwards: as it was before a command that failed, as a
+// sound handset holds it after one that succeeded.
 enum class Keep {
     Nothing,
-    Phonebook,      // both memories read back as before the command
-    Messages,       // every stored message part reads back as before
-    Slots,          // the melody slots list as before
-    Folder,         // the handset folder lists as before
-    LocalFile,      // the PC file given to "fs get" is untouched
+    Phonebook,      // both memories
+    Messages,       // every stored message part
+    Slots,          // the melody slots
+    Folder,         // the handset folder /Sounds
+    LocalFile,      // the PC file given to "fs get", and no other file beside it
 };
 
 struct FaultCase {
@@ -44,7 +45,7 @@ struct FaultCase {
     const char* message;
     After after;
     Keep keep;
-    bool partialList = false;  // a list command: stdout holds {"complete": false, "items": [...]}
+    bool partialList = false;  // a list that stopped short: stdout holds {"complete": false, "items": [...]}
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
@@ -144,8 +145,9 @@ TEST_P(FaultInjection, EndsWithItsCodeAndLosesNothing) {
     // Stated, not asserted: the time-outs bound it, and a hang would not come back at all.
     RecordProperty("seconds", std::to_string(seconds));
     const RunResult next = RunProgram(Args(sim.Path(), {"identify"}));
-    std::cout << "fault case " << c.name << ": status " << r.status << ", " << r.err.substr(r.err.rfind('{') == std::string::npos ? 0 : r.err.rfind('{'))
-              << " then identify " << next.status << " (" << seconds << " s)" << std::endl;
+    // One line per case in the log, the table of what each fault ends with.
+    std::cout << "fault case " << c.name << ": exit " << r.status << " in " << seconds << " s, next identify "
+              << next.status << std::endl;
 
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.status == 0) {
@@ -203,8 +205,8 @@ const FaultCase kCases[] = {
     {"MessagesReadCms", "SGH-E700", {"--refuse", "+CMGR@3=CMS:500"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     {"MessagesReadError", "SGH-E700", {"--refuse", "+CPMS=ERROR"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     {"OrganizerReadSilent", "SGH-E700", {"--silent-on", "+SCXR@2"}, {"organizer", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing},
-    {"OrganizerReadCme", "SGH-E700", {"--refuse", "+SCXR@2=CME:100"}, {"organizer", "read"}, 7, kBadAnswer, After::Usable, Keep::Nothing},
-    {"CallsReadSilent", "SGH-E700", {"--silent-on", "+LOXR@2"}, {"calls", "read", "--no-names"}, 7, kBadAnswer, After::Dead, Keep::Nothing},
+    {"OrganizerReadError", "SGH-E700", {"--refuse", "+SCXR@2=ERROR"}, {"organizer", "read"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
+    {"CallsReadSilent", "SGH-E700", {"--silent-on", "+LOXR@2"}, {"calls", "read", "--no-names"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
     {"CallsReadGarbage", "SGH-E700", {"--garbage-on", "+LOXR@2"}, {"calls", "read", "--no-names"}, 0, "", After::Usable, Keep::Nothing},
     // Writing back: a phonebook cell and a stored message.
     {"PhonebookWriteFull", "SGH-E700", {"--full", "ME"}, {"phonebook", "add", "--memory", "ME", "--name", "Новый", "--number", "+79990001122", "--kind", "0"}, 39, "Memory full", After::Usable, Keep::Phonebook},
