@@ -204,7 +204,7 @@ const FaultCase kCases[] = {
     {"MessagesReadGarbage", "SGH-E700", {"--garbage-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 0, "", After::Usable, Keep::Messages},
     {"MessagesReadCms", "SGH-E700", {"--refuse", "+CMGR@3=CMS:500"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     {"MessagesReadError", "SGH-E700", {"--refuse", "+CPMS=ERROR"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
-    {"OrganizerReadSilent", "SGH-E700", {"--silent-on", "+SCXR@2"}, {"organizer", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing},
+    {"OrganizerReadSilent", "SGH-E700", {"--silent-on", "+SCXR@2"}, {"organizer", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
     {"OrganizerReadError", "SGH-E700", {"--refuse", "+SCXR@2=ERROR"}, {"organizer", "read"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     {"CallsReadSilent", "SGH-E700", {"--silent-on", "+LOXR@2"}, {"calls", "read", "--no-names"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
     {"CallsReadGarbage", "SGH-E700", {"--garbage-on", "+LOXR@2"}, {"calls", "read", "--no-names"}, 0, "", After::Usable, Keep::Nothing},
