@@ -21,6 +21,7 @@ HandsetSim::HandsetSim(SimProfile profile, nlohmann::json data)
     RegisterMediaHandlers(*this);
     RegisterMessageHandlers(*this);
     RegisterFileSystemHandlers(*this);
+    RegisterPeerProbeHandlers(*this);
 }
 
 void HandsetSim::ExpectData(std::size_t count, DataSink sink) {
@@ -81,6 +82,7 @@ Reply HandsetSim::Execute(const AtCommand& command) {
 
 void HandsetSim::Feed(std::string_view bytes, const std::function<void(std::string_view, bool)>& emit) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (muted) return;
         // Data of a block transfer are taken as they come, without echo.
         if (m_dataLeft > 0) {
             const std::size_t take = std::min(m_dataLeft, bytes.size() - i);
@@ -129,7 +131,10 @@ void HandsetSim::Feed(std::string_view bytes, const std::function<void(std::stri
         const std::string line = std::move(m_line);
         m_line.clear();
         if (line.empty()) continue;
-        const Reply reply = Execute(Parse(line));
+        const AtCommand command = Parse(line);
+        const Reply reply = commandFaults
+                                ? commandFaults(*this, command, [this](const AtCommand& c) { return Execute(c); })
+                                : Execute(command);
         emit(Frame(reply), true);
     }
 }

@@ -76,6 +76,11 @@ public:
     static AtCommand Parse(std::string_view line);
 
     void Register(const std::string& name, Handler handler) { m_handlers[name] = std::move(handler); }
+    // The handler registered under the name (empty when none), for a handler that wraps another.
+    Handler HandlerOf(const std::string& name) const {
+        const auto it = m_handlers.find(name);
+        return it == m_handlers.end() ? Handler() : it->second;
+    }
 
     const SimProfile& Profile() const { return m_profile; }
     int ModelRow() const { return m_row; }
@@ -96,6 +101,11 @@ public:
     // Set by a command that answered with a prompt (">"): the bytes up to Ctrl-Z go to it instead
     // of the command interpreter, and its reply is sent after them. Esc drops the data.
     std::function<Reply(HandsetSim&, const std::string& data)> dataHandler;
+
+    // Set by a fault that leaves the handset dead: nothing more is read, echoed or answered.
+    bool muted = false;
+    // When set, each command line is answered through it; it runs the command by `execute`.
+    std::function<Reply(HandsetSim&, const AtCommand&, const std::function<Reply(const AtCommand&)>& execute)> commandFaults;
 
 private:
     Reply Execute(const AtCommand& command);
@@ -128,5 +138,7 @@ void RegisterMediaHandlers(HandsetSim& sim);
 void RegisterMessageHandlers(HandsetSim& sim);
 // The directory tree of the data's "files" object ("+FS..." commands) and the camera's photos.
 void RegisterFileSystemHandlers(HandsetSim& sim);
+// What other AT clients ask beyond our command set; registered last, as it wraps the others.
+void RegisterPeerProbeHandlers(HandsetSim& sim);
 
 }  // namespace hd::sim

@@ -152,6 +152,7 @@ public:
     }
 
     Reply SelectMemory(const AtCommand& c) {
+        if (c.kind == AtCommand::Kind::Test || c.kind == AtCommand::Kind::Query) return MemoryInfo(c);
         if (c.kind != AtCommand::Kind::Set) return Reply::Error();
         std::vector<SimMessageMemory*> chosen;
         std::string rest = c.args;
@@ -182,9 +183,39 @@ public:
         const auto it = m_read->items.find(index);
         if (it == m_read->items.end()) return Reply{{}, "+CMS ERROR: 321", {}};
         SimMessage& m = it->second;
+        if (m_pduMode) {
+            Reply pdu = Reply::Line(PduHeader("+CMGR: ", -1, m));
+            pdu.lines.push_back(Pdu(m));
+            if (m.status == "REC UNREAD") m.status = "REC READ";
+            return pdu;
+        }
         Reply reply{{HeaderLine(m), DataLine(m)}, "OK", {}};
         if (m.status == "REC UNREAD") m.status = "REC READ";
         return reply;
+    }
+
+    // "+CMGL=4" in PDU mode, for other AT clients: every part of the read memory.
+    Reply List(const AtCommand& c) {
+        if (c.kind == AtCommand::Kind::Test) return Reply::Line(m_pduMode ? "+CMGL: (0-4)" : "+CMGL: (\"ALL\")");
+        if (c.kind != AtCommand::Kind::Set || !m_pduMode || c.args != "4") return Reply::Error();
+        Reply reply = Reply::Ok();
+        for (auto& [index, m] : m_read->items) {
+            reply.lines.push_back(PduHeader("+CMGL: ", index, m));
+            reply.lines.push_back(Pdu(m));
+            if (m.status == "REC UNREAD") m.status = "REC READ";
+        }
+        return reply;
+    }
+
+    // "AT+CPMS=?" and "AT+CPMS?", which only other AT clients ask.
+    Reply MemoryInfo(const AtCommand& c) {
+        if (c.kind == AtCommand::Kind::Test) return Reply::Line("+CPMS: (\"ME\",\"SM\"),(\"ME\",\"SM\"),(\"ME\",\"SM\")");
+        std::string line = "+CPMS: ";
+        for (const SimMessageMemory* memory : {m_read, m_write, m_write}) {
+            if (line.size() > 7) line += ",";
+            line += Quote(memory->code) + "," + std::to_string(memory->items.size()) + "," + std::to_string(memory->size);
+        }
+        return Reply::Line(line);
     }
 
     Reply Delete(const AtCommand& c) {
@@ -273,6 +304,74 @@ private:
             if (!m.header.empty()) m.firstOctet |= 64;
             memory.items[item.value("index", static_cast<int>(memory.items.size()) + 1)] = std::move(m);
         }
+    }
+
+    static int StatusNumber(const std::string& status) {
+        if (status == "REC UNREAD") return 0;
+        if (status == "REC READ") return 1;
+        if (status == "STO UNSENT") return 2;
+        return 3;
+    }
+
+    // "+CMGR: stat,,length" or "+CMGL: index,stat,,length" of the PDU mode.
+    std::string PduHeader(const std::string& prefix, int index, const SimMessage& m) const {
+        const std::string pdu = Pdu(m);
+        const std::size_t smscOctets = std::stoul(pdu.substr(0, 2), nullptr, 16) + 1;
+        std::string line = prefix;
+        if (index >= 0) line += std::to_string(index) + ",";
+        return line + std::to_string(StatusNumber(m.status)) + ",," + std::to_string(pdu.size() / 2 - smscOctets);
+    }
+
+    static void AddAddress(std::vector<std::uint8_t>& out, const std::string& number, int type, bool serviceCentre) {
+        std::string digits;
+        for (const char ch : number) if (ch != '+') digits.push_back(ch);
+        std::vector<std::uint8_t> packed((digits.size() + 1) / 2, 0xFF);
+        media::PackSemiOctets(digits, packed);
+        out.push_back(static_cast<std::uint8_t>(serviceCentre ? packed.size() + 1 : digits.size()));
+        out.push_back(static_cast<std::uint8_t>(number.find('+') != std::string::npos ? 145 : type));
+        out.insert(out.end(), packed.begin(), packed.end());
+    }
+
+    // "yy/MM/dd,hh:mm:ss+zz" as the seven swapped-digit octets of a time stamp.
+    static void AddTimeStamp(std::vector<std::uint8_t>& out, const std::string& date) {
+        int v[7] = {0, 1, 1, 0, 0, 0, 0};
+        std::sscanf(date.c_str(), "%d/%d/%d,%d:%d:%d%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6]);
+        for (int value : v) {
+            value = std::abs(value) % 100;
+            out.push_back(static_cast<std::uint8_t>(((value % 10) << 4) | (value / 10)));
+        }
+    }
+
+    // The whole PDU, service centre first, in hexadecimal: a deliver for received parts, a submit
+    // for stored ones, a status report for delivery reports.
+    std::string Pdu(const SimMessage& m) const {
+        std::vector<std::uint8_t> out;
+        AddAddress(out, m.smsc, 145, true);
+        const bool received = m.status.rfind("REC ", 0) == 0;
+        if (m.delivery) {
+            out.insert(out.end(), {0x06, 0x0C});
+            AddAddress(out, m.number, m.numberType, false);
+            AddTimeStamp(out, m.date);
+            AddTimeStamp(out, m.date);
+            out.push_back(0);
+            return media::BytesToHex(out);
+        }
+        out.push_back(static_cast<std::uint8_t>((received ? 0x04 : 0x01) | (m.header.empty() ? 0 : 0x40)));
+        if (!received) out.push_back(0);
+        AddAddress(out, m.number, m.numberType, false);
+        out.push_back(static_cast<std::uint8_t>(m.pid));
+        out.push_back(static_cast<std::uint8_t>(Dcs(m)));
+        if (received) AddTimeStamp(out, m.date);
+        const auto text = TextOctets(m, false);
+        std::size_t udl = m.header.size() + text.size();
+        if (m.coding == Coding::Bit7) {
+            const std::size_t h = m.header.size();
+            udl = (h * 8 + 6) / 7 + media::Utf8ToGsmSeptets(m.text).size();
+        }
+        out.push_back(static_cast<std::uint8_t>(udl));
+        out.insert(out.end(), m.header.begin(), m.header.end());
+        out.insert(out.end(), text.begin(), text.end());
+        return media::BytesToHex(out);
     }
 
     bool Generation1() const { return m_sim.Model().generation == 0; }
@@ -486,6 +585,7 @@ void RegisterMessageHandlers(HandsetSim& sim) {
     sim.Register("+CSDH", [handlers](HandsetSim&, const AtCommand& c) { return handlers->Details(c); });
     sim.Register("+CPMS", [handlers](HandsetSim&, const AtCommand& c) { return handlers->SelectMemory(c); });
     sim.Register("+CMGR", [handlers](HandsetSim&, const AtCommand& c) { return handlers->Read(c); });
+    sim.Register("+CMGL", [handlers](HandsetSim&, const AtCommand& c) { return handlers->List(c); });
     sim.Register("+CMGD", [handlers](HandsetSim&, const AtCommand& c) { return handlers->Delete(c); });
     sim.Register("+CSMP", [handlers](HandsetSim&, const AtCommand& c) { return handlers->SetParameters(c); });
     sim.Register("+CMGW", [handlers](HandsetSim&, const AtCommand& c) { return handlers->Write(c, false); });

@@ -1,5 +1,6 @@
 // handsetsim: a simulated handset on a pseudo-terminal. Prints the terminal's path on the first
 // line of stdout and answers until killed or its standard input closes.
+#include "sim/FaultRules.h"
 #include "sim/HandsetSim.h"
 #include "sim/PtyServer.h"
 
@@ -8,8 +9,8 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
-#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -22,7 +23,8 @@ void Usage() {
                  "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
                  "                  [--sms-refuse N] [--sms-silent]\n"
                  "                  [--fs-crc-error] [--fs-drop-after BYTES]\n"
-                 "                  [--refuse-command NAME]...\n";
+                 "                  [--silent-on CMD[@K]]... [--cut-on CMD[@K]]... [--garbage-on CMD[@K]]...\n"
+                 "                  [--refuse CMD[@K]=ERROR|CME:n|CMS:n]...\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty
@@ -59,9 +61,7 @@ int main(int argc, char** argv) {
     int smsRefuse = 0;
     bool smsSilent = false;
     hd::sim::FileFaults fileFaults;
-    // "--refuse-command +LOXR": that command is answered "ERROR" whatever it asks, as a handset
-    // that does not offer it.
-    std::vector<std::string> refusedCommands;
+    auto commandFaults = std::make_shared<hd::sim::FaultRules>();
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&]() -> std::string {
@@ -92,8 +92,12 @@ int main(int argc, char** argv) {
         else if (arg == "--sms-silent") smsSilent = true;
         else if (arg == "--fs-crc-error") fileFaults.crcError = true;
         else if (arg == "--fs-drop-after") fileFaults.dropAfterBytes = std::atol(value().c_str());
-        else if (arg == "--refuse-command") refusedCommands.push_back(value());
-        else if (arg == "--full" || arg == "--refuse-write") {
+        else if (arg == "--silent-on" || arg == "--cut-on" || arg == "--garbage-on" || arg == "--refuse") {
+            if (!commandFaults->Add(arg, value())) {
+                Usage();
+                return 2;
+            }
+        } else if (arg == "--full" || arg == "--refuse-write") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
                 return 2;
@@ -137,8 +141,12 @@ int main(int argc, char** argv) {
     sim.echo = sim.echoAtReset = !echoOff;
     sim.mediaFaults = mediaFaults;
     sim.fileFaults = fileFaults;
-    for (const auto& name : refusedCommands)
-        sim.Register(name, [](hd::sim::HandsetSim&, const hd::sim::AtCommand&) { return hd::sim::Reply::Error(); });
+    if (!commandFaults->Empty()) {
+        sim.commandFaults = [commandFaults](hd::sim::HandsetSim& s, const hd::sim::AtCommand& c,
+                                            const std::function<hd::sim::Reply(const hd::sim::AtCommand&)>& execute) {
+            return commandFaults->Answer(s, c, execute);
+        };
+    }
     hd::sim::PtyServer server(sim, faults);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");

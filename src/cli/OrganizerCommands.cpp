@@ -21,6 +21,7 @@ struct OrganizerOptions {
     int index = 0;
     int list = 0;
     int position = 0;
+    bool noNames = false;
 };
 
 nlohmann::json ItemJson(const organizer::ScheduleRow& row) {
@@ -132,7 +133,7 @@ int ReadCalls(CliContext& context, const OrganizerOptions& o) {
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
     organizer::CallHistoryTable table;
     std::vector<base::ResultCode> results;
-    const auto result = LoadCalls(context, table, true, results);
+    const auto result = LoadCalls(context, table, !o.noNames, results);
     context.link->CloseLink();
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     base::ResultCode failure = base::rc::kOk;
@@ -210,6 +211,8 @@ void AddOrganizerCommands(CLI::App& app, CliContext& context) {
     auto* calls = app.add_subcommand("calls", "The handset's call lists")->require_subcommand(1);
     auto* callsRead = calls->add_subcommand("read", "Print the call lists with names from the phonebook");
     callsRead->add_option("--list", o->list, "1 missed, 2 received, 3 dialled")->check(CLI::Range(1, 3));
+    // Names need the whole phonebook read first, which on a full handset takes longer than the calls.
+    callsRead->add_flag("--no-names", o->noNames, "Leave the names out: the phonebook is not read");
     OnRun(callsRead, context, [&context, o] { return ReadCalls(context, *o); });
 
     auto* callsDelete = calls->add_subcommand("delete", "Delete one call (asks; --yes answers)");

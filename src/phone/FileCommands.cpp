@@ -436,7 +436,14 @@ ResultCode FsUpload(Session& session, const std::string& name, std::span<const s
             UploadRequest state = UploadRequest::Pending;
             char c = 0;
             while ((state = ScanUploadRequest(received.Text())) == UploadRequest::Pending) {
-                if (!ReadByte(link, c)) return rc::kRead;
+                if (!ReadByte(link, c)) {
+                    // The handset stopped asking but still owes itself the announced bytes:
+                    // zeros make it fail the CRC and leave the transfer, instead of taking the
+                    // next commands (of this session or the next) as file data.
+                    LogText(session, "TFileSystemType2::UploadFile: no request for the next block\r\n");
+                    WriteAll(link, std::string(data.size() - sent, '\0'));
+                    return rc::kRead;
+                }
                 received.Add(c, 8);
             }
             LogText(session, "DATA RECV>\r\n");

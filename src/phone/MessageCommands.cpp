@@ -355,7 +355,10 @@ ResultCode ParseMemoryCounts(std::string_view answer, MessageMemoryCounts& count
 }
 
 ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& r) {
-    if (Contains(answer, "+CMS ERROR:")) return kMessageSlotEmpty;
+    // Only "invalid index" means an empty slot; any other refusal (a SIM that is busy or failing)
+    // would otherwise pass for a gap, and a load would end "complete" without the messages after it.
+    if (const auto error = answer.find("+CMS ERROR:"); error != std::string_view::npos)
+        return NumberAt(answer.substr(error + 11)) == kCmsInvalidIndex ? kMessageSlotEmpty : rc::kBadAnswer;
     const auto at = answer.find("+CMGR:");
     if (at == std::string_view::npos) return rc::kBadAnswer;
     const std::uint16_t index = r.index;

@@ -36,7 +36,7 @@ base::ResultCode SMSDelete(Session& session, int index);
 base::ResultCode ParseMemoryCounts(std::string_view answer, MessageMemoryCounts& counts);
 
 // One "+CMGR" answer (the text after the echo). 0 with the decoded record, kMessageSlotEmpty for a
-// "+CMS ERROR:" answer, 7 when malformed.
+// "+CMS ERROR: 321" (invalid index) answer, 7 for any other refusal or when malformed.
 inline constexpr base::ResultCode kMessageSlotEmpty = -1;
 base::ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& record);
 

@@ -25,6 +25,7 @@ constexpr int kAttempts = 3;
 // text each of the three attempts would wait out the read time-out.
 constexpr const char* kStopError = "ERROR";
 constexpr int kPauseMs = 100;
+constexpr int kEntryAttempts = 3;
 
 bool Contains(const std::string& answer, const char* text) { return answer.find(text) != std::string::npos; }
 
@@ -356,6 +357,7 @@ ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item) {
         std::string answer;
         const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
         if (result != rc::kOk) return result;
+        if (answer.empty()) return rc::kRead;  // not even the echo: nobody is listening
         if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
         OrganizerItem read;
         if (const ResultCode parsed = ParseTask(answer, read); parsed != rc::kOk) return parsed;
@@ -372,6 +374,7 @@ ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& it
         std::string answer;
         const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
         if (result != rc::kOk) return result;
+        if (answer.empty()) return rc::kRead;  // not even the echo: nobody is listening
         if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
         OrganizerItem read;
         if (const ResultCode parsed = ParseAnniversary(answer, read); parsed != rc::kOk) return parsed;
@@ -414,6 +417,12 @@ ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list,
                         return tasks ? ScheduleGetTask(session, index, item)
                                      : ScheduleGetAnniversary(session, index, item);
                     });
+                    // A silent handset would otherwise cost every remaining slot its attempts,
+                    // minutes on a large organizer: what was read stands, marked incomplete.
+                    if (read == rc::kRead) {
+                        if (complete != nullptr) *complete = false;
+                        return rc::kOk;
+                    }
                     if (read != rc::kOk) continue;
                     list.push_back(std::move(item));
                     ++found;
@@ -524,14 +533,21 @@ ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<Call
             for (int i = 0; i < count; ++i) {
                 const std::string command =
                     "AT+LOXR=" + std::to_string(callType) + "," + std::to_string(i + 1) + "\r";
-                result = Exchange(session, command, kEntryBuffer, answer, "ERROR");
-                if (result != rc::kOk) {
-                    list.clear();
-                    return result;
-                }
-                if (!Contains(answer, "\r\nOK\r")) continue;
+                // An entry that does not come back whole is asked for again before it is passed
+                // over: a garbled answer must not drop a call the handset holds.
                 CallLogEntry entry;
-                if (ParseCallLogEntry(answer, session.Model().callLogVariant, entry) != rc::kOk) continue;
+                bool read = false;
+                for (int attempt = 0; attempt < kEntryAttempts && !read; ++attempt) {
+                    result = Exchange(session, command, kEntryBuffer, answer, "ERROR");
+                    if (result != rc::kOk) {
+                        list.clear();
+                        return result;
+                    }
+                    read = Contains(answer, "\r\nOK\r") &&
+                           ParseCallLogEntry(answer, session.Model().callLogVariant, entry) == rc::kOk;
+                    if (answer.empty()) break;  // silence: asking again only waits out more time-outs
+                }
+                if (!read) continue;
                 // The entry is named by its list and position; a single number built from both
                 // (type x 10 - 9 + position) would make the eleventh entry of a list collide
                 // with the first of the next.

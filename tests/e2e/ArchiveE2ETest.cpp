@@ -129,7 +129,7 @@ TEST_F(ArchiveE2ETest, EveryFileReadsBackAndCountsMatchTheListCommands) {
 }
 
 TEST_F(ArchiveE2ETest, ARefusedAreaIsRecordedAndTheOthersComplete) {
-    SimProcess sim(Sim({"--refuse-command", "+LOXR", "--refuse-command", "+LOGL"}));
+    SimProcess sim(Sim({"--refuse", "+LOXR=ERROR", "--refuse", "+LOGL=ERROR"}));
     ASSERT_TRUE(sim.Started());
     const RunResult r = Archive(sim);
     EXPECT_NE(r.status, 0);

@@ -176,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadAnswerErrors, EmptySlotMalformedAndBounds) {
     MessageRecord r;
     EXPECT_EQ(ParseMessageAnswer("\r\n+CMS ERROR: 321\r\n", kGen2, r), kMessageSlotEmpty);
+    // A refusal is not a gap: taken for one, a load would skip every message after it.
+    EXPECT_EQ(ParseMessageAnswer("\r\n+CMS ERROR: 500\r\n", kGen2, r), 7);
+    EXPECT_EQ(ParseMessageAnswer("\r\n+CMS ERROR: 314\r\n", kGen2, r), 7);
     EXPECT_EQ(ParseMessageAnswer("\r\nOK\r\n", kGen2, r), 7);
     EXPECT_EQ(ParseMessageAnswer("+CMGR: \"REC READ,\"+7\"\r\n", kGen2, r), 7);
     EXPECT_EQ(ParseMessageAnswer("+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12\",145\r\nx\r\nOK\r\n", kGen2, r), 7);

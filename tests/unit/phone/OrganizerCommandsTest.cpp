@@ -310,6 +310,23 @@ TEST_F(OrganizerCommands, NewerOrganizerReadsBothKindsAndSkipsSlotsThatFail) {
     EXPECT_TRUE(list.empty());
 }
 
+// A handset that falls silent after the count must not cost every one of its slots three
+// attempts: the read stops at the first silent slot and says it is incomplete.
+TEST_F(OrganizerCommands, SilentHandsetEndsTheSlotScan) {
+    UseModel(kRowNewer, 2);
+    port->QueueReply("AT+SCXR?\r\r\n+SCXR: 3,100\r\n\r\nOK\r\n");
+    port->QueueReply("AT+SCXR=0\r\r\n+SCXR: 0,0,01,02,2026,0,00,10,0,1,01,01,2026,0,00,10,\"a\"\r\n\r\nOK\r\n");
+    std::vector<OrganizerItem> list;
+    bool complete = true;
+    const std::size_t before = port->writes.size();
+    ASSERT_EQ(phone::ScheduleGetItems1(session, list, &complete), 0);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(list.size(), 1u);
+    // The count, the first slot, then three attempts at the silent second one; no anniversaries.
+    EXPECT_EQ(port->writes.size() - before, 5u);
+    EXPECT_EQ(port->writes.back(), "AT+SCXR=1\r");
+}
+
 TEST_F(OrganizerCommands, WrittenTaskIsKeptAsTheHandsetReportsIt) {
     UseModel(kRowNewer, 2);
     OrganizerItem item;
@@ -353,6 +370,19 @@ TEST_F(OrganizerCommands, GenerationTwoLogReadsEntriesOfOneListAndDeletesThemByP
     port->QueueReply("AT+LOXD=1,11\r\r\nOK\r\n");
     EXPECT_EQ(phone::CallHistoryDeleteItem1(session, 1, 12), 0);
     EXPECT_EQ(port->writes.back(), "AT+LOXD=1,11\r");
+}
+
+// A garbled answer is asked again: taken as a broken entry, the call would vanish from a list
+// that reports itself complete.
+TEST_F(OrganizerCommands, GarbledLogEntryIsAskedAgain) {
+    UseModel(kRowNewer, 2);
+    port->QueueReply("AT+LOXR?\r\r\n+LOXR: 1,20,0,20,0,20\r\n\r\nOK\r\n");
+    port->QueueReply("AT+LOXR=1,1\r\xC3\xA9\x81\x92");
+    port->QueueReply("AT+LOXR=1,1\r\r\n+LOXR: 1,13,12,2026,0,05,09,\"+79161234501\",0\r\n\r\nOK\r\n");
+    std::vector<CallLogEntry> list;
+    ASSERT_EQ(phone::CallHistoryGetItems1(session, 1, list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].number, "+79161234501");
 }
 
 TEST_F(OrganizerCommands, GenerationOneLogReadsAListAndDeletesIndexMinusOne) {
