@@ -62,6 +62,7 @@ base::ResultCode Load(CliContext& context, MessageStore& store, phonebook::Phone
             store.phonebook = &book;
         }
     }
+    store.keepPartialLoad = true;
     store.startupLoad = memory != "all";
     store.loadMemory = memory != "SM";
     store.loadSim = memory != "ME";

@@ -153,7 +153,7 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
         store.loadComplete = false;
         store.loadFailure = code;
         store.sms.Unfreeze();
-        store.sms.Close();
+        if (!store.keepPartialLoad) store.sms.Close();
         if (show) phonebook::ShowFailure(session, code);
         return code;
     };

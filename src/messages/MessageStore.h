@@ -22,6 +22,9 @@ struct MessageStore {
     // the command line must not pass a partial list off as the whole.
     bool loadComplete = true;
     base::ResultCode loadFailure = 0;
+    // A load that fails part-way closes SMSData, as the window wants; the command line keeps the
+    // messages read before the failure to print them as a partial list.
+    bool keepPartialLoad = false;
     // Names come from here when it holds a phonebook; none: names stay empty.
     const phonebook::PhonebookStore* phonebook = nullptr;
 };

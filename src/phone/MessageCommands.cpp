@@ -504,6 +504,13 @@ ResultCode SMSSelectMedia(Session& session, int memory, MessageMemoryCounts& cou
 
 namespace {
 
+// The answer's last line is "OK".
+bool EndsWithOk(std::string_view answer) {
+    const auto last = answer.find_last_not_of("\r\n");
+    if (last == std::string_view::npos || last < 1) return false;
+    return answer.substr(last - 1, 2) == "OK" && (last < 2 || answer[last - 2] == '\n' || answer[last - 2] == '\r');
+}
+
 ResultCode ReadMessage(Session& session, const char* name, int& index, int highest, MessageRecord& record) {
     return RunCommand(session, name, [&]() -> ResultCode {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
@@ -523,6 +530,9 @@ ResultCode ReadMessage(Session& session, const char* name, int& index, int highe
             if (result != rc::kOk) return result;
             const auto echo = answer.find(command);
             if (echo == std::string::npos) return rc::kBadAnswer;
+            // A record counts only with its final OK: an answer cut short parses as a message
+            // with half its text.
+            if (answer.find("+CMS ERROR") == std::string::npos && !EndsWithOk(answer)) return rc::kBadAnswer;
             record.index = static_cast<std::uint16_t>(i);
             const ResultCode parsed =
                 ParseMessageAnswer(std::string_view(answer).substr(echo + std::strlen(command)), format, record);

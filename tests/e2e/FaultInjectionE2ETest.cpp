@@ -199,8 +199,8 @@ const FaultCase kCases[] = {
     {"PhonebookReadCme", "SGH-E700", {"--refuse", "+CPBR@6=CME:16"}, {"phonebook", "read"}, 35, "Incorrect password", After::Usable, Keep::Nothing, true},
     {"PhonebookReadError", "SGH-E700", {"--refuse", "+CPBR@6=ERROR"}, {"phonebook", "read"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     // A message read that breaks off on a dead line prints no list: the table is dropped whole.
-    {"MessagesReadSilent", "SGH-E700", {"--silent-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Dead, Keep::Nothing},
-    {"MessagesReadCut", "SGH-E700", {"--cut-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Dead, Keep::Nothing},
+    {"MessagesReadSilent", "SGH-E700", {"--silent-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
+    {"MessagesReadCut", "SGH-E700", {"--cut-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
     {"MessagesReadGarbage", "SGH-E700", {"--garbage-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 0, "", After::Usable, Keep::Messages},
     {"MessagesReadCms", "SGH-E700", {"--refuse", "+CMGR@3=CMS:500"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     {"MessagesReadError", "SGH-E700", {"--refuse", "+CPMS=ERROR"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
