@@ -5,6 +5,14 @@ function(hd_defaults target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
+  if(HD_LIBFUZZER)
+    # The libraries a fuzz target links are instrumented as well: their coverage is what guides
+    # the fuzzer into the parsers, and ASan/UBSan must see the parsers' faults, not only the
+    # target file's.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                           -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
 endfunction()
 
 # hd_library(name SOURCES ... DEPS ...): a static library of the project.
