@@ -11,6 +11,7 @@
 #include "app/ArchiveHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "gui/TestWindow.h"
 #include "support/SimProcess.h"
 
 namespace hd::app {
@@ -33,21 +34,9 @@ TEST(ArchiveHost, AnAbortedArchiveIsCompletedByTheNextRun) {
     ASSERT_TRUE(dir.isValid());
     test::SimProcess sim({"--model", "SGH-E700", "--data", HD_DEMO_DATA});
     ASSERT_TRUE(sim.Started());
-    QFile ini(dir.filePath("handsetdesk.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QString::fromStdString("[init]\r\nPortName=" + sim.Path() +
-                                     "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=0\r\n")
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(test::WriteConnectingIni(dir.path(), sim.Path(), "LoadDataAtStartup=0\r\n"));
     base::ScriptedPrompter prompter;
-    MainWindowOptions options;
-    options.settingsFile = ini.fileName();
-    options.languagesDir = dir.path() + "/Languages";
-    options.exchangeLog = dir.path() + "/qtx_debug.dat";
-    options.prompter = &prompter;
-    options.chooseLanguage = [](const std::string&) { return std::string(); };
-    options.sleep = [](int) {};
-    THandsetDeskForm window(options);
+    THandsetDeskForm window(test::TestWindowOptions(dir.path(), prompter));
     const QString folder = dir.filePath("archive");
     ArchiveHost archive(window, [folder] { return folder; });
     QSignalSpy finished(&window, &THandsetDeskForm::StartupFinished);

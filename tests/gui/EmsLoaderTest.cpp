@@ -20,6 +20,7 @@
 #include "app/MessagesHost.h"
 #include "app/PhonebookHost.h"
 #include "app/THandsetDeskForm.h"
+#include "gui/TestWindow.h"
 #include "media/TextRoutines.h"
 #include "messages/EmsBuilder.h"
 #include "messages/ui/TEMSLoader.h"
@@ -47,22 +48,9 @@ class EmsLoaderTest : public ::testing::Test {
         sim = std::make_unique<test::SimProcess>(
             std::vector<std::string>{"--model", "SGH-E700", "--data", data});
         ASSERT_TRUE(sim->Started());
-        QFile ini(dir.path() + "/handsetdesk.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(
-            QString::fromStdString(
-                "[init]\r\nPortName=" + sim->Path() +
-                "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n")
-                .toUtf8());
-        ini.close();
-        MainWindowOptions options;
-        options.settingsFile = dir.path() + "/handsetdesk.ini";
-        options.languagesDir = dir.path() + "/Languages";
-        options.exchangeLog = dir.path() + "/qtx_debug.dat";
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options);
+        ASSERT_TRUE(test::WriteConnectingIni(dir.path(), sim->Path(),
+                                             "LoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n"));
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         phonebook = std::make_unique<PhonebookHost>(*window);
         messages = std::make_unique<MessagesHost>(*window, *phonebook);
         QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);

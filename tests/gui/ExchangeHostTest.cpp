@@ -16,6 +16,7 @@
 #include "app/THandsetDeskForm.h"
 #include "exchange/ui/TExportDlg.h"
 #include "exchange/ui/TImportDlg.h"
+#include "gui/TestWindow.h"
 #include "support/SimProcess.h"
 
 namespace hd::app {
@@ -34,21 +35,9 @@ TEST(ExchangeHost, CommandsOpenTheWizardsOnTheWindowsTables) {
                                .dump();
     test::SimProcess sim({"--model", "SGH-C100", "--data", data});
     ASSERT_TRUE(sim.Started());
-    QFile ini(dir.filePath("handsetdesk.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(QString::fromStdString("[init]\r\nPortName=" + sim.Path() +
-                                     "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\n")
-                  .toUtf8());
-    ini.close();
+    ASSERT_TRUE(test::WriteConnectingIni(dir.path(), sim.Path(), "LoadDataAtStartup=1\r\n"));
     base::ScriptedPrompter prompter;
-    MainWindowOptions options;
-    options.settingsFile = ini.fileName();
-    options.languagesDir = dir.path() + "/Languages";
-    options.exchangeLog = dir.path() + "/qtx_debug.dat";
-    options.prompter = &prompter;
-    options.chooseLanguage = [](const std::string&) { return std::string(); };
-    options.sleep = [](int) {};
-    THandsetDeskForm window(options);
+    THandsetDeskForm window(test::TestWindowOptions(dir.path(), prompter));
     PhonebookHost phonebook(window);
     ExchangeHost exchange(window, phonebook);
     QSignalSpy finished(&window, &THandsetDeskForm::StartupFinished);

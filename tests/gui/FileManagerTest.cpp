@@ -24,6 +24,7 @@
 
 #include "app/FileManagerHost.h"
 #include "app/THandsetDeskForm.h"
+#include "gui/TestWindow.h"
 #include "phonefs/ui/FileManagerRules.h"
 #include "phonefs/ui/TQTXFileManager.h"
 #include "support/SimProcess.h"
@@ -115,21 +116,9 @@ class FileManagerTest : public ::testing::Test {
         options.insert(options.end(), faults.begin(), faults.end());
         sim = std::make_unique<test::SimProcess>(options);
         EXPECT_TRUE(sim->Started());
-        QFile ini(dir.filePath("handsetdesk.ini"));
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QString::fromStdString("[init]\r\nPortName=" + sim->Path() +
-                                         "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=0\r\n"
-                                         "MediaBlockSize=2\r\n")
-                      .toUtf8());
-        ini.close();
-        MainWindowOptions options2;
-        options2.settingsFile = ini.fileName();
-        options2.languagesDir = dir.path() + "/Languages";
-        options2.exchangeLog = dir.path() + "/qtx_debug.dat";
-        options2.prompter = &prompter;
-        options2.chooseLanguage = [](const std::string&) { return std::string(); };
-        options2.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options2);
+        EXPECT_TRUE(
+            test::WriteConnectingIni(dir.path(), sim->Path(), "LoadDataAtStartup=0\r\nMediaBlockSize=2\r\n"));
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         host = std::make_unique<FileManagerHost>(
             *window, [this](const QString&, const QString&) { return chosen; },
             [this](const QString&, const QString&, QString& text) {

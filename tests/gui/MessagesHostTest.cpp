@@ -1,19 +1,9 @@
 // The message window and the composer in the main window, connected to the simulated phone.
-#include "app/MessagesHost.h"
-#include "app/PhonebookHost.h"
-#include "app/TGroupBar.h"
-#include "app/THandsetDeskForm.h"
-#include "base/IniFile.h"
-#include "messages/ui/SmsTableModel.h"
-#include "messages/ui/TSMSEditor.h"
-#include "messages/ui/TSMSFrm.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
-#include <QApplication>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,12 +15,22 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/MessagesHost.h"
+#include "app/PhonebookHost.h"
+#include "app/TGroupBar.h"
+#include "app/THandsetDeskForm.h"
+#include "base/IniFile.h"
+#include "gui/TestWindow.h"
+#include "messages/ui/SmsTableModel.h"
+#include "messages/ui/TSMSEditor.h"
+#include "messages/ui/TSMSFrm.h"
+#include "support/SimProcess.h"
 
 namespace hd::app {
 namespace {
@@ -39,18 +39,25 @@ using messages::ui::SmsTableModel;
 using messages::ui::TSMSEditor;
 
 class MessagesHostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         nlohmann::json me = nlohmann::json::array(
-            {{{"index", 1}, {"name", "Петрова Анна"}, {"numbers", {{{"kind", 0}, {"number", "+79262223344"}, {"type", 145}}}}}});
-        nlohmann::json sm = nlohmann::json::array({{{"index", 1}, {"name", "Мама"}, {"number", "89161234501"}, {"type", 129}}});
+            {{{"index", 1},
+              {"name", "Петрова Анна"},
+              {"numbers", {{{"kind", 0}, {"number", "+79262223344"}, {"type", 145}}}}}});
+        nlohmann::json sm = nlohmann::json::array(
+            {{{"index", 1}, {"name", "Мама"}, {"number", "89161234501"}, {"type", 129}}});
         auto item = [](int index, const char* status, const char* number, const char* text) {
-            return nlohmann::json{{"index", index}, {"status", status}, {"number", number},
-                                  {"date", "06/06/01,12:00:05+12"}, {"text", text}};
+            return nlohmann::json{{"index", index},
+                                  {"status", status},
+                                  {"number", number},
+                                  {"date", "06/06/01,12:00:05+12"},
+                                  {"text", text}};
         };
-        nlohmann::json messagesMe = nlohmann::json::array({item(1, "REC READ", "+79262223344", "Привет от Анны"),
-                                                           item(2, "REC READ", "+79990000000", "Unknown sender")});
+        nlohmann::json messagesMe =
+            nlohmann::json::array({item(1, "REC READ", "+79262223344", "Привет от Анны"),
+                                   item(2, "REC READ", "+79990000000", "Unknown sender")});
         auto part = [&](int index, int no, const char* text) {
             auto p = item(index, "REC READ", "+79262223344", text);
             p["reference"] = 5;
@@ -61,27 +68,20 @@ protected:
         messagesMe.push_back(part(3, 2, "world"));
         messagesMe.push_back(part(4, 1, "Hello "));
         // "+7" is replaced by "8" when looking the number up.
-        nlohmann::json messagesSm = nlohmann::json::array({item(1, "REC UNREAD", "+79161234501", "SIM message")});
+        nlohmann::json messagesSm =
+            nlohmann::json::array({item(1, "REC UNREAD", "+79161234501", "SIM message")});
         const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data) << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}},
-                                              {"messages", {{"ME", {{"items", messagesMe}}}, {"SM", {{"items", messagesSm}}}}}}
-                                   .dump();
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", data});
+        std::ofstream(data)
+            << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}},
+                              {"messages",
+                               {{"ME", {{"items", messagesMe}}}, {"SM", {{"items", messagesSm}}}}}}
+                   .dump();
+        sim = std::make_unique<test::SimProcess>(
+            std::vector<std::string>{"--model", "SGH-E700", "--data", data});
         ASSERT_TRUE(sim->Started());
-        QFile ini(dir.path() + "/handsetdesk.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QString::fromStdString("[init]\r\nPortName=" + sim->Path() +
-                                         "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n")
-                      .toUtf8());
-        ini.close();
-        MainWindowOptions options;
-        options.settingsFile = dir.path() + "/handsetdesk.ini";
-        options.languagesDir = dir.path() + "/Languages";
-        options.exchangeLog = dir.path() + "/qtx_debug.dat";
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options);
+        ASSERT_TRUE(test::WriteConnectingIni(dir.path(), sim->Path(),
+                                             "LoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n"));
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         phonebook = std::make_unique<PhonebookHost>(*window);
         messages = std::make_unique<MessagesHost>(*window, *phonebook);
         QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
@@ -108,7 +108,8 @@ protected:
 };
 
 TEST_F(MessagesHostTest, ListShowsBothMemoriesWithNamesFromThePhonebook) {
-    QAbstractItemModelTester tester(messages->MessagesView().Model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester tester(messages->MessagesView().Model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
     ASSERT_EQ(Grid()->model()->rowCount(), 5);
     EXPECT_EQ(Cell(0, SmsTableModel::Body), "Привет от Анны");
     EXPECT_EQ(Cell(0, SmsTableModel::Name), "Петрова Анна");
@@ -211,11 +212,13 @@ TEST_F(MessagesHostTest, PickerButtonFillsNumberAndOwnersName) {
 
 TEST_F(MessagesHostTest, ReadingJoinsPartsAndPhonebookSendAddressesTheContact) {
     std::vector<std::pair<QString, QString>> seen;  // number, text
-    QObject::connect(&messages->MessagesView(), &messages::ui::TSMSFrm::EditorOpened, [&](TSMSEditor* editor) {
-        seen.emplace_back(editor->findChild<QLineEdit*>("edNumber")->text(), editor->Text());
-        EXPECT_EQ(editor->EditorMode(), seen.size() == 1 ? TSMSEditor::Mode::Reading : TSMSEditor::Mode::Composing);
-        QTimer::singleShot(0, editor, &QDialog::reject);
-    });
+    QObject::connect(
+        &messages->MessagesView(), &messages::ui::TSMSFrm::EditorOpened, [&](TSMSEditor* editor) {
+            seen.emplace_back(editor->findChild<QLineEdit*>("edNumber")->text(), editor->Text());
+            EXPECT_EQ(editor->EditorMode(),
+                      seen.size() == 1 ? TSMSEditor::Mode::Reading : TSMSEditor::Mode::Composing);
+            QTimer::singleShot(0, editor, &QDialog::reject);
+        });
     messages->MessagesView().SetCurrentRow(2);
     messages->MessagesView().ReadCommand();
     ASSERT_EQ(seen.size(), 1u);

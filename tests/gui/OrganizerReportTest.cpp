@@ -1,24 +1,26 @@
 // The schedule's and the call history's reports from the main window: the visible view chooses
 // them, the call history's follows the list the user chose to see.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QTemporaryDir>
+#include <QToolButton>
+
 #include "app/CallHistoryHost.h"
 #include "app/PhonebookHost.h"
 #include "app/ReportHost.h"
 #include "app/ScheduleHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
+#include "gui/TestWindow.h"
 #include "report/ReportDocument.h"
 #include "report/ui/TReportPreview.h"
-
-#include <QAction>
-#include <QTemporaryDir>
-#include <QToolButton>
-
-#include <gtest/gtest.h>
 
 namespace hd::app {
 namespace {
 
-organizer::ScheduleRow Item(int index, int type, const QDate& date, const QTime& time, bool alarm, const QString& body) {
+organizer::ScheduleRow Item(int index, int type, const QDate& date, const QTime& time, bool alarm,
+                            const QString& body) {
     organizer::ScheduleRow row;
     row.index = index;
     row.type = type;
@@ -44,17 +46,10 @@ organizer::CallRow Call(int list, int index, const QString& num, const QString& 
 }
 
 class OrganizerReportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        MainWindowOptions options;
-        options.settingsFile = dir.filePath("handsetdesk.ini");
-        options.languagesDir = dir.filePath("Languages");
-        options.exchangeLog = dir.filePath("qtx_debug.dat");
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options);
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         phonebook = std::make_unique<PhonebookHost>(*window);
         reports = std::make_unique<ReportHost>(*window, *phonebook, QString(HD_RESOURCES_DIR));
         schedule = std::make_unique<ScheduleHost>(*window);
@@ -114,7 +109,8 @@ TEST_F(OrganizerReportTest, SchedulePreviewOpensForTheVisibleView) {
 
     QString longText;
     for (int i = 0; i < 24; ++i) longText += QString("слово%1 ").arg(i);
-    table.Append(Item(1, organizer::kTypeNote, QDate(2026, 12, 15), QTime(10, 30), true, "Стоматолог & <каб. 12>"));
+    table.Append(
+        Item(1, organizer::kTypeNote, QDate(2026, 12, 15), QTime(10, 30), true, "Стоматолог & <каб. 12>"));
     table.Append(Item(2, organizer::kTypeBirthday, QDate(1975, 3, 8), QTime(0, 0), false, "Мама"));
     table.Append(Item(3, organizer::kTypeNote, QDate(2026, 12, 18), QTime(19, 0), false, longText.trimmed()));
     table.SetCurrent(2);
@@ -122,9 +118,10 @@ TEST_F(OrganizerReportTest, SchedulePreviewOpensForTheVisibleView) {
     EXPECT_TRUE(prompter.shown.empty());
     EXPECT_TRUE(previewTitle.contains("Заметки")) << previewTitle.toStdString();
     EXPECT_EQ(previewPages, 1);
-    for (const char* expected : {"15.12.2026", "10:30", "Стоматолог & <каб. 12>", "08.03.1975", "День рождения",
-                                 "Заметка", "слово0", "слово23", "Всего записей: 3"}) {
-        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n" << printed.toStdString();
+    for (const char* expected : {"15.12.2026", "10:30", "Стоматолог & <каб. 12>", "08.03.1975",
+                                 "День рождения", "Заметка", "слово0", "слово23", "Всего записей: 3"}) {
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(expected))) << expected << "\n"
+                                                                   << printed.toStdString();
     }
     EXPECT_FALSE(printed.contains("Контакт из книги"));
     // A birthday shows no time, and an alarm that is off no alarm time.

@@ -1,22 +1,4 @@
-#include "app/CallHistoryHost.h"
-#include "app/PhonebookHost.h"
-#include "app/ScheduleHost.h"
-#include "app/TGroupBar.h"
-#include "app/THandsetDeskForm.h"
-#include "base/IniFile.h"
-#include "media/GridLayout.h"
-#include "organizer/CallHistory.h"
-#include "organizer/ui/CallHistoryTableModel.h"
-#include "organizer/ui/OrganizerImages.h"
-#include "organizer/ui/ScheduleTableModel.h"
-#include "organizer/ui/TCallHistory.h"
-#include "organizer/ui/TScheduleEditor.h"
-#include "organizer/ui/TScheduleFrm.h"
-#include "phone/IdentifyCommands.h"
-#include "phonebook/ui/TableProxyModel.h"
-#include "support/ClientSession.h"
-#include "support/FakeTexts.h"
-#include "support/SimProcess.h"
+#include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -34,12 +16,30 @@
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+
+#include "app/CallHistoryHost.h"
+#include "app/PhonebookHost.h"
+#include "app/ScheduleHost.h"
+#include "app/TGroupBar.h"
+#include "app/THandsetDeskForm.h"
+#include "base/IniFile.h"
+#include "gui/TestWindow.h"
+#include "media/GridLayout.h"
+#include "organizer/CallHistory.h"
+#include "organizer/ui/CallHistoryTableModel.h"
+#include "organizer/ui/OrganizerImages.h"
+#include "organizer/ui/ScheduleTableModel.h"
+#include "organizer/ui/TCallHistory.h"
+#include "organizer/ui/TScheduleEditor.h"
+#include "organizer/ui/TScheduleFrm.h"
+#include "phone/IdentifyCommands.h"
+#include "phonebook/ui/TableProxyModel.h"
+#include "support/ClientSession.h"
+#include "support/FakeTexts.h"
+#include "support/SimProcess.h"
 
 namespace hd::test {
 namespace {
@@ -48,20 +48,24 @@ using organizer::EditorMode;
 using organizer::ui::CallHistoryTableModel;
 using organizer::ui::TScheduleEditor;
 
-QImage ImageOf(const QIcon& icon) { return icon.pixmap(16, 16).toImage(); }
+QImage ImageOf(const QIcon& icon) {
+    return icon.pixmap(16, 16).toImage();
+}
 
 // --- The schedule editor on a model row, without a phone ----------------------------------------
 
 struct EditorCase {
     const char* label;
     int row;
-    bool kindChooser;       // enabled in create mode
+    bool kindChooser;  // enabled in create mode
     bool noteShowsTime;
 };
-void PrintTo(const EditorCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const EditorCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ScheduleEditorFields : public ::testing::TestWithParam<EditorCase> {
-protected:
+  protected:
     void SetUp() override { client.session.handsetModel = GetParam().row; }
     ClientSession client;
     base::NullProgress progress;
@@ -112,7 +116,8 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
 INSTANTIATE_TEST_SUITE_P(Models, ScheduleEditorFields,
                          ::testing::Values(EditorCase{"newer organizer", 4, true, true},
                                            EditorCase{"older organizer, call-log variant 1", 8, false, false},
-                                           EditorCase{"older organizer, call-log variant 4", 22, true, false}));
+                                           EditorCase{"older organizer, call-log variant 4", 22, true,
+                                                      false}));
 
 TEST(ScheduleEditorModes, EditAndCopyStartFromTheRowWithTheChooserLocked) {
     ClientSession client;
@@ -175,17 +180,22 @@ TEST(OrganizerModels, CallListsShowTheirNameAndPictureAndTheModelsPassTheTester)
     base::BuiltInTexts builtIn;
     organizer::ScheduleTable schedule;
     organizer::ui::ScheduleTableModel scheduleModel(schedule, builtIn);
-    QAbstractItemModelTester scheduleTester(&scheduleModel, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester scheduleTester(&scheduleModel,
+                                            QAbstractItemModelTester::FailureReportingMode::Fatal);
     organizer::ScheduleRow note;
     note.alarmTime = QTime(7, 30);
     schedule.Append(note);
-    EXPECT_EQ(scheduleModel.data(scheduleModel.index(0, organizer::ui::ScheduleTableModel::kColTime)).toString(), "");
+    EXPECT_EQ(
+        scheduleModel.data(scheduleModel.index(0, organizer::ui::ScheduleTableModel::kColTime)).toString(),
+        "");
     note.alarm = true;
     schedule.Update(0, note);
-    EXPECT_EQ(scheduleModel.data(scheduleModel.index(0, organizer::ui::ScheduleTableModel::kColTime)).toString(),
-              "07:30");
-    EXPECT_EQ(scheduleModel.headerData(organizer::ui::ScheduleTableModel::kColBody, Qt::Horizontal).toString(),
-              "Текст");
+    EXPECT_EQ(
+        scheduleModel.data(scheduleModel.index(0, organizer::ui::ScheduleTableModel::kColTime)).toString(),
+        "07:30");
+    EXPECT_EQ(
+        scheduleModel.headerData(organizer::ui::ScheduleTableModel::kColBody, Qt::Horizontal).toString(),
+        "Текст");
 }
 
 TEST(CallHistoryLayout, SavedWidthsOutOfRangeKeepTheDesignedWidth) {
@@ -219,15 +229,20 @@ TEST(CallHistoryLayout, SavedWidthsOutOfRangeKeepTheDesignedWidth) {
 // --- Both views in the main window, on the simulated phone --------------------------------------
 
 class OrganizerHostsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         nlohmann::json data = {
             {"phonebook",
-             {{"SM", {{"cells", {{{"index", 1}, {"name", "Мама"}, {"number", "89161234501"}, {"type", 129}}}}}}}},
+             {{"SM",
+               {{"cells", {{{"index", 1}, {"name", "Мама"}, {"number", "89161234501"}, {"type", 129}}}}}}}},
             {"organizer",
              {{"items",
-               {{{"kind", 1}, {"date", "2026-12-15"}, {"time", "10:30"}, {"alarm", true}, {"alarmTime", "10:30"},
+               {{{"kind", 1},
+                 {"date", "2026-12-15"},
+                 {"time", "10:30"},
+                 {"alarm", true},
+                 {"alarmTime", "10:30"},
                  {"text", "Стоматолог"}},
                 {{"kind", 2}, {"date", "1975-03-08"}, {"alarm", false}, {"text", "Мама"}}}}}},
             {"calls",
@@ -240,20 +255,8 @@ protected:
         std::ofstream(path) << data.dump();
         sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", path});
         ASSERT_TRUE(sim->Started());
-        QFile ini(dir.filePath("handsetdesk.ini"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QString::fromStdString("[init]\r\nPortName=" + sim->Path() +
-                                         "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\n")
-                      .toUtf8());
-        ini.close();
-        app::MainWindowOptions options;
-        options.settingsFile = dir.filePath("handsetdesk.ini");
-        options.languagesDir = dir.path() + "/Languages";
-        options.exchangeLog = dir.path() + "/qtx_debug.dat";
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<app::THandsetDeskForm>(options);
+        ASSERT_TRUE(WriteConnectingIni(dir.path(), sim->Path(), "LoadDataAtStartup=1\r\n"));
+        window = std::make_unique<app::THandsetDeskForm>(TestWindowOptions(dir.path(), prompter));
         phonebook = std::make_unique<app::PhonebookHost>(*window);
         schedule = std::make_unique<app::ScheduleHost>(*window);
         calls = std::make_unique<app::CallHistoryHost>(*window, phonebook.get());
@@ -342,7 +345,8 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     };
     EXPECT_EQ(icon(0), ImageOf(organizer::ui::ScheduleKindImage(1)));
     EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(2)));
-    EXPECT_EQ(grid->model()->index(0, organizer::ui::ScheduleTableModel::kColTime).data().toString(), "10:30");
+    EXPECT_EQ(grid->model()->index(0, organizer::ui::ScheduleTableModel::kColTime).data().toString(),
+              "10:30");
 
     QObject::connect(&view, &organizer::ui::TScheduleFrm::EditorOpened, [](QWidget* editor) {
         QTimer::singleShot(0, editor, [editor] {
@@ -354,8 +358,10 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     });
     window->Action("miScheduleNew")->trigger();
     ASSERT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColBody).data().toString(), "Сергей");
-    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColDate).data().toString(), "04.05.1990");
+    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColBody).data().toString(),
+              "Сергей");
+    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColDate).data().toString(),
+              "04.05.1990");
     EXPECT_EQ(icon(2), ImageOf(organizer::ui::ScheduleKindImage(2)));
 
     // The menu reload reads it back from the phone.

@@ -1,33 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
 #include "app/PhonebookHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
 #include "base/IniFile.h"
+#include "gui/TestWindow.h"
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
 #include "phonebook/ui/TableProxyModel.h"
 #include "support/SimProcess.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTimer>
-#include <QFile>
-#include <QLabel>
-#include <QSignalSpy>
-#include <QTableView>
-#include <QTest>
-#include <QDir>
-#include <QTemporaryDir>
-#include <QToolButton>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <memory>
 
 namespace hd::app {
 namespace {
@@ -36,18 +36,25 @@ using phonebook::ui::ContactTableModel;
 
 // The phonebook in the main window, connected to the simulated phone at start-up.
 class PhonebookHostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         nlohmann::json me = nlohmann::json::array(
             {{{"index", 1},
               {"name", "Иванов Иван"},
-              {"numbers", {{{"kind", 0}, {"number", "+79031112233"}, {"type", 145}}, {{"kind", 4}, {"number", "84951112234"}}}}},
-             {{"index", 2}, {"name", "Петрова Анна"}, {"numbers", {{{"kind", 0}, {"number", "+79262223344"}, {"type", 145}}}}}});
-        nlohmann::json sm = nlohmann::json::array({{{"index", 1}, {"name", "Мама"}, {"number", "+79161234501"}, {"type", 145}}});
+              {"numbers",
+               {{{"kind", 0}, {"number", "+79031112233"}, {"type", 145}},
+                {{"kind", 4}, {"number", "84951112234"}}}}},
+             {{"index", 2},
+              {"name", "Петрова Анна"},
+              {"numbers", {{{"kind", 0}, {"number", "+79262223344"}, {"type", 145}}}}}});
+        nlohmann::json sm = nlohmann::json::array(
+            {{{"index", 1}, {"name", "Мама"}, {"number", "+79161234501"}, {"type", 145}}});
         const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data) << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}}}.dump();
-        sim = std::make_unique<test::SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", data});
+        std::ofstream(data)
+            << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}}}.dump();
+        sim = std::make_unique<test::SimProcess>(
+            std::vector<std::string>{"--model", "SGH-E700", "--data", data});
         ASSERT_TRUE(sim->Started());
     }
     void TearDown() override {
@@ -57,25 +64,11 @@ protected:
 
     // The settings file is written before the first start; later starts keep what the window wrote.
     THandsetDeskForm& Start(const std::string& more = {}) {
-        QFile ini(IniPath());
-        if (!ini.exists()) {
-            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write(QString::fromStdString("[init]\r\nPortName=" + sim->Path() +
-                                             "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\nLoadDataAtStartup=1\r\n" + more)
-                          .toUtf8());
-            ini.close();
-        }
-        MainWindowOptions options;
-        options.settingsFile = IniPath();
-        options.languagesDir = dir.path() + "/Languages";
-        options.exchangeLog = dir.path() + "/qtx_debug.dat";
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options);
-        host = std::make_unique<PhonebookHost>(*window, [this](bool save, const QString&) {
-            return save ? saveName : loadName;
-        });
+        if (!QFile::exists(IniPath()))
+            EXPECT_TRUE(test::WriteConnectingIni(dir.path(), sim->Path(), "LoadDataAtStartup=1\r\n" + more));
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
+        host = std::make_unique<PhonebookHost>(
+            *window, [this](bool save, const QString&) { return save ? saveName : loadName; });
         QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
         window->show();
         EXPECT_TRUE(finished.wait(20000));
@@ -86,7 +79,8 @@ protected:
     QStringList Names() const {
         QStringList names;
         auto* proxy = View().Proxy();
-        for (int r = 0; r < proxy->rowCount(); ++r) names << proxy->index(r, ContactTableModel::kColName).data().toString();
+        for (int r = 0; r < proxy->rowCount(); ++r)
+            names << proxy->index(r, ContactTableModel::kColName).data().toString();
         return names;
     }
 
@@ -183,7 +177,8 @@ TEST_F(PhonebookHostTest, MenuCommandsEditThePhonebookOnThePhone) {
     // What the phone holds now, read again from it.
     w.Action("miReloadPhonebook")->trigger();
     EXPECT_EQ(Names().count("Новый"), 2);
-    EXPECT_EQ(host->Store().contacts.At(host->Store().contacts.FindByName(0, "Новый")).mobile, "+79990001122");
+    EXPECT_EQ(host->Store().contacts.At(host->Store().contacts.FindByName(0, "Новый")).mobile,
+              "+79990001122");
 
     View().Grid()->clearSelection();
     View().Grid()->selectRow(View().Proxy()->ProxyRow(host->Store().contacts.FindByName(0, "Новый")));

@@ -1,21 +1,22 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
 #include "app/PhonebookHost.h"
 #include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
+#include "gui/TestWindow.h"
 #include "report/PhonebookReport.h"
 #include "report/ReportDocument.h"
 #include "report/TableDataSet.h"
 #include "report/ui/TReportPreview.h"
-
-#include <QAction>
-#include <QDir>
-#include <QRegularExpression>
-#include <QFile>
-#include <QPrintPreviewWidget>
-#include <QProcess>
-#include <QSpinBox>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace hd::app {
 namespace {
@@ -49,17 +50,10 @@ void AddContact(phonebook::PhonebookStore& store, int id, const QString& name, i
 // The main window with the phonebook and the report commands; the templates come from the
 // program's folder (the build tree's copy of resources/Reports) unless a test says otherwise.
 class ReportHostTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        MainWindowOptions options;
-        options.settingsFile = dir.filePath("handsetdesk.ini");
-        options.languagesDir = dir.filePath("Languages");
-        options.exchangeLog = dir.filePath("qtx_debug.dat");
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options);
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         phonebook = std::make_unique<PhonebookHost>(*window);
         reports = std::make_unique<ReportHost>(*window, *phonebook, QString(HD_RESOURCES_DIR));
     }
@@ -133,11 +127,13 @@ TEST_F(ReportHostTest, VisibleViewChoosesTheTemplate) {
     auto calls = std::make_shared<report::TableDataSet>(
         QStringList{"Index", "CallService", "Num", "Name", "RealCallType", "CallDate"});
     calls->AddRow({"1", "Звонок", "+79031112233", "Иванов", "1", "2006/01/02 10:11:12"});
-    reports->SetSource(View::CallHistory, {report::ReportKind::CallHistory, [] { return true; },
-                                           [calls](report::ReportData& d) { d.AddDataSet("frCallHistory", calls); }});
+    reports->SetSource(View::CallHistory,
+                       {report::ReportKind::CallHistory, [] { return true; },
+                        [calls](report::ReportData& d) { d.AddDataSet("frCallHistory", calls); }});
     // A reports folder that has the phonebook's template only.
     QDir(dir.path()).mkpath("OnlyPhonebook");
-    ASSERT_TRUE(QFile::copy(QString(HD_RESOURCES_DIR) + "/Reports/Phonebook.frf", dir.filePath("OnlyPhonebook/Phonebook.frf")));
+    ASSERT_TRUE(QFile::copy(QString(HD_RESOURCES_DIR) + "/Reports/Phonebook.frf",
+                            dir.filePath("OnlyPhonebook/Phonebook.frf")));
     window->Settings().reportsPath = dir.filePath("OnlyPhonebook").toStdString();
 
     window->ShowView(View::CallHistory);
@@ -162,10 +158,11 @@ TEST_F(ReportHostTest, VisibleViewChoosesTheTemplate) {
 
 // The phonebook report itself and what it is saved as.
 class PhonebookReportTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        AddContact(store, 1, "Иванов Иван", 1, {{0, "+79031112233"}, {3, "ivan@example.org"}, {4, "84951112234"}});
+        AddContact(store, 1, "Иванов Иван", 1,
+                   {{0, "+79031112233"}, {3, "ivan@example.org"}, {4, "84951112234"}});
         AddContact(store, 2, "O'Brien & <Sons>", 1, {{1, "+441234567"}});
         AddContact(store, 3, "Мама", 0, {{0, "+79161234501"}});
         report::AddPhonebookDataSets(data, store);
@@ -185,9 +182,9 @@ TEST_F(PhonebookReportTest, PdfHoldsEveryContactWithItsNumbersAndTheFooter) {
     ASSERT_TRUE(document.WritePdf(pdf));
     const QString text = RunTool("pdftotext", {"-layout", pdf, "-"});
     ASSERT_FALSE(text.isEmpty()) << "pdftotext (poppler-utils) is needed";
-    for (const char* expected : {"Телефонная книга", "Иванов Иван", "+79031112233", "ivan@example.org", "84951112234",
-                                 "O'Brien & <Sons>", "Мама", "Мобильный", "E-Mail", "Факс", "Рабочий",
-                                 "Страница 1 / 1", "Всего записей: 3"}) {
+    for (const char* expected : {"Телефонная книга", "Иванов Иван", "+79031112233", "ivan@example.org",
+                                 "84951112234", "O'Brien & <Sons>", "Мама", "Мобильный", "E-Mail", "Факс",
+                                 "Рабочий", "Страница 1 / 1", "Всего записей: 3"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     }
     EXPECT_TRUE(text.contains(QRegularExpression("Записей в памяти телефона:\\s+2")));
@@ -217,10 +214,11 @@ TEST_F(PhonebookReportTest, ExportsKeepTheDataAndEscapeIt) {
     // ODF: an OpenDocument package whose content holds the names.
     const QString odt = dir.filePath("book.odt");
     ASSERT_TRUE(document.WriteOdf(odt));
-    const QString content = RunTool("/usr/bin/python3", {"-c",
-                                                        "import sys, zipfile\n"
-                                                        "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())",
-                                                        odt});
+    const QString content = RunTool(
+        "/usr/bin/python3", {"-c",
+                             "import sys, zipfile\n"
+                             "sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read('content.xml').decode())",
+                             odt});
     EXPECT_TRUE(content.contains("Иванов Иван"));
     EXPECT_TRUE(content.contains("O'Brien &amp; &lt;Sons&gt;"));
     QFile odf(odt);

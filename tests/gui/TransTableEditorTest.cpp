@@ -1,12 +1,6 @@
-#include "app/IrdaHost.h"
-#include "app/PhonebookHost.h"
-#include "app/THandsetDeskForm.h"
-#include "app/TIrDeviceSelector.h"
-#include "app/TransTableEditorHost.h"
-#include "link/MemoryIrdaSockets.h"
-#include "translation/TransTable.h"
-#include "translation/ui/TTransTableEditor.h"
+#include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -15,9 +9,16 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QAbstractItemModelTester>
 
-#include <gtest/gtest.h>
+#include "app/IrdaHost.h"
+#include "app/PhonebookHost.h"
+#include "app/THandsetDeskForm.h"
+#include "app/TIrDeviceSelector.h"
+#include "app/TransTableEditorHost.h"
+#include "gui/TestWindow.h"
+#include "link/MemoryIrdaSockets.h"
+#include "translation/TransTable.h"
+#include "translation/ui/TTransTableEditor.h"
 
 namespace hd::app {
 namespace {
@@ -26,14 +27,15 @@ using translation::ui::TransTableModel;
 using translation::ui::TTransTableEditor;
 
 class TransTableEditorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         editor.SetFileChooser([this](bool save) { return save ? saveName : loadName; });
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
     bool SetPhoneChar(int row, const QString& text) {
-        return editor.Model()->setData(editor.Model()->index(row, TransTableModel::ColPhoneChar), text, Qt::EditRole);
+        return editor.Model()->setData(editor.Model()->index(row, TransTableModel::ColPhoneChar), text,
+                                       Qt::EditRole);
     }
     QPushButton* Button(const char* name) const { return editor.findChild<QPushButton*>(name); }
 
@@ -57,9 +59,10 @@ TEST_F(TransTableEditorTest, EmptyGridSavesNoFile) {
 
 TEST_F(TransTableEditorTest, VersionOneFileShowsEveryRowBothWays) {
     // "VORN", version 1, two 4-byte pairs: phone 0x80 <-> 'Ж' (0xC6 in 1251), phone 0x0A <-> 'A'.
-    const char bytes[] = "VORN\x01\x00\x02\x00\x00\x00\x00\x00"
-                         "\x80\x00\xC6\x00"
-                         "\x0A\x00\x41\x00";
+    const char bytes[] =
+        "VORN\x01\x00\x02\x00\x00\x00\x00\x00"
+        "\x80\x00\xC6\x00"
+        "\x0A\x00\x41\x00";
     loadName = Path("old.tra");
     QFile file(loadName);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -171,17 +174,10 @@ TEST_F(TransTableEditorTest, DeletingARowAsksFirst) {
 
 // The program's own windows: the editor from the tools menu, the IrDA chooser on connecting.
 class MainWindowToolsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        MainWindowOptions options;
-        options.settingsFile = dir.filePath("handsetdesk.ini");
-        options.languagesDir = dir.filePath("Languages");
-        options.exchangeLog = dir.filePath("qtx_debug.dat");
-        options.prompter = &prompter;
-        options.chooseLanguage = [](const std::string&) { return std::string(); };
-        options.sleep = [](int) {};
-        window = std::make_unique<THandsetDeskForm>(options);
+        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         phonebook = std::make_unique<PhonebookHost>(*window);
     }
     void TearDown() override {

@@ -562,9 +562,10 @@ void TQTXFileManager::OnTreeChanged(QTreeWidgetItem* node) {
     FillFileList(node);
 }
 
-bool TQTXFileManager::ReadFolder(QTreeWidgetItem* node) {
+// A folder's files read afresh; on a failure the folder shows none rather than a stale list.
+base::ResultCode TQTXFileManager::ReadFolder(QTreeWidgetItem* node) {
     PhoneFolder* folder = NodeFolder(node);
-    if (folder == nullptr) return false;
+    if (folder == nullptr) return rc::kBadParameter;
     m_reading = true;
     m_refresh->setEnabled(false);
     BeginOperation(false);
@@ -572,11 +573,8 @@ bool TQTXFileManager::ReadFolder(QTreeWidgetItem* node) {
     EndOperation();
     m_refresh->setEnabled(true);
     m_reading = false;
-    if (result != rc::kOk) {
-        folder->files.clear();
-        return false;
-    }
-    return true;
+    if (result != rc::kOk) folder->files.clear();
+    return result;
 }
 
 void TQTXFileManager::FillFileList(QTreeWidgetItem* node) {
@@ -922,20 +920,10 @@ void TQTXFileManager::DeleteCommand() {
 void TQTXFileManager::RefreshCommand() {
     if (OperationRunning()) return;
     QTreeWidgetItem* node = m_tree->currentItem();
-    PhoneFolder* folder = NodeFolder(node);
-    if (folder == nullptr) return;
+    if (NodeFolder(node) == nullptr) return;
     m_list->clear();
-    m_reading = true;
-    m_refresh->setEnabled(false);
-    BeginOperation(false);
-    const base::ResultCode result = m_fs->GetFileList(NodePath(node).toStdString(), folder);
-    EndOperation();
-    m_refresh->setEnabled(true);
-    m_reading = false;
-    if (result != rc::kOk) {
-        folder->files.clear();
+    if (const base::ResultCode result = ReadFolder(node); result != rc::kOk)
         Report(result, NodePath(node).toStdString());
-    }
     FillFileList(node);
 }
 

@@ -95,7 +95,7 @@ class TQTXFileManager : public QWidget {
     void OnTreeChanged(QTreeWidgetItem* node);
     void AddFolderNodes(QTreeWidgetItem* parent, FolderList folders);
     void FillFileList(QTreeWidgetItem* node);
-    bool ReadFolder(QTreeWidgetItem* node);
+    base::ResultCode ReadFolder(QTreeWidgetItem* node);
     void OnPhoneSelectionChanged();
     void OnLocalSelectionChanged();
     void UpdateMenus();
