@@ -64,8 +64,9 @@ class PhonebookHostTest : public ::testing::Test {
 
     // The settings file is written before the first start; later starts keep what the window wrote.
     THandsetDeskForm& Start(const std::string& more = {}) {
-        if (!QFile::exists(IniPath()))
+        if (!QFile::exists(IniPath())) {
             EXPECT_TRUE(test::WriteConnectingIni(dir.path(), sim->Path(), "LoadDataAtStartup=1\r\n" + more));
+        }
         window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         host = std::make_unique<PhonebookHost>(
             *window, [this](bool save, const QString&) { return save ? saveName : loadName; });
