@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <algorithm>
+
 namespace hd::report {
 namespace {
 
@@ -186,6 +188,10 @@ std::optional<ReportTemplate> ReportTemplate::Parse(const QString& text) {
             if (eq > 0) result.m_variables.insert(argument.left(eq).trimmed(), argument.mid(eq + 1).trimmed());
         } else if (kind == "band") {
             if (argument.isEmpty()) return std::nullopt;
+            // A band inside a band of its own data set would repeat the set once for each of its
+            // rows, level by level (rows to the power of the depth), and lose the outer row when
+            // it ends. open[0] is the body or footer section, the rest are the open bands.
+            if (std::find(open.begin() + 1, open.end(), argument) != open.end()) return std::nullopt;
             stack.back()->push_back(Node{{}, argument, {}});
             stack.push_back(&stack.back()->back().children);
             open.push_back(argument);

@@ -15,7 +15,8 @@ namespace hd::report {
 //   <!--var Name = 'text'-->         a variable and the value the template keeps for it
 //   <!--band SET--> ... <!--end SET-->  repeated for every row of the data set SET; a band of a
 //                                    detail set inside its master's band lists the master
-//                                    row's detail rows only
+//                                    row's detail rows only; a band never opens inside a
+//                                    band of its own data set
 //   <!--footer--> ... <!--end footer--> drawn at the foot of every page
 // and fields in square brackets: [Variable], [SET.Field], [SET.#] (row number in its band),
 // [SET.Field|value=Variable|...|*=Variable] (a value shown as a variable's text),

@@ -79,7 +79,10 @@ TEST(ReportTemplate, ProgramVariablesReplaceTheTemplatesAndAreEscaped) {
 
 TEST(ReportTemplate, MalformedOrEmptyTemplatesHaveNoPages) {
     for (const char* text : {"", "  \n <!--var A = 'x'-->\n", "<!--band A-->x", "x<!--end A-->",
-                             "<!--band A-->x<!--end B-->", "<!--footer-->x", "<!--footer-->a<!--end footer--><!--footer-->b<!--end footer-->"}) {
+                             "<!--band A-->x<!--end B-->", "<!--footer-->x", "<!--footer-->a<!--end footer--><!--footer-->b<!--end footer-->",
+                             // A set's band inside its own band: rows to the power of the depth.
+                             "<!--band A--><!--band A-->x<!--end A--><!--end A-->",
+                             "<!--band A--><!--band B--><!--band A-->x<!--end A--><!--end B--><!--end A-->"}) {
         EXPECT_FALSE(ReportTemplate::Parse(text)) << text;
     }
 }
