@@ -562,6 +562,14 @@ void TQTXFileManager::OnTreeChanged(QTreeWidgetItem* node) {
     FillFileList(node);
 }
 
+// The handset's current folder set to the node's; a refusal is reported.
+bool TQTXFileManager::EnterFolder(QTreeWidgetItem* node) {
+    const std::string path = NodePath(node).toStdString();
+    const base::ResultCode changed = m_fs->ChangeDir(path);
+    if (changed != rc::kOk) Report(changed, path);
+    return changed == rc::kOk;
+}
+
 // A folder's files read afresh; on a failure the folder shows none rather than a stale list.
 base::ResultCode TQTXFileManager::ReadFolder(QTreeWidgetItem* node) {
     PhoneFolder* folder = NodeFolder(node);
@@ -835,12 +843,7 @@ void TQTXFileManager::DownloadCommand() {
     const QString dir =
         m_context.chooseFolder(T(448, "Укажите каталог для скачиваемых файлов"), m_localModel->rootPath());
     if (dir.isEmpty()) return;
-    const std::string path = NodePath(node).toStdString();
-    const base::ResultCode changed = m_fs->ChangeDir(path);
-    if (changed != rc::kOk) {
-        Report(changed, path);
-        return;
-    }
+    if (!EnterFolder(node)) return;
     m_transferring = true;
     BeginOperation(true);
     for (QListWidgetItem* item : items) {
@@ -882,12 +885,7 @@ void TQTXFileManager::DeleteCommand() {
     if (folder == nullptr || items.isEmpty()) return;
     if (!Ask(items.size() == 1 ? T(288, "Удалить выбранный файл?") : T(289, "Удалить выбранные файлы?")))
         return;
-    const std::string path = NodePath(node).toStdString();
-    const base::ResultCode changed = m_fs->ChangeDir(path);
-    if (changed != rc::kOk) {
-        Report(changed, path);
-        return;
-    }
+    if (!EnterFolder(node)) return;
     m_transferring = true;
     BeginOperation(true);
     m_progress->setRange(0, static_cast<int>(items.size()));

@@ -96,6 +96,7 @@ class TQTXFileManager : public QWidget {
     void AddFolderNodes(QTreeWidgetItem* parent, FolderList folders);
     void FillFileList(QTreeWidgetItem* node);
     base::ResultCode ReadFolder(QTreeWidgetItem* node);
+    bool EnterFolder(QTreeWidgetItem* node);
     void OnPhoneSelectionChanged();
     void OnLocalSelectionChanged();
     void UpdateMenus();
