@@ -6,6 +6,7 @@
 #include "media/Checksum.h"
 #include "phone/ModelTable.h"
 #include "sim/HandsetSim.h"
+#include "sim/SimArgs.h"
 
 #include <algorithm>
 #include <memory>
@@ -31,24 +32,6 @@ struct SimFolder {
     std::vector<SimFile> files;
 };
 
-std::string Base64Decode(const std::string& text) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const std::size_t d = kAlphabet.find(c);
-        if (d == std::string::npos) continue;
-        value = (value << 6) | static_cast<unsigned>(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((value >> bits) & 0xff));
-        }
-    }
-    return out;
-}
-
 // A file's bytes: "data" in base64, or "size" bytes of a pattern that starts like the kind its
 // extension names, so the PC side recognises it.
 std::string FileData(const nlohmann::json& file) {
@@ -71,22 +54,6 @@ std::unique_ptr<SimFolder> LoadFolder(const nlohmann::json& json) {
     return folder;
 }
 
-// Splits arguments at commas outside double quotes; quoted fields lose their quotes.
-std::vector<std::string> SplitArgs(const std::string& args) {
-    std::vector<std::string> fields(1);
-    bool inQuotes = false;
-    for (const char c : args) {
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (c == ',' && !inQuotes) {
-            fields.emplace_back();
-        } else {
-            fields.back().push_back(c);
-        }
-    }
-    return fields;
-}
-
 std::string ToLower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -99,7 +66,7 @@ int KindOfName(const std::string& name) {
     if (ext == "jpg" || ext == "jpeg") return 106;
     if (ext == "png") return 109;
     if (ext == "gif") return 110;
-    if (ext == "bmp") return 112;
+    if (ext == "bmp" || ext == "wbmp") return 112;  // the PC names BMP uploads ".wbmp" on some models
     if (ext == "mmf") return 302;
     if (ext == "imy") return 303;
     if (ext == "mid" || ext == "midi") return 306;
@@ -273,7 +240,7 @@ private:
                 return Reply::Ok();
             }
             const std::size_t count = std::min(kChunkBytes, m_download.size() - m_downloadSent);
-            Reply reply{{}, "#OK#", "\r\n+FSFR: " + std::to_string(count) + "," + m_download.substr(m_downloadSent, count) + "\r\n"};
+            Reply reply{{}, "#OK#", "\r\n+FSFR: " + std::to_string(count) + ", 0," + m_download.substr(m_downloadSent, count) + "\r\n"};
             m_downloadSent += count;
             return reply;
         }

@@ -7,6 +7,7 @@
 #include "media/CodePage.h"
 #include "phone/ModelTable.h"
 #include "sim/HandsetSim.h"
+#include "sim/SimArgs.h"
 
 #include <algorithm>
 #include <map>
@@ -43,40 +44,6 @@ struct SimMedia {
     bool dense = false;  // slots 1..n without holes: generation 2, and handsets listed by count only
     bool utf8 = false;
 };
-
-std::string Base64Decode(const std::string& text) {
-    static const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char c : text) {
-        const std::size_t d = kAlphabet.find(c);
-        if (d == std::string::npos) continue;  // padding and line breaks
-        value = (value << 6) | static_cast<unsigned>(d);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((value >> bits) & 0xff));
-        }
-    }
-    return out;
-}
-
-// Splits arguments at commas outside double quotes; quoted fields lose their quotes.
-std::vector<std::string> SplitArgs(const std::string& args) {
-    std::vector<std::string> fields(1);
-    bool inQuotes = false;
-    for (const char c : args) {
-        if (c == '"') {
-            inQuotes = !inQuotes;
-        } else if (c == ',' && !inQuotes) {
-            fields.emplace_back();
-        } else {
-            fields.back().push_back(c);
-        }
-    }
-    return fields;
-}
 
 long long NumberOr(const std::string& text, long long fallback) {
     try {

@@ -1,4 +1,5 @@
 #include "cli/CliContext.h"
+#include "cli/FitWork.h"
 
 #include "media/qt/QtImageDecoder.h"
 #include "phonefs/FileSystemFactory.h"
@@ -21,6 +22,7 @@ struct FsOptions {
     std::string phonePath;
     std::string localFile;
     std::string name;
+    bool fit = false;
 };
 
 std::vector<std::string> Components(const std::string& path) {
@@ -158,6 +160,10 @@ int Get(CliContext& context, const FsOptions& opt) {
         std::cerr << "fs get: no file " << opt.phonePath << "\n";
         return Fail(context, rc::kBadParameter);
     }
+    if (o.folder->camera) {
+        std::cerr << "fs get: the handset has no command that downloads camera photos\n";
+        return Fail(context, rc::kNotSupported);
+    }
     const fs::path target = LocalTarget(opt.localFile, o.rest);
     if (o.Tree()) result = o.files->ChangeDir(o.folderPath);
     media::MediaKind kind = 0;
@@ -179,19 +185,40 @@ int Put(CliContext& context, const FsOptions& opt) {
         std::cerr << "fs put: no folder " << opt.phonePath << "\n";
         return Fail(context, rc::kBadParameter);
     }
+    if (o.folder->camera) {
+        std::cerr << "fs put: the handset has no command that writes into the camera folder\n";
+        return Fail(context, rc::kNotSupported);
+    }
+    std::string file = opt.localFile;
+    FitWork work;
+    media::FittedPicture fitted;
+    if (opt.fit) {
+        media::MediaKind original = 0;
+        o.files->CanUpload(nullptr, file, original);
+        if (!media::IsMelodyKind(original)) {
+            result = work.Fit(*o.folder, file, fitted);
+            if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});
+            file = fitted.path;
+        }
+    }
     media::MediaKind kind = 0;
-    if (!o.files->CanUpload(o.folder, opt.localFile, kind)) {
+    if (!o.files->CanUpload(o.folder, file, kind)) {
         std::cerr << "fs put: the folder " << opt.phonePath << " does not take this file\n";
         return Fail(context, rc::kUnsupportedImage, {opt.localFile, 0, 0});
     }
-    // Directory handsets keep the extension, which tells them the kind; slot handsets drop it.
-    const fs::path local(opt.localFile);
-    std::string name = opt.name.empty() ? (o.Tree() ? local.filename().string() : local.stem().string()) : opt.name;
+    // Named as the file manager names a drop, by the model's file-manager parameter.
+    const fs::path local(file);
+    std::string name = opt.name.empty() ? phonefs::PhoneFileName(local.filename().string(), kind,
+                                                                 context.session->Model().fileManagerParameter)
+                                        : opt.name;
     result = ReadFiles(o);
-    if (result == rc::kOk) result = o.files->UploadFile(kind, opt.localFile, nullptr, o.folder, name);
+    if (result == rc::kOk) result = o.files->UploadFile(kind, file, nullptr, o.folder, name);
+    if (result == rc::kTooLargeToSend) return Fail(context, result, o.files->LastRefusal());
     if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});
     context.link->CloseLink();
-    PrintJson({{"name", name}, {"folder", o.folderPath}, {"bytes", o.files->LastUploadBytes()}});
+    nlohmann::json done = {{"name", name}, {"folder", o.folderPath}, {"bytes", o.files->LastUploadBytes()}};
+    if (fitted.converted) done["fitted"] = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+    PrintJson(done);
     return 0;
 }
 
@@ -211,6 +238,9 @@ int Remove(CliContext& context, const FsOptions& opt) {
         result = rc::kBadParameter;
     }
     if (result == rc::kOk) result = o.files->DeleteFile(file->name, file);
+    if (result == rc::kNotSupported && o.folder->camera) {
+        std::cerr << "fs rm: the handset has no command that deletes camera photos\n";
+    }
     if (result != rc::kOk) return Fail(context, result);
     context.link->CloseLink();
     PrintJson({{"deleted", true}, {"name", o.rest}, {"folder", o.folderPath}});
@@ -237,6 +267,9 @@ void AddFsCommands(CLI::App& app, CliContext& context) {
     put->add_option("LOCALFILE", o->localFile, "PC file")->required();
     put->add_option("PHONEFOLDER", o->phonePath, "Folder on the handset")->required();
     put->add_option("--name", o->name, "Name on the handset (default: the PC file's name)");
+    put->add_flag("--fit", o->fit,
+                  "Make any picture (PNG, a large JPEG, GIF) one the handset shows: scaled and cropped to its screen "
+                  "and converted to a kind the folder takes");
     OnRun(put, context, [&context, o] { return Put(context, *o); });
 
     auto* rm = area->add_subcommand("rm", "Delete a handset file");

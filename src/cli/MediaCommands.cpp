@@ -1,5 +1,7 @@
 #include "cli/CliContext.h"
+#include "cli/FitWork.h"
 
+#include "base/FileReplace.h"
 #include "media/MediaDetect.h"
 #include "media/qt/QtImageDecoder.h"
 #include "phone/MediaCommands.h"
@@ -27,11 +29,10 @@ struct MediaOptions {
     std::string model;
     std::string out;
     int slot = 0;
+    bool fit = false;
 };
 
 int KindCode(const std::string& kind) { return kind == "melody" ? phone::kMediaMelody : phone::kMediaPicture; }
-
-bool IsMelody(media::MediaKind kind) { return kind == media::kKindMmf || kind == media::kKindMidi || kind == media::kKindIMelody; }
 
 // The connected model's file system with its two folders; the folder of `kind` is returned.
 struct Connected {
@@ -48,8 +49,10 @@ base::ResultCode ConnectFolder(CliContext& context, const media::ImageDecoder& d
     c.files->InitFileSystem();
     result = c.files->GetFolderList("", &c.folders);
     if (result != rc::kOk) return result;
+    // The slot folder of the kind; a camera's photo folder shares the picture kind but is only
+    // reached by name (fs commands).
     for (const auto& folder : c.folders) {
-        if (folder->mediaKind == kind) c.folder = folder.get();
+        if (folder->mediaKind == kind && !folder->camera && c.folder == nullptr) c.folder = folder.get();
     }
     return c.folder != nullptr ? rc::kOk : rc::kBadParameter;
 }
@@ -77,15 +80,26 @@ int List(CliContext& context, const MediaOptions& o) {
 
 int Upload(CliContext& context, const MediaOptions& o) {
     media::QtImageDecoder decoder;
-    const media::MediaKind kind = media::DetectMediaKind(o.file, &decoder);
-    if (kind == media::kKindNone) {
+    media::MediaKind kind = media::DetectMediaKind(o.file, &decoder);
+    // With --fit any picture Qt reads (PNG, a large JPEG) is made into one the handset takes.
+    if (kind == media::kKindNone && !o.fit) {
         std::ifstream probe(o.file, std::ios::binary);
         return PrintError(probe ? rc::kFileFormat : rc::kFileOpen, context.texts, {o.file, 0, 0});
     }
     Connected c;
-    base::ResultCode result = ConnectFolder(context, decoder, IsMelody(kind) ? phone::kMediaMelody : phone::kMediaPicture, c);
+    base::ResultCode result = ConnectFolder(context, decoder, media::IsMelodyKind(kind) ? phone::kMediaMelody : phone::kMediaPicture, c);
+    std::string file = o.file;
+    FitWork work;
+    media::FittedPicture fitted;
+    if (result == rc::kOk && o.fit && !media::IsMelodyKind(kind)) {
+        result = work.Fit(*c.folder, o.file, fitted);
+        if (result == rc::kOk) {
+            file = fitted.path;
+            kind = fitted.kind;
+        }
+    }
     media::MediaKind accepted = 0;
-    if (result == rc::kOk && !c.files->CanUpload(c.folder, o.file, accepted)) {
+    if (result == rc::kOk && !c.files->CanUpload(c.folder, file, accepted)) {
         std::cerr << "media upload: this handset does not take files of kind " << kind << "\n";
         result = rc::kUnsupportedImage;
     }
@@ -108,7 +122,7 @@ int Upload(CliContext& context, const MediaOptions& o) {
     std::string stored = name;
     if (result == rc::kOk) {
         if (target == nullptr) target = c.files->FindFile(c.folder, name);
-        result = c.files->UploadFile(kind, o.file, target, c.folder, name);
+        result = c.files->UploadFile(kind, file, target, c.folder, name);
         if (result == rc::kOk) {
             // The record written over, or the one the upload appended.
             const phonefs::PhoneFile* done = target != nullptr ? target : c.folder->files.back().get();
@@ -118,10 +132,13 @@ int Upload(CliContext& context, const MediaOptions& o) {
     }
     if (context.link) context.link->CloseLink();
     if (result != rc::kOk) {
-        base::ResultData data{o.file, 0, 0};
+        const base::ResultData data =
+            result == rc::kTooLargeToSend && c.files ? c.files->LastRefusal() : base::ResultData{o.file, 0, 0};
         return PrintError(result, context.texts, data);
     }
-    PrintJson({{"slot", slot}, {"name", stored}, {"bytes", c.files->LastUploadBytes()}});
+    nlohmann::json done = {{"slot", slot}, {"name", stored}, {"bytes", c.files->LastUploadBytes()}};
+    if (fitted.converted) done["fitted"] = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+    PrintJson(done);
     return 0;
 }
 
@@ -172,8 +189,7 @@ int Probe(CliContext& context, const MediaOptions& o) {
     return 0;
 }
 
-// The bytes an upload of the file to that model sends, written beside the target and renamed
-// over it so that a failure leaves no half-written file.
+// The bytes an upload of the file to that model sends; a failure leaves no half-written file.
 int Pack(CliContext& context, const MediaOptions& o) {
     std::ifstream in(o.file, std::ios::binary);
     if (!in) return PrintError(rc::kFileOpen, context.texts, {o.file, 0, 0});
@@ -186,7 +202,7 @@ int Pack(CliContext& context, const MediaOptions& o) {
     nlohmann::json out = {{"kind", kind}};
     const std::vector<std::uint8_t>* bytes = &original;
     phone::MediaUploadInfo info;
-    if (!IsMelody(kind)) {
+    if (!media::IsMelodyKind(kind)) {
         const base::ResultCode result = phonefs::PreparePictureUpload(model, kind, o.file, &decoder, info);
         if (result != rc::kOk) return PrintError(result, context.texts, {o.file, 0, 0});
         if (info.hasPrepared) bytes = &info.prepared;
@@ -194,24 +210,7 @@ int Pack(CliContext& context, const MediaOptions& o) {
         out["width"] = info.width;
         out["height"] = info.height;
     }
-    const fs::path target(o.out);
-    fs::path temporary = target;
-    temporary += ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-        if (!file) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return PrintError(rc::kFileWrite, context.texts, {o.out, 0, 0});
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
-        return PrintError(rc::kFileWrite, context.texts, {o.out, 0, 0});
-    }
+    if (base::WriteFileReplacing(o.out, *bytes) != rc::kOk) return PrintError(rc::kFileWrite, context.texts, {o.out, 0, 0});
     out["bytes"] = bytes->size();
     PrintJson(out);
     return 0;
@@ -233,6 +232,9 @@ void AddMediaCommands(CLI::App& app, CliContext& context) {
     upload->add_option("--slot", o->slot, "Slot to write over (default: a file of the same name, else a new slot)")
         ->check(CLI::PositiveNumber);
     upload->add_option("--name", o->name, "Name on the handset (default: the file's name without extension)");
+    upload->add_flag("--fit", o->fit,
+                     "Make any picture (PNG, a large JPEG, GIF) one the handset shows: scaled and cropped to its "
+                     "screen and converted to a kind it takes");
     OnRun(upload, context, [&context, o] { return Upload(context, *o); });
 
     auto* del = media->add_subcommand("delete", "Delete the melody or picture in a slot");

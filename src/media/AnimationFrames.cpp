@@ -1,11 +1,14 @@
 #include "media/AnimationFrames.h"
 
+#include "base/FileReplace.h"
+
 #include "media/AbmFile.h"
 #include "media/GifImage.h"
 #include "media/ImageDecoder.h"
 #include "media/MediaDetect.h"
 #include "media/PicturePacker.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -65,14 +68,18 @@ base::ResultCode AnimationFrames::AddFile(const std::string& path, const ImageDe
             GifImage gif;
             if (!ReadGif(path, gif)) return base::rc::kUnsupportedImage;
             const int total = static_cast<int>(gif.frames.size());
-            // Later frames often cover only what changed: each is painted over the running picture.
-            Bitmap running(gif.screenWidth, gif.screenHeight, Bitmap::Format::Rgb24, gif.background);
-            for (int k = 0; k < total; ++k) {
-                const GifFrame& frame = gif.frames[static_cast<std::size_t>(k)];
-                ComposeGifFrame(running, frame.bitmap, k == 0 ? std::nullopt : frame.transparent, frame.left, frame.top);
-                AddBitmap(running);
-                progress.SetBar(total, k + 1);
+            // The animation has one delay for all frames: the GIF's first one, within the
+            // editor's range.
+            for (const GifFrame& frame : gif.frames) {
+                if (frame.delayMs <= 0) continue;
+                delayMs = std::clamp(frame.delayMs, kMinDelayMs, kMaxDelayMs);
+                break;
             }
+            // Later frames often cover only what changed: each is painted over the running picture.
+            ComposeGifFrames(gif, gif.background, [&](const Bitmap& running, std::size_t k) {
+                AddBitmap(running);
+                progress.SetBar(total, static_cast<int>(k) + 1);
+            });
             return base::rc::kOk;
         }
         default:
@@ -108,31 +115,12 @@ void AnimationFrames::Remove(int i) {
 }
 
 base::ResultCode AnimationFrames::Save(const std::string& path) const {
+    // The file has one byte for the count: more frames would be read back as far fewer.
+    if (m_frames.size() > kMaxFrames) return base::rc::kImageTooLarge;
     std::vector<Bitmap> shown;
     shown.reserve(m_frames.size());
     for (const Frame& frame : m_frames) shown.push_back(frame.shown);
-    const auto bytes = BuildEditorAbm(shown, delayMs, description);
-    // Written beside the target and renamed over it, so a failed write keeps the old file.
-    const std::filesystem::path target(path);
-    const std::filesystem::path temporary = target.string() + ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return base::rc::kFileOpen;
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(temporary, ec);
-            return base::rc::kFileOpen;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return base::rc::kFileOpen;
-    }
-    return base::rc::kOk;
+    return base::WriteFileReplacing(path, BuildEditorAbm(shown, delayMs, description));
 }
 
 std::string AnimationFrames::SizeLabel() const {

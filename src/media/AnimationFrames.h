@@ -30,6 +30,7 @@ public:
     static constexpr int kMinDelayMs = 100;
     static constexpr int kMaxDelayMs = 1000;
     static constexpr int kMaxDescription = 32;  // characters
+    static constexpr std::size_t kMaxFrames = 255;
 
     int width = 128;
     int height = 128;
@@ -44,7 +45,8 @@ public:
     // Adds a picture file as the editor's "add picture" does: probed first (120 too large, 122
     // not a picture, with nothing added); an ABM adds all its frames and takes its delay and
     // description but not its size; a GIF adds one full picture per frame, each composed over the
-    // ones before. `progress` gets a step per GIF frame.
+    // ones before, and takes its first frame delay (within the editor's range). `progress` gets a
+    // step per GIF frame.
     base::ResultCode AddFile(const std::string& path, const ImageDecoder* decoder, base::Progress& progress);
     // Replaces every frame with those of an ABM file and takes its size as well; 13 when the file
     // is no ABM, 12 when it cannot be read. A failure keeps the frames as they were.
@@ -55,7 +57,8 @@ public:
     bool Swap(int i, int j);
     void Remove(int i);
     void Clear() { m_frames.clear(); }
-    // Writes the editor ABM layout; 12 when the file cannot be written (an old file is kept).
+    // Writes the editor ABM layout; 12 when the file cannot be written (an old file is kept),
+    // 120 with more frames than the layout counts (nothing written).
     base::ResultCode Save(const std::string& path) const;
     // "%dx%dx%d": width, height, frame count.
     std::string SizeLabel() const;

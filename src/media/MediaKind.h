@@ -19,6 +19,13 @@ inline constexpr MediaKind kKindMmf = 302;
 inline constexpr MediaKind kKindIMelody = 303;
 inline constexpr MediaKind kKindMidi = 306;
 
+// Picture kinds a file can be (ABM, JPEG, a directory handset's picture, GIF, BMP) and melody
+// kinds (SMAF, iMelody, MIDI). 99 is a model's listing, never a file's kind.
+constexpr bool IsPictureKind(MediaKind kind) {
+    return kind == kKindAbm || kind == kKindJpeg || kind == kKindDirPicture || kind == kKindGif || kind == kKindBmp;
+}
+constexpr bool IsMelodyKind(MediaKind kind) { return kind == kKindMmf || kind == kKindIMelody || kind == kKindMidi; }
+
 // The file-dialog patterns of a kind ("*.gif;"), empty for kinds without files of their own.
 const char* KindPatterns(MediaKind kind);
 

@@ -144,22 +144,31 @@ void ComposeGifFrame(Bitmap& target, const Bitmap& frame, std::optional<std::uin
     }
 }
 
+void ComposeGifFrames(const GifImage& gif, std::uint32_t ground,
+                      const std::function<void(const Bitmap& running, std::size_t index)>& each) {
+    if (gif.screenWidth <= 0 || gif.screenHeight <= 0) return;
+    Bitmap running(gif.screenWidth, gif.screenHeight, Bitmap::Format::Rgb24, ground);
+    for (std::size_t k = 0; k < gif.frames.size(); ++k) {
+        const GifFrame& frame = gif.frames[k];
+        ComposeGifFrame(running, frame.bitmap, frame.transparent, frame.left, frame.top);
+        each(running, k);
+    }
+}
+
 std::vector<std::uint8_t> PackGifAnimation(const GifImage& gif) {
     std::vector<std::uint8_t> out;
     if (gif.frames.empty() || gif.screenWidth <= 0 || gif.screenHeight <= 0) return out;
     const int frameCount = static_cast<int>(gif.frames.size());
     // The running picture covers the logical screen, so every record has the size the upload
     // announces; what the first frame leaves open is transparent (or background).
-    Bitmap running(gif.screenWidth, gif.screenHeight, Bitmap::Format::Rgb24, gif.transparent.value_or(gif.background));
-    for (const GifFrame& frame : gif.frames) {
-        ComposeGifFrame(running, frame.bitmap, frame.transparent, frame.left, frame.top);
+    ComposeGifFrames(gif, gif.transparent.value_or(gif.background), [&](const Bitmap& running, std::size_t) {
         Bitmap converted = running;
         ToRgb565(converted);
         std::vector<std::uint16_t> pixels = Rgb565Pixels(converted);
         const std::size_t recordStart = out.size();
         PackPicture(pixels, gif.transparent ? Rgb565(*gif.transparent) : 0, gif.transparent.has_value(), out);
         WriteFrameHead(out, recordStart, running.width, running.height, frameCount);
-    }
+    });
     return out;
 }
 

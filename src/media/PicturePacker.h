@@ -5,6 +5,7 @@
 #include "media/GifImage.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -27,8 +28,15 @@ void WriteFrameHead(std::vector<std::uint8_t>& out, std::size_t recordStart, int
 // (left + x, top + y); pixels outside the target are dropped.
 void ComposeGifFrame(Bitmap& target, const Bitmap& frame, std::optional<std::uint32_t> frameTransparent, int left,
                      int top);
-// One record per GIF frame, each the running composition of the frames so far; empty when the
-// GIF has no frames.
+// The GIF as whole pictures: a running picture of the logical screen filled with `ground`, each
+// frame painted over it in turn (its own transparent colour skipped), `each` called with the
+// running picture after every frame. Packing, the preview and the animation editor all see a
+// GIF through this one rule.
+void ComposeGifFrames(const GifImage& gif, std::uint32_t ground,
+                      const std::function<void(const Bitmap& running, std::size_t index)>& each);
+// One record per GIF frame, each the running composition of the frames so far over the
+// picture's transparent colour (so what no frame covers stays transparent); empty when the GIF
+// has no frames.
 std::vector<std::uint8_t> PackGifAnimation(const GifImage& gif);
 // One record per bitmap, without transparency.
 std::vector<std::uint8_t> PackFrameList(std::vector<Bitmap> frames);

@@ -17,35 +17,12 @@ namespace {
 using base::ResultCode;
 namespace rc = base::rc;
 
-constexpr int kAttempts = 3;
-constexpr int kAttemptPauseMs = 100;
 constexpr int kDirectoryReadTimeoutMs = 10000;
 constexpr int kDownloadReadTimeoutMs = 5000;
 constexpr std::size_t kNameLimit = 100;
 constexpr std::string_view kPageEnd = "#OK#\r";
 constexpr std::string_view kNextPage = "##>\r\n";
-
-void LogText(Session& session, std::string_view text) {
-    if (session.link.State().comDebug) session.link.Log().LogWrite(text);
-}
-
-// The read time-out raised for a transfer, put back and the input cleared however it ends.
-class TransferScope {
-public:
-    TransferScope(link::Link& link, int readMs) : m_link(link) {
-        m_link.PurgeInput();
-        m_link.SetLinkTimeouts(readMs, m_link.State().commonWriteTimeout);
-    }
-    ~TransferScope() {
-        m_link.SetLinkTimeouts(m_link.State().commonReadTimeout, m_link.State().commonWriteTimeout);
-        m_link.PurgeInput();
-    }
-    TransferScope(const TransferScope&) = delete;
-    TransferScope& operator=(const TransferScope&) = delete;
-
-private:
-    link::Link& m_link;
-};
+constexpr std::size_t kChunkFieldLimit = 16;
 
 bool Contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 
@@ -61,17 +38,6 @@ std::string WireName(const std::string& name) {
     wire.erase(std::remove_if(wire.begin(), wire.end(), [](char c) { return c == '"' || c == '\r' || c == '\n'; }),
                wire.end());
     return wire;
-}
-
-template <typename F>
-ResultCode WithRetries(link::Link& link, F attempt) {
-    ResultCode result = rc::kOk;
-    for (int i = 0; i < kAttempts; ++i) {
-        if (i > 0) link.Sleep(kAttemptPauseMs);
-        result = attempt();
-        if (result == rc::kOk) break;
-    }
-    return result;
 }
 
 // Reads a number at `p` (blanks first); advances `p`. False without digits.
@@ -184,7 +150,7 @@ ResultCode ParseDirectoryPage(std::string_view page, FsPage& out) {
             if (!ReadQuoted(line, q, raw)) return rc::kBadAnswer;
             folder.name = media::Utf8ToAnsi(raw, kNameLimit);
             if (!PassCommas(line, q, 4)) return rc::kBadAnswer;
-            if (!ReadLong(line, q, folder.maxSize)) folder.maxSize = 0;
+            if (!ReadLong(line, q, folder.maxSize)) folder.maxSize = -1;
             std::string kinds;
             if (ReadQuoted(line, q, kinds)) {
                 std::size_t k = 0;
@@ -237,14 +203,32 @@ bool ParseDownloadHeader(std::string_view answer, FsDownloadHeader& header) {
     return true;
 }
 
-bool ParseDownloadChunk(std::string_view answer, std::size_t bytesLeft, std::string_view& bytes) {
+namespace {
+
+// Where a chunk's bytes start: right after the second comma following "+FSFR:" (blanks after
+// the first comma skipped, none after the second), with the announced length. npos when the
+// head is not complete or not of that form.
+std::size_t ChunkDataStart(std::string_view answer, long& length) {
     const std::size_t at = answer.find("+FSFR:");
-    if (at == std::string_view::npos) return false;
+    if (at == std::string_view::npos) return std::string_view::npos;
     std::size_t p = at + 6;
-    long length = 0;
-    if (!ReadLong(answer, p, length) || length <= 0) return false;
-    if (p >= answer.size() || answer[p] != ',') return false;
+    if (!ReadLong(answer, p, length)) return std::string_view::npos;
+    if (p >= answer.size() || answer[p] != ',') return std::string_view::npos;
     ++p;
+    while (p < answer.size() && (answer[p] == ' ' || answer[p] == '\t')) ++p;
+    // The field between the two commas is short; a head without its second comma close by
+    // is not a chunk.
+    const std::size_t comma = answer.substr(0, std::min(answer.size(), p + kChunkFieldLimit)).find(',', p);
+    if (comma == std::string_view::npos) return std::string_view::npos;
+    return comma + 1;
+}
+
+}  // namespace
+
+bool ParseDownloadChunk(std::string_view answer, std::size_t bytesLeft, std::string_view& bytes) {
+    long length = 0;
+    const std::size_t p = ChunkDataStart(answer, length);
+    if (p == std::string_view::npos || length <= 0 || p > answer.size()) return false;
     const std::size_t count = static_cast<std::size_t>(length);
     if (count > bytesLeft || count > answer.size() - p) return false;
     bytes = answer.substr(p, count);
@@ -308,19 +292,13 @@ namespace {
 ResultCode ReadDirectoryOnce(Session& session, const std::string& command, FsPage& out,
                              const std::function<void()>& onFile) {
     link::Link& link = session.link;
-    TransferScope scope(link, kDirectoryReadTimeoutMs);
-    if (!WriteAll(link, command)) {
-        LogText(session, "TFileSystemType2::COMReadDirectory: Error writing\r\n");
-        return rc::kWrite;
-    }
-    std::string echo(command.size(), '\0');
-    std::size_t got = 0;
-    if (!link.LinkRead(reinterpret_cast<std::uint8_t*>(echo.data()), echo.size(), got) || got < echo.size()) {
-        LogText(session, "TFileSystemType2::COMReadDirectory: Error reading\r\n");
-        return rc::kRead;
-    }
+    TransferTimeouts scope(link, kDirectoryReadTimeoutMs, true);
+    const ResultCode sent = SendTransferCommand(session, command, "TFileSystemType2::COMReadDirectory: Error writing\r\n",
+                                                "TFileSystemType2::COMReadDirectory: Error reading\r\n");
+    if (sent != rc::kOk) return sent;
     FsPage listing;
     std::string page;
+    std::size_t pages = 0;
     auto parse = [&]() -> ResultCode {
         FsPage parsed;
         const ResultCode result = ParseDirectoryPage(page, parsed);
@@ -348,6 +326,8 @@ ResultCode ReadDirectoryOnce(Session& session, const std::string& command, FsPag
             const ResultCode result = parse();
             if (result != rc::kOk) return result;
             page.clear();
+            // A handset that never ends its listing is not followed forever.
+            if (++pages >= kFsMaxPages) return rc::kBadAnswer;
             if (!WriteAll(link, kNextPage)) {
                 LogText(session, "TFileSystemType2::COMReadDirectory: Error writing 1\r\n");
                 return rc::kWrite;
@@ -411,23 +391,14 @@ ResultCode FsUpload(Session& session, const std::string& name, std::span<const s
     const std::string command = header;
     int step = 0;
     try {
-        TransferScope scope(link, kDirectoryReadTimeoutMs);
+        TransferTimeouts scope(link, kDirectoryReadTimeoutMs, true);
         if (progress) progress(kProgressTotal, static_cast<int>(data.size() / static_cast<std::size_t>(blockSize)));
         step = 1;
-        if (!WriteAll(link, command)) {
-            LogText(session, "TFileSystemType2::UploadFile: Error writing\r\n");
-            return rc::kWrite;
-        }
-        LogText(session, "CMD SENT>\r\n" + command + "\r\n");
+        const ResultCode sentCommand =
+            SendTransferCommand(session, command, "TFileSystemType2::UploadFile: Error writing\r\n",
+                                "TFileSystemType2::UploadFile: Error reading\r\n", true);
+        if (sentCommand != rc::kOk) return sentCommand;
         step = 2;
-        std::string echo(command.size(), '\0');
-        std::size_t got = 0;
-        if (!link.LinkRead(reinterpret_cast<std::uint8_t*>(echo.data()), echo.size(), got) || got < echo.size()) {
-            LogText(session, "TFileSystemType2::UploadFile: Error reading\r\n");
-            return rc::kRead;
-        }
-        LogText(session, "CMD RECV>\r\n" + echo + "\r\n");
-        step = 3;
         std::size_t sent = 0;
         UploadReceiveBuffer received;
         bool refused = false;
@@ -462,21 +433,11 @@ ResultCode FsUpload(Session& session, const std::string& name, std::span<const s
             if (progress && sent % static_cast<std::size_t>(blockSize) == 0) progress(kProgressStep, 0);
         }
         if (refused) return rc::kBadAnswer;
-        step = 4;
+        step = 3;
         LogText(session, "<MEDIA END\r\nTAIL START>\r\n");
-        received.Clear();
-        UploadRequest tail = UploadRequest::Pending;
-        char c = 0;
-        for (;;) {
-            const std::string_view text = received.Text();
-            if (Contains(text, "ERROR")) tail = UploadRequest::Error;
-            else if (Contains(text, "\r\nOK\r")) tail = UploadRequest::Ok;
-            if (tail != UploadRequest::Pending) break;
-            if (!ReadByte(link, c)) break;
-            if (c != '>') received.Add(c, 1);
-        }
+        const UploadTail tail = ReadUploadTail(link);
         LogText(session, "<TAIL END>\r\n");
-        return tail == UploadRequest::Ok ? rc::kOk : rc::kBadAnswer;
+        return tail == UploadTail::Ok ? rc::kOk : rc::kBadAnswer;
     } catch (const std::exception& e) {
         char line[96];
         std::snprintf(line, sizeof line, "\r\nTFileSystemType2::UploadFile: Error at %d DebugPos\r\n", step);
@@ -488,24 +449,24 @@ ResultCode FsUpload(Session& session, const std::string& name, std::span<const s
 
 namespace {
 
-// One chunk: "##>\r\n" out, then "+FSFR: <n>," and exactly n bytes, then the page end. Reading
+// One chunk: "##>\r\n" out, then "+FSFR: <n>, <field>," and exactly n bytes, then the page end. Reading
 // by the announced length keeps data bytes that look like line ends from ending the chunk.
 ResultCode ReadChunk(link::Link& link, std::size_t bytesLeft, std::string& answer, std::string_view& bytes) {
     if (!WriteAll(link, kNextPage)) return rc::kWrite;
     answer.clear();
     char c = 0;
-    // The head: up to the comma after the length.
+    // The head: up to the second comma after "+FSFR:", where the bytes start.
+    long length = 0;
     for (;;) {
         if (!ReadByte(link, c)) return rc::kRead;
         if (answer.size() >= kFsDownloadAnswerCapacity) return rc::kBadAnswer;
         answer.push_back(c);
         if (Contains(answer, "+CME ERROR") || Contains(answer, "ERROR\r")) return rc::kBadAnswer;
+        if (c == ',' && ChunkDataStart(answer, length) == answer.size()) break;
         const std::size_t at = answer.find("+FSFR:");
-        if (at != std::string::npos && c == ',') break;
+        if (at != std::string::npos && answer.size() - at > 6 + 24 + kChunkFieldLimit) return rc::kBadAnswer;
     }
-    std::size_t p = answer.find("+FSFR:") + 6;
-    long length = 0;
-    if (!ReadLong(answer, p, length) || length <= 0 || static_cast<std::size_t>(length) > bytesLeft ||
+    if (length <= 0 || static_cast<std::size_t>(length) > bytesLeft ||
         static_cast<std::size_t>(length) > kFsDownloadAnswerCapacity) {
         return rc::kBadAnswer;
     }
@@ -558,7 +519,7 @@ ResultCode FsDownload(Session& session, const std::string& name, int& kind, std:
         // The announced size is the handset's word: room grows with the bytes that really come.
         received.reserve(std::min<std::size_t>(static_cast<std::size_t>(header.size), std::size_t{1} << 20));
         step = 3;
-        TransferScope scope(link, kDownloadReadTimeoutMs);
+        TransferTimeouts scope(link, kDownloadReadTimeoutMs, true);
         step = 4;
         std::string chunk;
         bool first = true;

@@ -20,7 +20,7 @@ namespace hd::phone {
 // A folder line of a directory listing.
 struct FsFolderEntry {
     std::string name;
-    long maxSize = 0;
+    long maxSize = 0;        // 0: nothing fits; -1: the line gave no limit
     std::vector<int> kinds;  // as listed, possibly more than a folder record keeps
 };
 
@@ -41,6 +41,8 @@ struct FsPage {
 // that grows past its buffer before it ends is refused (7) rather than cut.
 inline constexpr std::size_t kFsPageCapacity = 1000;
 inline constexpr std::size_t kFsDownloadAnswerCapacity = 2000;
+// The most pages one listing may take (tens of thousands of entries): more is refused (7).
+inline constexpr std::size_t kFsMaxPages = 4096;
 
 // "+FSIF": the third and fourth numbers of its line are the block value and the second value.
 base::ResultCode FsInfo(Session& session, int& blockValue, int& secondValue);
@@ -82,7 +84,8 @@ struct FsDownloadHeader {
 };
 // The "+FSFR:" line of the download's first answer: field 3 kind, 6 size, 11 CRC-32.
 bool ParseDownloadHeader(std::string_view answer, FsDownloadHeader& header);
-// One chunk answer: "+FSFR: <length>, <bytes>". The bytes are bounded by what the answer holds
+// One chunk answer: "+FSFR: <length>, <field>,<bytes>": the bytes start right after the second
+// comma (blanks after the first comma skipped, none after the second). The bytes are bounded by what the answer holds
 // and by `bytesLeft`; false when the answer has no chunk or announces more than either bound.
 bool ParseDownloadChunk(std::string_view answer, std::size_t bytesLeft, std::string_view& bytes);
 

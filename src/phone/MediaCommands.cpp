@@ -9,10 +9,12 @@
 #include "phone/PhonebookCommands.h"
 #include "phone/UploadReceiveBuffer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -30,6 +32,7 @@ constexpr int kBlockPauseMs = 80;
 constexpr int kDeleteSettleMs = 1000;
 constexpr int kDefaultBlockSize = 1024;
 constexpr int kProbeSlots = 25;
+constexpr int kMaxSlots = 255;
 constexpr std::size_t kNameLimit = 49;
 constexpr int kAlreadyDeleted = 40;
 constexpr int kPictureSlotGiven = 18;  // handsets that answer the header without a slot
@@ -83,34 +86,29 @@ std::size_t AfterCommas(std::string_view text, std::size_t p, int k) {
     return p;
 }
 
-void LogText(Session& session, std::string_view text) {
-    if (session.link.State().comDebug) session.link.Log().LogWrite(text);
-}
-
-// The read time-out raised for a transfer and put back however the transfer ends.
-class TransferTimeouts {
-public:
-    explicit TransferTimeouts(link::Link& link) : m_link(link) {
-        m_link.SetLinkTimeouts(kTransferReadTimeoutMs, m_link.State().commonWriteTimeout);
-    }
-    ~TransferTimeouts() { m_link.SetLinkTimeouts(m_link.State().commonReadTimeout, m_link.State().commonWriteTimeout); }
-    TransferTimeouts(const TransferTimeouts&) = delete;
-    TransferTimeouts& operator=(const TransferTimeouts&) = delete;
-
-private:
-    link::Link& m_link;
-};
-
-// Reads the answer to data sent without an echo (the delete dummy) until its final line or silence.
-void ReadDataAnswer(link::Link& link) {
-    UploadReceiveBuffer received;
-    char c = 0;
-    while (ScanUploadTail(received.Text()) == UploadTail::Pending && ReadByte(link, c)) received.Add(c, 1);
-}
-
 bool ValidKind(int kind) { return kind == kMediaMelody || kind == kMediaPicture; }
 
 }  // namespace
+
+UploadTail ReadUploadTail(link::Link& link) {
+    UploadReceiveBuffer received;
+    UploadTail tail = UploadTail::Pending;
+    char c = 0;
+    while ((tail = ScanUploadTail(received.Text())) == UploadTail::Pending && ReadByte(link, c)) {
+        if (c != '>') received.Add(c, 1);
+    }
+    return tail;
+}
+
+bool ShowIfTooLarge(Session& session, std::uintmax_t size, int maxSize) {
+    const std::uintmax_t limit = maxSize < 0 ? 0 : static_cast<std::uintmax_t>(maxSize);
+    if (size <= limit) return true;
+    base::ResultData extra;
+    extra.limit = static_cast<int>(limit);
+    extra.attempted = static_cast<int>(std::min<std::uintmax_t>(size, kNoMaxSize));
+    base::ShowResult(rc::kTooLargeToSend, base::Buttons::Ok, extra, session.prompter, session.texts);
+    return false;
+}
 
 const MediaCommandSet* MediaCommands(int kind, int generation) {
     if (!ValidKind(kind)) return nullptr;
@@ -224,10 +222,14 @@ ResultCode MediaGetList(Session& session, int kind, std::vector<MediaItem>& list
     ResultCode result = MediaGetStoreInfo(session, kind, store);
     if (result != rc::kOk) return result;
     const MediaCommandSet* set = MediaCommands(kind, session.handsetGeneration);
-    int expected = store.used;
-    int highest = session.Model().mediaReadVariant == 1 ? store.used + store.second : store.used;
-    const bool probing = store.used == 0;
-    if (store.used == 0 && store.second == 0) expected = highest = kProbeSlots;
+    // The counts are the handset's word: bounded, so a garbled answer cannot set off a probe of
+    // millions of slots (no handset of these has more than a few dozen).
+    const int used = std::clamp(store.used, 0, kMaxSlots);
+    const int second = std::clamp(store.second, 0, kMaxSlots);
+    int expected = used;
+    int highest = session.Model().mediaReadVariant == 1 ? used + second : used;
+    const bool probing = used == 0;
+    if (used == 0 && second == 0) expected = highest = kProbeSlots;
     if (progress) progress(kProgressTotal, expected);
     list.clear();
     result = RunCommand(session, "MediaGetList", [&]() -> ResultCode {
@@ -261,8 +263,9 @@ ResultCode MediaGetMaxSize(Session& session, int kind, int& size) {
         if (result != rc::kOk) return result;
         long value = 0;
         if (HasEcho(answer, set->maxQuery) &&
-            ParseNthNumber(answer, set->maxPrefix, session.handsetGeneration == 2 ? 3 : 2, value) && value > 0) {
-            size = static_cast<int>(value);
+            ParseNthNumber(answer, set->maxPrefix, session.handsetGeneration == 2 ? 3 : 2, value) && value >= 0) {
+            // 0 is the handset's word that nothing fits, not an unknown limit.
+            size = static_cast<int>(std::min<long>(value, kNoMaxSize));
         }
         return rc::kOk;
     });
@@ -295,7 +298,7 @@ ResultCode MediaDelete(Session& session, int kind, int slot) {
             std::string answer;
             ResultCode result;
             {
-                TransferTimeouts timeouts(link);
+                TransferTimeouts timeouts(link, kTransferReadTimeoutMs, false);
                 result = Exchange(session, command, kStoreAnswerSize, answer, "ERROR");
             }
             if (result != rc::kOk) return result;
@@ -316,14 +319,23 @@ ResultCode MediaDelete(Session& session, int kind, int slot) {
         const std::string header = kind == kMediaMelody
                                        ? Format("AT+MELW=%d,\"Del\",4,4,0\r", slot)
                                        : Format("AT+IMGW=%d,\"Del\",5,1,1,1,16,100,0,0\r", slot);
-        TransferTimeouts timeouts(link);
+        TransferTimeouts timeouts(link, kTransferReadTimeoutMs, false);
         std::vector<char> buffer(kStoreAnswerSize, 0);
         std::size_t length = 0;
-        link.ExchangeCOM(header, "OK", 1, ">", true, buffer.data(), buffer.size(), length);
-        if (Contains(std::string_view(buffer.data(), length), "NOMEMORY")) return rc::kOk;
+        const ResultCode exchanged = link.ExchangeCOM(header, "OK", 1, ">", true, buffer.data(), buffer.size(), length);
+        if (exchanged != rc::kOk) return exchanged;
+        const std::string answer(buffer.data(), length);
+        if (answer.empty()) return rc::kRead;  // the handset said nothing at all
+        if (!HasEcho(answer, header)) return rc::kBadAnswer;
+        // A handset that refuses the dummy has not freed the slot.
+        if (Contains(answer, "NOMEMORY")) return rc::kPhoneMemoryFull;
+        if (!Contains(answer, ">")) return Contains(answer, "ERROR") ? rc::kBadAnswer : rc::kRead;
         link.PurgeInput();
         // Binary data come back without an echo, so the answer is read as the upload's tail is.
-        if (WriteAll(link, "VORN")) ReadDataAnswer(link);
+        if (!WriteAll(link, "VORN")) return rc::kWrite;
+        const UploadTail tail = ReadUploadTail(link);
+        if (tail == UploadTail::Pending) return rc::kRead;
+        if (tail == UploadTail::Error) return rc::kBadAnswer;
         link.Sleep(kDeleteSettleMs);
         return rc::kOk;
     });
@@ -338,24 +350,31 @@ ResultCode UploadBody(Session& session, int kind, int slot, const std::string& n
     if (!ValidKind(kind) || (kind == kMediaPicture && picture == nullptr) || blockSize <= 0) return rc::kBadParameter;
     const ModelInfo& model = session.Model();
 
+    // The size is checked before a byte is read: a file far beyond the limit is never loaded.
+    const bool fromFile = kind == kMediaMelody || !picture->hasPrepared;
+    std::uintmax_t fileSize = 0;
+    if (fromFile) {
+        std::error_code error;
+        fileSize = std::filesystem::file_size(path, error);
+        if (error) return rc::kFileOpen;
+    } else {
+        fileSize = picture->prepared.size();
+    }
+    if (picture != nullptr) picture->size = static_cast<int>(std::min<std::uintmax_t>(fileSize, kNoMaxSize));
+    if (!ShowIfTooLarge(session, fileSize, maxSize)) return rc::kTooLargeToSend;
     std::vector<std::uint8_t> data;
-    if (kind == kMediaMelody || !picture->hasPrepared) {
+    if (fromFile) {
         std::ifstream in(path, std::ios::binary);
         if (!in) return rc::kFileOpen;
         data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (in.bad()) return rc::kFileOpen;
+        // The file changed between the two looks: what is sent is what was checked.
+        if (data.size() != fileSize && !ShowIfTooLarge(session, data.size(), maxSize)) return rc::kTooLargeToSend;
     } else {
         data = picture->prepared;
     }
     const int size = static_cast<int>(data.size());
     if (picture != nullptr) picture->size = size;
-    if (size > maxSize) {
-        base::ResultData extra;
-        extra.limit = maxSize;
-        extra.attempted = size;
-        base::ShowResult(rc::kTooLargeToSend, base::Buttons::Ok, extra, session.prompter, session.texts);
-        return rc::kTooLargeToSend;
-    }
     const int blocks = (size + blockSize - 1) / blockSize;
     if (progress) progress(kProgressTotal, blocks);
     link.PurgeInput();
@@ -390,23 +409,16 @@ ResultCode UploadBody(Session& session, int kind, int slot, const std::string& n
     }
     const std::string command = header;
 
-    TransferTimeouts timeouts(link);
+    TransferTimeouts timeouts(link, kTransferReadTimeoutMs, false);
     int step = 0;
     std::size_t sent = 0;
     bool tailFailed = false;
     try {
         step = 1;
-        if (!WriteAll(link, command)) {
-            LogText(session, "MelodyUpload: Error writing\r\n");
-            return rc::kWrite;
-        }
+        const ResultCode sentCommand =
+            SendTransferCommand(session, command, "MelodyUpload: Error writing\r\n", "MelodyUpload: Error reading 1\r\n");
+        if (sentCommand != rc::kOk) return sentCommand;
         step = 2;
-        std::string echo(command.size(), '\0');
-        std::size_t got = 0;
-        if (!link.LinkRead(reinterpret_cast<std::uint8_t*>(echo.data()), echo.size(), got) || got < echo.size()) {
-            LogText(session, "MelodyUpload: Error reading 1\r\n");
-            return rc::kRead;
-        }
         UploadReceiveBuffer received;
         constexpr std::size_t kSendingMargin = 8;
         auto readUntil = [&](char until, const char* failure) -> std::optional<UploadAnswer> {
@@ -466,13 +478,7 @@ ResultCode UploadBody(Session& session, int kind, int slot, const std::string& n
 
         step = 6;
         LogText(session, "TAIL START>\r\n");
-        received.Clear();
-        UploadTail tail = UploadTail::Pending;
-        char c = 0;
-        while ((tail = ScanUploadTail(received.Text())) == UploadTail::Pending) {
-            if (!ReadByte(link, c)) break;
-            if (c != '>') received.Add(c, 1);
-        }
+        const UploadTail tail = ReadUploadTail(link);
         LogText(session, "<TAIL END>\r\n");
         link.PurgeInput();
         tailFailed = tail != UploadTail::Ok;

@@ -5,6 +5,7 @@
 #include "phone/Session.h"
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,8 +22,13 @@ base::ResultCode MediaGetStoreInfo(Session& session, int kind, MediaStoreInfo& i
 base::ResultCode MediaGetList(Session& session, int kind, std::vector<MediaItem>& list, MediaStoreInfo* info = nullptr,
                               const MediaProgress& progress = {});
 inline constexpr int kNoMaxSize = INT_MAX;
+// Whether `size` bytes fit under `maxSize` (0 or less: nothing fits); when not, the message of
+// 123 with both figures is shown and false returned.
+bool ShowIfTooLarge(Session& session, std::uintmax_t size, int maxSize);
 base::ResultCode MediaGetMaxSize(Session& session, int kind, int& size);
 base::ResultCode MediaGetBlockSize(Session& session, int& size);
+// Generation 1 frees a slot by an upload that fails its CRC; a handset that does not answer,
+// refuses the dummy (17) or ends it with "ERROR" (7) has not freed it, and that is returned.
 base::ResultCode MediaDelete(Session& session, int kind, int slot);
 
 // Uploads the file at `path` (or the prepared bytes of `picture`) into `slot` (0: a new slot),

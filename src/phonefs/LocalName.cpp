@@ -1,9 +1,5 @@
 #include "phonefs/LocalName.h"
 
-#include <fstream>
-#include <system_error>
-#include <unistd.h>
-
 namespace hd::phonefs {
 
 std::string SafeLocalName(std::string_view phoneName) {
@@ -22,28 +18,12 @@ std::string SafeLocalName(std::string_view phoneName) {
     return name;
 }
 
-base::ResultCode WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> data) {
-    std::filesystem::path temp = path;
-    temp += ".part" + std::to_string(::getpid());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return base::rc::kFileOpen;
-        out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
-            return base::rc::kFileOpen;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
-    if (error) {
-        std::filesystem::remove(temp, error);
-        return base::rc::kFileOpen;
-    }
-    return base::rc::kOk;
+std::string PhoneFileName(std::string_view pcFileName, media::MediaKind kind, int fileManagerParameter) {
+    const std::size_t dot = pcFileName.rfind('.');
+    const std::string_view stem = dot != std::string_view::npos && dot > 0 ? pcFileName.substr(0, dot) : pcFileName;
+    if (fileManagerParameter == 0) return std::string(stem);
+    if (kind == media::kKindBmp) return std::string(stem) + ".wbmp";
+    return std::string(pcFileName);
 }
 
 }  // namespace hd::phonefs

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/ResultCode.h"
+#include "media/MediaKind.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -14,8 +15,10 @@ namespace hd::phonefs {
 // control characters go, so the joined path never leaves the folder. Never empty.
 std::string SafeLocalName(std::string_view phoneName);
 
-// Writes `data` to `path` through a temporary file beside it that replaces the target only once
-// it is complete; a failure leaves an existing file as it was and no partial one. 0 or 12.
-base::ResultCode WriteFileReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> data);
+// The name a PC file (its file name, without folders) takes on the handset. Models whose
+// file-manager parameter is non-zero keep the extension, except that a BMP becomes ".wbmp";
+// the others take the name without one. The window and the command line both name by it.
+std::string PhoneFileName(std::string_view pcFileName, media::MediaKind kind, int fileManagerParameter);
+
 
 }  // namespace hd::phonefs

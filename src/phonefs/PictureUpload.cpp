@@ -17,6 +17,15 @@ bool ListsKind(const phone::ModelInfo& model, media::MediaKind kind) {
     return std::find(model.pictureKinds.begin(), model.pictureKinds.end(), kind) != model.pictureKinds.end();
 }
 
+// What a converted picture must stay within: the older handsets' screens (the same limit the
+// probe applies), and the one byte the packed frame head has for each side and for the count.
+base::ResultCode CheckConverted(int width, int height, std::size_t frames) {
+    if (width <= 0 || height <= 0 || frames == 0) return base::rc::kFileFormat;
+    if (width > kSlotPictureMaxSide || height > kSlotPictureMaxSide) return base::rc::kImageTooLarge;
+    if (frames > kPackedMaxFrames) return base::rc::kImageTooLarge;
+    return base::rc::kOk;
+}
+
 }  // namespace
 
 base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::MediaKind kind, const std::string& path,
@@ -28,7 +37,9 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
     if (kind == media::kKindAbm) {
         if ((model.uploadFlags & kUploadPackAbm) == 0) return rc::kOk;
         media::AbmFrames frames;
-        const base::ResultCode result = media::LoadAbmFrames(path, frames);
+        base::ResultCode result = media::LoadAbmFrames(path, frames);
+        if (result != rc::kOk) return result;
+        result = CheckConverted(frames.width, frames.height, frames.frames.size());
         if (result != rc::kOk) return result;
         info.typeCode = model.animationTypeCode;
         info.frameCount = static_cast<int>(frames.frames.size());
@@ -42,6 +53,9 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         if ((model.uploadFlags & kUploadGifAsIs) != 0) return rc::kOk;
         media::GifImage gif;
         if (!media::ReadGif(path, gif)) return rc::kFileFormat;
+        if (const auto result = CheckConverted(gif.screenWidth, gif.screenHeight, gif.frames.size()); result != rc::kOk) {
+            return result;
+        }
         info.prepared = media::PackGifAnimation(gif);
         if (info.prepared.empty()) return rc::kFileFormat;
         info.typeCode = model.animationTypeCode;
@@ -62,6 +76,7 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         media::Bitmap bitmap;
         const auto format = kind == media::kKindJpeg ? media::ImageDecoder::Format::Jpeg : media::ImageDecoder::Format::Bmp;
         if (decoder == nullptr || !decoder->Decode(path, format, bitmap)) return rc::kUnsupportedImage;
+        if (const auto result = CheckConverted(bitmap.width, bitmap.height, 1); result != rc::kOk) return result;
         media::ToRgb565(bitmap);
         // The handset needs the picture's size to show raw pixels, packed or not.
         info.width = bitmap.width;

@@ -15,9 +15,14 @@ namespace hd::phonefs {
 
 // The upload description of a picture file for a model: converted and packed where the model's
 // upload flags ask for it (prepared bytes), or the file as it is. Conversion failures are those
-// of the media routines (12, 13); a BMP or JPEG no decoder reads gives 122.
+// of the media routines (12, 13); a BMP or JPEG no decoder reads gives 122. A picture that is
+// converted must fit the older handsets' screen (kSlotPictureMaxSide) and a packed animation
+// the frame head's one-byte count: beyond either, 120 before anything is sent.
 base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::MediaKind kind, const std::string& path,
                                       const media::ImageDecoder* decoder, phone::MediaUploadInfo& info);
+
+inline constexpr int kSlotPictureMaxSide = 128;
+inline constexpr std::size_t kPackedMaxFrames = 255;
 
 inline constexpr std::uint8_t kUploadGifAsIs = 2;
 inline constexpr std::uint8_t kUploadPackPictures = 4;

@@ -8,6 +8,7 @@
 #include "phonefs/PhoneFile.h"
 #include "phonefs/PhoneFolder.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace hd::phonefs {
 using FolderList = std::vector<std::unique_ptr<PhoneFolder>>;
 
 inline constexpr int kCapabilityDelete = 4;
+// "File already exists": the user kept a phone file that an upload would have had to delete.
+inline constexpr base::ResultCode kFileExists = 125;
 
 // How a handset model keeps its media, behind the twelve operations the file manager uses.
 // One object per file-manager window, made by CreateFileSystem for the connected model.
@@ -46,6 +49,13 @@ public:
     virtual base::ResultCode DownloadFile(media::MediaKind& kind, const std::string& phoneName,
                                           const std::string& pcPath) = 0;
     virtual base::ResultCode DeleteFile(const std::string& name, PhoneFile* file) = 0;
+    // The bytes of a phone file of the current folder, read into memory only (a look at it);
+    // 127 where the handset has no command that reads files.
+    virtual base::ResultCode ReadFile(const std::string& phoneName, std::vector<std::uint8_t>& data) {
+        (void)phoneName;
+        data.clear();
+        return base::rc::kNotSupported;
+    }
     // Whether the PC file may go into `folder` (none: anywhere); `kind` receives its kind.
     virtual bool CanUpload(const PhoneFolder* folder, const std::string& pcPath, media::MediaKind& kind) = 0;
     virtual std::string GetFileFilter() = 0;
@@ -66,6 +76,8 @@ public:
 
     // Bytes the last successful upload sent.
     int LastUploadBytes() const { return m_lastUploadBytes; }
+    // The figures of the last upload refused as too large (123): the limit and the size.
+    const base::ResultData& LastRefusal() const { return m_lastRefusal; }
 
 protected:
     phone::Session& m_session;
@@ -76,6 +88,7 @@ protected:
     base::Progress* m_window = nullptr;
     int m_blockSize = 1024;
     int m_lastUploadBytes = 0;
+    base::ResultData m_lastRefusal;
 };
 
 }  // namespace hd::phonefs

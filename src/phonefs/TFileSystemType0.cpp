@@ -4,6 +4,7 @@
 #include "media/Utf8.h"
 #include "phone/MediaCommands.h"
 #include "phone/PhoneText.h"
+#include "phone/RawTransfer.h"
 #include "phonefs/PictureUpload.h"
 
 #include <algorithm>
@@ -15,8 +16,6 @@ namespace {
 using base::ResultCode;
 namespace rc = base::rc;
 
-constexpr int kAttempts = 3;
-constexpr int kAttemptPauseMs = 100;
 constexpr std::uint8_t kFolderOperations = 6;
 constexpr int kCapabilities = 6;
 constexpr int kResMelodies = 279;
@@ -31,17 +30,6 @@ std::string Stem(const std::string& name) {
     const std::size_t dot = stem.rfind('.');
     if (dot != std::string::npos) stem.resize(dot);
     return stem;
-}
-
-template <typename F>
-ResultCode WithRetries(link::Link& link, F attempt) {
-    ResultCode result = rc::kOk;
-    for (int i = 0; i < kAttempts; ++i) {
-        if (i > 0) link.Sleep(kAttemptPauseMs);
-        result = attempt();
-        if (result == rc::kOk) break;
-    }
-    return result;
 }
 
 }  // namespace
@@ -63,10 +51,10 @@ ResultCode TFileSystemType0::GetFolderList(const std::string&, FolderList* list)
     const phone::ModelInfo& model = m_session.Model();
     for (const int kind : {phone::kMediaMelody, phone::kMediaPicture}) {
         phone::MediaStoreInfo store;
-        WithRetries(m_session.link, [&] { return phone::MediaGetStoreInfo(m_session, kind, store); });
+        phone::WithRetries(m_session.link, [&] { return phone::MediaGetStoreInfo(m_session, kind, store); });
         int maxSize = phone::kNoMaxSize;
         // Both folders take the picture store's limit, as the handsets report only that one.
-        if (WithRetries(m_session.link, [&] { return phone::MediaGetMaxSize(m_session, phone::kMediaPicture, maxSize); }) !=
+        if (phone::WithRetries(m_session.link, [&] { return phone::MediaGetMaxSize(m_session, phone::kMediaPicture, maxSize); }) !=
             rc::kOk) {
             maxSize = phone::kNoMaxSize;
         }
@@ -146,6 +134,13 @@ ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string
         result = phone::MelodyUpload(m_session, phone::kMediaPicture, slot, name, pcPath, outSlot, m_blockSize, m_progress,
                                      folder->maxUploadSize, &info);
         bytes = info.size;
+    }
+    if (result == rc::kTooLargeToSend) {
+        if (folder->mediaKind == phone::kMediaMelody) {
+            std::error_code ignored;
+            bytes = static_cast<int>(std::min<std::uintmax_t>(std::filesystem::file_size(pcPath, ignored), INT32_MAX));
+        }
+        m_lastRefusal = {pcPath, std::max(folder->maxUploadSize, 0), bytes};
     }
     if (result != rc::kOk) return result;
     m_lastUploadBytes = bytes;

@@ -27,14 +27,15 @@ ResultCode TFileSystemType1_1::GetFolderList(const std::string& path, FolderList
     camera->kindByte = kItemFolder;
     camera->operations = kCameraOperations;
     camera->mediaKind = phone::kMediaPicture;
-    camera->maxUploadSize = -1;
+    camera->maxUploadSize = 0;
+    camera->camera = true;
     camera->acceptedKinds[0] = media::kKindJpeg;
     list->push_back(std::move(camera));
     return rc::kOk;
 }
 
 ResultCode TFileSystemType1_1::GetFileList(const std::string& path, PhoneFolder* folder) {
-    if (folder == nullptr || !IsCameraFolder(*folder)) return TFileSystemType1::GetFileList(path, folder);
+    if (folder == nullptr || !folder->camera) return TFileSystemType1::GetFileList(path, folder);
     folder->files.clear();
     std::vector<phone::FsFileEntry> photos;
     const ResultCode result = phone::CameraList(m_session, photos);
@@ -50,6 +51,26 @@ ResultCode TFileSystemType1_1::GetFileList(const std::string& path, PhoneFolder*
         folder->files.push_back(std::move(file));
     }
     return rc::kOk;
+}
+
+ResultCode TFileSystemType1_1::UploadFile(media::MediaKind kind, const std::string& pcPath, PhoneFile* overwrite,
+                                          PhoneFolder* folder, const std::string& name) {
+    if (folder != nullptr && folder->camera) {
+        m_uploadKind = kind;
+        m_lastUploadBytes = 0;
+        return rc::kNotSupported;
+    }
+    return TFileSystemType1::UploadFile(kind, pcPath, overwrite, folder, name);
+}
+
+ResultCode TFileSystemType1_1::DeleteFile(const std::string& name, PhoneFile* file) {
+    if (file != nullptr && file->parent != nullptr && file->parent->camera) return rc::kNotSupported;
+    return TFileSystemType1::DeleteFile(name, file);
+}
+
+bool TFileSystemType1_1::CanUpload(const PhoneFolder* folder, const std::string& pcPath, media::MediaKind& kind) {
+    if (folder != nullptr && folder->camera) return false;
+    return TFileSystemType1::CanUpload(folder, pcPath, kind);
 }
 
 int TFileSystemType1_1::GetCapabilities() { return 7; }

@@ -1,7 +1,9 @@
 #include "phonefs/TFileSystemType2.h"
 
+#include "base/FileReplace.h"
 #include "media/MediaDetect.h"
 #include "phone/FileCommands.h"
+#include "phone/MediaCommands.h"
 #include "phonefs/LocalName.h"
 
 #include <algorithm>
@@ -30,6 +32,22 @@ ResultCode TFileSystemType2::Ready() const {
     return rc::kOk;
 }
 
+bool TFileSystemType2::AskReplace(const std::string& name) {
+    const bool russian = !m_session.texts.LanguageLoaded();
+    std::string text = russian ? "Телефон не умеет заменять файл: '%s' будет удалён до отправки нового и пропадёт, "
+                                 "если отправка не удастся. Удалить его и отправить новый файл?"
+                               : "The phone cannot replace a file in place: '%s' is deleted before the new one is "
+                                 "sent and is lost if the upload fails. Delete it and send the new file?";
+    text.replace(text.find("%s"), 2, name);
+    base::Message message;
+    message.caption = base::CaptionQuestion(m_session.texts);
+    message.text = text;
+    message.icon = base::MessageIcon::Warning;
+    message.buttons = base::Buttons::YesNo;
+    message.defaultAnswer = base::Answer::No;
+    return m_session.prompter.Show(message) == base::Answer::Yes;
+}
+
 ResultCode TFileSystemType2::InitFileSystem() {
     m_prepared = false;
     if (!m_session.link.IsLinkOpen()) return rc::kNotOpen;
@@ -56,7 +74,8 @@ ResultCode TFileSystemType2::GetFolderList(const std::string& path, FolderList* 
         folder->name = std::move(entry.name);
         folder->kindByte = kItemFolder;
         folder->operations = kDirectoryOperations;
-        folder->maxUploadSize = static_cast<int>(std::clamp<long>(entry.maxSize, 0, INT32_MAX));
+        // A line without a limit leaves the check to the handset; 0 means nothing fits.
+        folder->maxUploadSize = entry.maxSize < 0 ? INT32_MAX : static_cast<int>(std::min<long>(entry.maxSize, INT32_MAX));
         // The record keeps eleven kinds; a longer list is cut there rather than spilling over.
         const std::size_t count = std::min(entry.kinds.size(), folder->acceptedKinds.size());
         for (std::size_t i = 0; i < count; ++i) folder->acceptedKinds[i] = static_cast<media::MediaKind>(entry.kinds[i]);
@@ -102,6 +121,14 @@ ResultCode TFileSystemType2::UploadFile(media::MediaKind kind, const std::string
     m_lastUploadBytes = 0;
     if (const ResultCode ready = Ready(); ready != rc::kOk) return ready;
     if (folder == nullptr) return rc::kBadParameter;
+    std::error_code sizeError;
+    const std::uintmax_t fileSize = std::filesystem::file_size(pcPath, sizeError);
+    if (sizeError) return rc::kFileOpen;
+    if (!phone::ShowIfTooLarge(m_session, fileSize, folder->maxUploadSize)) {
+        m_lastRefusal = {pcPath, std::max(folder->maxUploadSize, 0),
+                         static_cast<int>(std::min<std::uintmax_t>(fileSize, INT32_MAX))};
+        return rc::kTooLargeToSend;
+    }
     std::ifstream in(pcPath, std::ios::binary);
     if (!in) return rc::kFileOpen;
     std::vector<std::uint8_t> data;
@@ -111,9 +138,13 @@ ResultCode TFileSystemType2::UploadFile(media::MediaKind kind, const std::string
         return rc::kOutOfMemory;
     }
     if (!in.eof() && in.fail()) return rc::kFileOpen;
+    if (data.size() != fileSize && !phone::ShowIfTooLarge(m_session, data.size(), folder->maxUploadSize)) {
+        return rc::kTooLargeToSend;
+    }
 
     PhoneFile* target = overwrite != nullptr ? overwrite : FindFile(folder, name);
     if (target != nullptr) {
+        if (!AskReplace(target->name)) return kFileExists;
         const ResultCode deleted = DeleteFile(target->name, target);
         if (deleted != rc::kOk) return deleted;
     }
@@ -151,7 +182,14 @@ ResultCode TFileSystemType2::DownloadFile(media::MediaKind& kind, const std::str
     const ResultCode result = phone::FsDownload(m_session, phoneName, wireKind, data, m_progress);
     if (result != rc::kOk) return result;
     kind = static_cast<media::MediaKind>(wireKind);
-    return WriteFileReplacing(pcPath, data);
+    return base::WriteFileReplacing(pcPath, data);
+}
+
+ResultCode TFileSystemType2::ReadFile(const std::string& phoneName, std::vector<std::uint8_t>& data) {
+    data.clear();
+    if (const ResultCode ready = Ready(); ready != rc::kOk) return ready;
+    int wireKind = 0;
+    return phone::FsDownload(m_session, phoneName, wireKind, data, m_progress);
 }
 
 ResultCode TFileSystemType2::DeleteFile(const std::string& name, PhoneFile*) {

@@ -16,7 +16,10 @@ public:
     // Fills the folder at `path` (which `folder` stands for) with its files.
     base::ResultCode GetFileList(const std::string& path, PhoneFolder* folder) override;
     base::ResultCode ChangeDir(const std::string& path) override;
-    // Into the current folder (ChangeDir first); a file of that name is deleted first.
+    // Into the current folder (ChangeDir first). The size is checked against the folder's limit
+    // before anything is sent (123). The handset has no command that renames a file, so a file
+    // of that name must be deleted before the new one can take its name: the user is asked
+    // first, told that the old file is lost if the upload then fails; No gives 125.
     base::ResultCode UploadFile(media::MediaKind kind, const std::string& pcPath, PhoneFile* overwrite,
                                 PhoneFolder* folder, const std::string& name) override;
     // From the current folder. The PC file is written only when the bytes pass the CRC-32 and
@@ -24,6 +27,7 @@ public:
     base::ResultCode DownloadFile(media::MediaKind& kind, const std::string& phoneName,
                                   const std::string& pcPath) override;
     base::ResultCode DeleteFile(const std::string& name, PhoneFile* file) override;
+    base::ResultCode ReadFile(const std::string& phoneName, std::vector<std::uint8_t>& data) override;
     bool CanUpload(const PhoneFolder* folder, const std::string& pcPath, media::MediaKind& kind) override;
     std::string GetFileFilter() override;
     int GetCapabilities() override;
@@ -34,6 +38,8 @@ public:
 
 private:
     base::ResultCode Ready() const;
+    // Whether the user lets the old file go before its replacement is sent.
+    bool AskReplace(const std::string& name);
 
     int m_phoneBlock = 512;
     int m_phoneSecond = 256;

@@ -228,6 +228,8 @@ const FaultCase kCases[] = {
     {"MediaUploadDropped", "SGH-X400", {"--media-drop-after", "1000"}, {"media", "upload", "@DIR@/tune.mid"}, 7, kBadAnswer, After::Usable, Keep::Slots},
     {"MediaUploadCme", "SGH-X400", {"--refuse", "+MELW=CME:3"}, {"media", "upload", "@DIR@/tune.mid"}, 7, kBadAnswer, After::Usable, Keep::Slots},
     {"MediaUploadSilent", "SGH-X400", {"--silent-on", "+MELW"}, {"media", "upload", "@DIR@/tune.mid"}, 3, kReadError, After::Dead, Keep::Nothing},
+    // The older handsets delete by a failing upload: a handset that does not answer has deleted nothing.
+    {"MediaDeleteSilent", "SGH-X400", {"--silent-on", "+MELW"}, {"media", "delete", "--kind", "melody", "--slot", "1"}, 3, kReadError, After::Dead, Keep::Nothing},
     // The directory file system: uploading and downloading.
     {"FilePutDropped", "SGH-E700", {"--fs-drop-after", "1000"}, {"fs", "put", "@DIR@/tune.mid", "/Sounds"}, 3, kReadError, After::Usable, Keep::Folder},
     {"FilePutCme", "SGH-E700", {"--refuse", "+FSFW=CME:20"}, {"fs", "put", "@DIR@/tune.mid", "/Sounds"}, 7, kBadAnswer, After::Usable, Keep::Folder},

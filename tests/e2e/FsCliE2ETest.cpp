@@ -1,5 +1,6 @@
 // handsetdesk-cli's fs commands against the simulator: a handset with a directory tree and a
 // camera handset.
+#include "support/PictureFiles.h"
 #include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -120,10 +121,27 @@ TEST_F(FsCli, DirectoryTreeListUploadDownloadDelete) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(ReadAll(Path("out/back.mid")), midData);
 
-    // Overwrite: the old file goes first, then the new one takes its name.
+    // Overwrite: the handset cannot rename, so the old file must go first. That is asked, with
+    // the warning that it is lost if the upload fails; without a Yes nothing is touched.
     const std::string shorter = std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + "short";
     std::ofstream(mid, std::ios::binary | std::ios::trunc) << shorter;
     r = run({"put", mid, "/Sounds", "--name", "tune.mid"});
+    EXPECT_EQ(r.status, 125) << r.err;
+    EXPECT_NE(r.err.find("lost if the upload fails"), std::string::npos) << r.err;
+    r = run({"get", "/Sounds/tune.mid", Path("out/kept.mid")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(Path("out/kept.mid")), m_tune);
+    // Too large for the folder: refused with the real figures before the old file is touched.
+    const std::string big = Path("big.mid");
+    std::ofstream(big, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) << std::string(100000, 'b');
+    r = RunProgram({HD_CLI_PATH, "--yes", "--port", sim.Path(), "fs", "put", big, "/Sounds", "--name", "tune.mid"});
+    EXPECT_EQ(r.status, 123) << r.err;
+    EXPECT_NE(r.err.find("100000"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("100014"), std::string::npos) << r.err;
+    r = run({"get", "/Sounds/tune.mid", Path("out/kept2.mid")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadAll(Path("out/kept2.mid")), m_tune);
+    r = RunProgram({HD_CLI_PATH, "--yes", "--port", sim.Path(), "fs", "put", mid, "/Sounds", "--name", "tune.mid"});
     ASSERT_EQ(r.status, 0) << r.err;
     r = run({"ls", "/Sounds"});
     int tunes = 0;
@@ -141,6 +159,16 @@ TEST_F(FsCli, DirectoryTreeListUploadDownloadDelete) {
     r = run({"ls", "/Sounds"});
     for (const auto& item : Json(r)) EXPECT_NE(item["name"], "ring3.mmf");
     EXPECT_EQ(run({"rm", "/Sounds/ring3.mmf"}).status, 8);
+
+    // This model names BMP uploads ".wbmp", as the file manager does, and the handset takes them.
+    const std::string bmp = Path("dot.bmp");
+    ASSERT_TRUE(WriteBmp24(bmp, 4, 4, std::vector<std::uint32_t>(16, 0x0000FF)));
+    r = run({"put", bmp, "/Pictures"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r)["name"], "dot.wbmp");
+    r = run({"ls", "/Pictures"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r)[1]["name"], "dot.wbmp");
 }
 
 TEST_F(FsCli, FailedDownloadsWriteNothingAndKeepTheOldFile) {
@@ -172,10 +200,29 @@ TEST_F(FsCli, FailedDownloadsWriteNothingAndKeepTheOldFile) {
     EXPECT_EQ(files, 1);
 }
 
+// A folder whose limit the handset gives as 0 takes nothing: refused with the real figures
+// before anything is sent, not read as "no limit".
+TEST_F(FsCli, AFolderWithALimitOfNothingTakesNothing) {
+    const std::string path = Path("full.json");
+    std::ofstream(path) << json{{"files", {{"folders", {{{"name", "Full"}, {"kinds", {306}}, {"maxSize", 0}, {"files", json::array()}}}}}}}.dump();
+    SimProcess sim({"--model", "SGH-E700", "--data", path});
+    ASSERT_TRUE(sim.Started());
+    const std::string mid = Path("one.mid");
+    std::ofstream(mid, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
+    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "put", mid, "/Full"});
+    EXPECT_EQ(r.status, 123) << r.err;
+    EXPECT_NE(r.err.find(" 0 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("14"), std::string::npos) << r.err;
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Full"});
+    EXPECT_EQ(Json(r), json::array());
+}
+
 TEST_F(FsCli, CameraHandsetListsItsPhotos) {
     const std::string path = Path("camera.json");
+    // Picture slot 1 shares its number with the first photo.
     std::ofstream(path) << json{{"files", {{"camera", {{{"name", "Photo001.jpg"}, {"date", "2005/07/01 10:20"}, {"size", 2048}},
-                                                       {{"name", "Photo002.jpg"}, {"date", "2005/07/02 11:30"}, {"size", 4096}}}}}}}
+                                                       {{"name", "Photo002.jpg"}, {"date", "2005/07/02 11:30"}, {"size", 4096}}}}}},
+                                {"media", {{"picture", {{"items", {{{"slot", 1}, {"name", "Logo"}, {"size", 300}}}}}}}}}
                                .dump();
     SimProcess sim({"--model", "SGH-E300", "--data", path});
     ASSERT_TRUE(sim.Started());
@@ -193,6 +240,22 @@ TEST_F(FsCli, CameraHandsetListsItsPhotos) {
     // Camera handsets copy photos by other means: a download is not offered.
     r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Camera/Photo001.jpg", Path("out/p.jpg")});
     EXPECT_EQ(r.status, 127);
+    EXPECT_NE(r.err.find("no command"), std::string::npos) << r.err;
+
+    // No command deletes or writes a photo: both are refused, and picture slot 1 is untouched.
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "rm", "/Camera/Photo001.jpg"});
+    EXPECT_EQ(r.status, 127) << r.err;
+    const std::string jpeg = Path("shot.jpg");
+    std::ofstream(jpeg, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0", 4) << std::string(100, 'j');
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "put", jpeg, "/Camera"});
+    EXPECT_EQ(r.status, 127) << r.err;
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Pictures"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(Json(r).size(), 1u) << r.out;
+    EXPECT_EQ(Json(r)[0]["name"], "Logo");
+    EXPECT_EQ(Json(r)[0]["size"], 300);
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Camera"});
+    EXPECT_EQ(Json(r).size(), 2u);
 }
 
 }  // namespace

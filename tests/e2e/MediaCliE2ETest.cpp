@@ -76,5 +76,76 @@ TEST_F(MediaCli, ListUploadAndDeleteAgainstTheSimulator) {
     EXPECT_EQ(r.status, 2);
 }
 
+// A camera handset has two folders of pictures: the slots and the camera's photos. The media
+// commands work on the slots; a melody beyond the store's limit is refused with its figures.
+TEST_F(MediaCli, CameraHandsetUsesTheSlotFolderAndRefusesWithRealLimits) {
+    const std::string data = Path("camera.json");
+    std::ofstream(data) << nlohmann::json{
+        {"files", {{"camera", {{{"name", "Photo001.jpg"}, {"date", "2005/07/01 10:20"}, {"size", 2048}}}}}},
+        {"media", {{"picture", {{"maxSize", 1000}, {"items", {{{"slot", 1}, {"name", "Logo"}, {"size", 300}}}}}}}}}
+                               .dump();
+    SimProcess sim({"--model", "SGH-E300", "--data", data});
+    ASSERT_TRUE(sim.Started());
+    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "picture"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r), (nlohmann::json::array({{{"kind", 5}, {"slot", 1}, {"name", "Logo"}, {"size", 300}}})));
+
+    const std::string mid = Path("long.mid");
+    std::ofstream(mid, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + std::string(3000, 'x');
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", mid});
+    EXPECT_EQ(r.status, 123) << r.err;
+    EXPECT_NE(r.err.find("1000"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("3014"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("-1"), std::string::npos) << r.err;
+
+    const std::string bmp = Path("dot.bmp");
+    ASSERT_TRUE(WriteBmp24(bmp, 8, 8, std::vector<std::uint32_t>(64, 0xFF0000)));
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", bmp});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r)["slot"], 2);
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "picture"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r).size(), 2u);
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Camera"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r).size(), 1u);
+}
+
+// --fit: a picture of today (a PNG larger than any of these screens) becomes one the handset
+// takes and shows whole, on a slot handset (media upload) and a directory handset (fs put).
+TEST_F(MediaCli, FitMakesAnyPictureOneTheHandsetShows) {
+    const std::string png = Path("big.png");
+    ASSERT_EQ(RunProgram({"/usr/bin/convert", "-size", "300x200", "gradient:red-blue", png}).status, 0);
+    {
+        SimProcess sim({"--model", "SGH-X400"});
+        ASSERT_TRUE(sim.Started());
+        auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", png});
+        EXPECT_EQ(r.status, 13) << r.err;
+        r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", "--fit", png});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Json(r)["fitted"], (nlohmann::json{{"kind", 112}, {"width", 128}, {"height", 128}}));
+        EXPECT_EQ(Json(r)["name"], "big");
+        r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "picture"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(Json(r).size(), 1u);
+        EXPECT_EQ(Json(r)[0]["name"], "big");
+    }
+    const std::string data = Path("tree.json");
+    std::ofstream(data) << nlohmann::json{
+        {"files", {{"folders", {{{"name", "Pictures"}, {"kinds", {106, 110, 112}}, {"files", nlohmann::json::array()}}}}}}}
+                               .dump();
+    SimProcess sim({"--model", "SGH-E700", "--data", data});
+    ASSERT_TRUE(sim.Started());
+    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "put", "--fit", png, "/Pictures"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Json(r)["name"], "big.wbmp");
+    const std::string back = Path("back.bmp");
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Pictures/big.wbmp", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    r = RunProgram({"/usr/bin/identify", "-format", "%m %wx%h", back});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "BMP3 128x128");  // ImageMagick's name for the Windows 3 BMP layout
+}
+
 }  // namespace
 }  // namespace hd::test

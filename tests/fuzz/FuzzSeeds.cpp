@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
           std::string("\r\n+FSDL: 4,\"tune, one.mid\",0,0,0,0,1234,\"2005/06/01 12:00\"\r\n"
                       "+FSDL: 5,\"\xD0\x9F\xD1\x80\xD0\xB8.mmf\",0,0,0,0,77,\"\"\r\n#OK#\r\n"));
     s.Add("fuzz_file_answers", std::string("\r\n+FSDI: \"Sounds\",0,0,0,102400,\"3\"\r\n##>\r\n"));
-    s.Add("fuzz_file_answers", std::string("+FSFR: -1,\"a\",306,0,\" \",1500,0,0,0,0\r\n\r\n+FSFR: 6,ab\r\n\0z\r\n"
-                                           "\r\n#OK#\r\n", 64));
+    s.Add("fuzz_file_answers", std::string("+FSFR: -1,\"a\",306,0,\" \",1500,0,0,0,0\r\n\r\n+FSFR: 6, 0,ab\r\n\0z\r\n"
+                                           "\r\n#OK#\r\n", 67));
 
     s.Add("fuzz_utf8_decoder", std::string("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xF0\x9F\x98\x80 ok"));
     s.Add("fuzz_utf8_decoder", std::string("\xC0\xAF\xE0\x80\xAF\xED\xA0\x80"));

@@ -6,6 +6,7 @@
 #include <QDragMoveEvent>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
@@ -272,9 +273,14 @@ TEST_F(FileManagerTest, DroppingOneFileOnAPhoneFileAsksToOverwriteIt) {
     EXPECT_TRUE(Names(fm).contains("Dance.mid"));
     EXPECT_FALSE(Names(fm).contains("tune.mid"));
 
+    // Yes to writing over it, and Yes to losing it should the upload fail: the handset cannot
+    // rename, so the old file goes first.
     SelectPcFiles(fm, {"tune.mid"});
-    prompter.answers = {base::Answer::Yes};
+    prompter.shown.clear();
+    prompter.answers = {base::Answer::Yes, base::Answer::Yes};
     ASSERT_TRUE(Drop(fm, fm.PhoneList(), At(fm, "Dance.mid")));
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_NE(prompter.shown[1].text.find("'Dance.mid'"), std::string::npos) << prompter.shown[1].text;
     // The handset agrees: the old file went, the new one is there under its PC name.
     fm.RefreshCommand();
     EXPECT_EQ(Names(fm), (QStringList{"../../x.mid", "Ringer.mmf", "tune.mid", "Утро.mid"}));
@@ -353,6 +359,72 @@ TEST_F(FileManagerTest, StopEndsADownloadAfterTheCurrentFile) {
     EXPECT_EQ(QDir(chosen).entryList(QDir::Files).size(), 1);
     EXPECT_EQ(fm.PhoneList()->selectedItems().size(), 3);
     EXPECT_FALSE(fm.findChild<QToolButton*>("RzToolButton1")->isVisible());
+}
+
+// A photo of today dropped on a picture folder is made into a picture the handset shows whole:
+// scaled and cropped to the screen and written as a kind the folder takes.
+TEST_F(FileManagerTest, DroppedPhotoIsFittedToTheHandset) {
+    QImage photo(640, 480, QImage::Format_RGB32);
+    photo.fill(QColor(30, 60, 200));
+    ASSERT_TRUE(photo.save(dir.filePath("pc/holiday.png"), "PNG"));
+    TQTXFileManager& fm = Open();
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Pictures"));
+    SelectPcFiles(fm, {"holiday.png"});
+    QTreeWidget* tree = fm.PhoneTree();
+    ASSERT_TRUE(Drop(fm, tree, tree->visualItemRect(Node(fm, "Pictures")).center()));
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.Texts().front();
+    EXPECT_EQ(Names(fm), (QStringList{"Wall.jpg", "holiday.wbmp"}));
+    chosen = dir.filePath("chosen");
+    Item(fm, "holiday.wbmp")->setSelected(true);
+    fm.DownloadCommand();
+    const QImage back(dir.filePath("chosen/holiday.wbmp"), "BMP");
+    EXPECT_EQ(back.size(), QSize(128, 128));
+
+    // A look at the phone's copy: read into memory and shown, nothing written anywhere.
+    QFile::remove(dir.filePath("chosen/holiday.wbmp"));
+    Item(fm, "holiday.wbmp")->setSelected(true);
+    fm.PreviewCommand();
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.Texts().front();
+    EXPECT_EQ(fm.Preview()->ShownPicture().size(), QSize(128, 128));
+    const QColor shown(fm.Preview()->ShownPicture().pixel(64, 64));
+    EXPECT_NEAR(shown.blue(), 200, 8);
+    EXPECT_NEAR(shown.red(), 30, 8);
+    EXPECT_TRUE(QDir(dir.filePath("chosen")).entryList(QDir::Files).isEmpty());
+}
+
+// A folder chosen while a download or a delete runs is shown only once it has ended: the running
+// command keeps its list items and its line to the handset (a listing in the middle of a
+// transfer would break it; a cleared list would free the items the delete loop works on).
+TEST_F(FileManagerTest, ChoosingAnotherFolderWaitsForTheRunningCommand) {
+    chosen = dir.filePath("chosen");
+    TQTXFileManager& fm = Open();
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Sounds"));
+    auto chooseWhileRunning = [&fm] {
+        QTimer::singleShot(0, &fm, [&fm] {
+            EXPECT_FALSE(fm.PhoneTree()->isEnabled());
+            fm.PhoneTree()->setCurrentItem(Node(fm, "Pictures"));
+        });
+    };
+
+    Item(fm, "Ringer.mmf")->setSelected(true);
+    chooseWhileRunning();
+    fm.DownloadCommand();
+    EXPECT_EQ(ReadFile(dir.filePath("chosen/Ringer.mmf")), SimBytes(12288));
+    EXPECT_TRUE(prompter.shown.empty()) << prompter.Texts().front();
+    QTRY_COMPARE(Names(fm), QStringList{"Wall.jpg"});
+    EXPECT_TRUE(fm.PhoneTree()->isEnabled());
+
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Sounds"));
+    QTRY_COMPARE(Names(fm).size(), 4);
+    for (const char* name : {"Dance.mid", "Ringer.mmf", "Утро.mid"}) Item(fm, QString::fromUtf8(name))->setSelected(true);
+    prompter.answers = {base::Answer::Yes};
+    chooseWhileRunning();
+    fm.DeleteCommand();
+    EXPECT_EQ(prompter.Texts(), std::vector<std::string>{"Удалить выбранные файлы?"});
+    QTRY_COMPARE(Names(fm), QStringList{"Wall.jpg"});
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Sounds"));
+    fm.RefreshCommand();
+    EXPECT_EQ(Names(fm), QStringList{"../../x.mid"});
 }
 
 // A download that breaks off, by a wrong checksum or a link that falls silent, writes nothing

@@ -8,7 +8,10 @@
 #include "support/PictureFiles.h"
 
 #include <QAction>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -49,6 +52,23 @@ protected:
     base::ScriptedPrompter prompter{true};
     FakeSynthLoader libraries;
 };
+
+// A directory handset takes PNG pictures; they are shown, not read as JPEG and refused.
+TEST_F(MediaPreviewTest, PngOfADirectoryHandsetIsShown) {
+    TMediaPreview preview(texts, prompter, libraries);
+    preview.show();
+    QImage png(30, 20, QImage::Format_RGB32);
+    png.fill(QColor(0, 0, 255));
+    ASSERT_TRUE(png.save(Path("blue.png"), "PNG"));
+    ASSERT_TRUE(QFile::copy(Path("blue.png"), Path("named.jpg")));
+    for (const char* name : {"blue.png", "named.jpg"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(preview.ShowFile(Path(name), media::kKindDirPicture), 0);
+        EXPECT_TRUE(prompter.shown.empty()) << prompter.shown.front().text;
+        EXPECT_EQ(preview.findChild<QLabel*>("lbSize")->text(), "30x20");
+        EXPECT_EQ(preview.ShownPicture().pixel(5, 5), QColor(0, 0, 255).rgb());
+    }
+}
 
 TEST_F(MediaPreviewTest, GifsShowTheirSizeAndAnimateOnlyWithSeveralFrames) {
     TMediaPreview preview(texts, prompter, libraries);
@@ -132,6 +152,29 @@ protected:
     base::IniFile settings;
     base::NullProgress progress;
 };
+
+// Adding a picture keeps the title and delay the user typed; only a file that brings its own
+// replaces them (a GIF its delay, an ABM both).
+TEST_F(AniEditorTest, AddingAPictureKeepsWhatTheUserTyped) {
+    TAniEditor editor(texts, prompter, settings, Chooser(), progress);
+    auto* delay = editor.findChild<QSpinBox*>("seDelay");
+    auto* title = editor.findChild<QLineEdit*>("edDescription");
+    ASSERT_TRUE(WriteBmp24(Path("p.bmp").toStdString(), 10, 10, std::vector<std::uint32_t>(100, 0x2040D0)));
+    std::vector<GifFrameSpec> slow(3, GifFrameSpec{0, 0, 2, 2, {0, 1, 1, 0}, -1, 45});
+    ASSERT_TRUE(WriteGif(Path("slow.gif").toStdString(), 2, 2, {0x000000, 0xFFFFFF}, slow));
+
+    delay->setValue(700);
+    title->setText("Mine");
+    chosen = {Path("p.bmp")};
+    editor.AddPictureCommand();
+    EXPECT_EQ(delay->value(), 700);
+    EXPECT_EQ(title->text(), "Mine");
+    chosen = {Path("slow.gif")};
+    editor.AddPictureCommand();
+    EXPECT_EQ(delay->value(), 450);
+    EXPECT_EQ(title->text(), "Mine");
+    EXPECT_EQ(editor.Frames().Count(), 4);
+}
 
 TEST_F(AniEditorTest, AddMoveDeleteAndSave) {
     TAniEditor editor(texts, prompter, settings, Chooser(), progress);

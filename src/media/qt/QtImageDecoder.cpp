@@ -6,9 +6,9 @@
 
 namespace hd::media {
 
-bool QtImageDecoder::Decode(const std::string& path, Format format, Bitmap& bitmap) const {
-    QImageReader reader(QString::fromStdString(path), format == Format::Bmp ? "bmp" : "jpeg");
-    reader.setAutoDetectImageFormat(false);  // otherwise a file of another format is read as what it is
+namespace {
+
+bool ToBitmap(QImageReader& reader, Bitmap& bitmap) {
     reader.setAutoTransform(false);
     QImage image;
     if (!reader.read(&image) || image.isNull()) return false;
@@ -19,6 +19,20 @@ bool QtImageDecoder::Decode(const std::string& path, Format format, Bitmap& bitm
         for (int x = 0; x < image.width(); ++x) bitmap.At(x, y) = line[x] & 0xffffff;
     }
     return true;
+}
+
+}  // namespace
+
+bool QtImageDecoder::Decode(const std::string& path, Format format, Bitmap& bitmap) const {
+    QImageReader reader(QString::fromStdString(path), format == Format::Bmp ? "bmp" : "jpeg");
+    reader.setAutoDetectImageFormat(false);  // otherwise a file of another format is read as what it is
+    return ToBitmap(reader, bitmap);
+}
+
+bool QtImageDecoder::DecodeByContent(const std::string& path, Bitmap& bitmap) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setDecideFormatFromContent(true);
+    return ToBitmap(reader, bitmap);
 }
 
 }  // namespace hd::media

@@ -8,6 +8,9 @@ namespace hd::media {
 class QtImageDecoder final : public ImageDecoder {
 public:
     bool Decode(const std::string& path, Format format, Bitmap& bitmap) const override;
+    // Any still picture Qt reads, its format told by the file's content (PNG from a directory
+    // handset, whatever its name says).
+    static bool DecodeByContent(const std::string& path, Bitmap& bitmap);
 };
 
 }  // namespace hd::media

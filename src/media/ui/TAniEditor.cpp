@@ -197,6 +197,10 @@ void TAniEditor::AddPictureCommand() {
     m_progress.SetLabels(m_texts.Text(396), {});
     const QtImageDecoder decoder;
     const int before = m_frames.Count();
+    // What the user typed stands unless the file brings its own (an ABM its delay and title, a
+    // GIF its delay).
+    m_frames.delayMs = m_delay->value();
+    m_frames.description = m_description->text().toStdString();
     const base::ResultCode result = m_frames.AddFile(path.toStdString(), &decoder, m_progress);
     m_progress.SetBar(0, 0);
     if (result != base::rc::kOk) {
@@ -204,7 +208,6 @@ void TAniEditor::AddPictureCommand() {
         return;
     }
     m_lastLoadDir = QFileInfo(path).absolutePath();
-    // An ABM brings its delay and title along.
     m_delay->setValue(m_frames.delayMs);
     m_description->setText(QString::fromStdString(m_frames.description));
     if (m_frames.Count() > before) m_selected = m_frames.Count() - 1;

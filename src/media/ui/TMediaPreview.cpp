@@ -26,12 +26,6 @@ constexpr int kStripWidth = 10;
 
 QString Text(const base::TextSource& texts, int n) { return QString::fromStdString(texts.Text(n)); }
 
-bool IsPicture(MediaKind kind) {
-    return kind == kKindAbm || kind == kKindJpeg || kind == kKindDirPicture || kind == kKindGif || kind == kKindBmp;
-}
-
-bool IsMelody(MediaKind kind) { return kind == kKindMmf || kind == kKindIMelody || kind == kKindMidi; }
-
 // Pictures are shown as the phone shows them: through its 16-bit colour.
 QImage As16Bit(Bitmap bitmap) {
     ToRgb565(bitmap);
@@ -171,7 +165,7 @@ base::ResultCode TMediaPreview::ShowFile(const QString& path, MediaKind kind) {
     m_path = path;
     m_kind = kind;
     const std::string file = path.toStdString();
-    if (IsPicture(kind)) {
+    if (IsPictureKind(kind)) {
         if (m_playing) StopCommand();
         m_player->hide();
         m_editor->show();
@@ -193,13 +187,8 @@ base::ResultCode TMediaPreview::ShowFile(const QString& path, MediaKind kind) {
                 return base::rc::kOk;
             }
             // Each frame shown whole: later frames are painted over the ones before.
-            Bitmap running(gif.screenWidth, gif.screenHeight, Bitmap::Format::Rgb24, gif.background);
             std::vector<QImage> frames;
-            for (std::size_t k = 0; k < gif.frames.size(); ++k) {
-                const GifFrame& frame = gif.frames[k];
-                ComposeGifFrame(running, frame.bitmap, k == 0 ? std::nullopt : frame.transparent, frame.left, frame.top);
-                frames.push_back(As16Bit(running));
-            }
+            ComposeGifFrames(gif, gif.background, [&](const Bitmap& running, std::size_t) { frames.push_back(As16Bit(running)); });
             if (frames.size() == 1) {
                 ShowPicture(frames.front());
             } else {
@@ -209,8 +198,12 @@ base::ResultCode TMediaPreview::ShowFile(const QString& path, MediaKind kind) {
         } else {
             const QtImageDecoder decoder;
             Bitmap bitmap;
-            const auto format = kind == kKindBmp ? ImageDecoder::Format::Bmp : ImageDecoder::Format::Jpeg;
-            if (!decoder.Decode(file, format, bitmap)) {
+            // A directory handset's pictures (PNG among them) are read for what they are.
+            const bool decoded = kind == kKindDirPicture ? QtImageDecoder::DecodeByContent(file, bitmap)
+                                 : decoder.Decode(file, kind == kKindBmp ? ImageDecoder::Format::Bmp
+                                                                          : ImageDecoder::Format::Jpeg,
+                                                  bitmap);
+            if (!decoded) {
                 base::ShowResult(base::rc::kUnsupportedImage, base::Buttons::Ok, {}, m_prompter, m_texts);
                 return base::rc::kOk;
             }
@@ -218,7 +211,43 @@ base::ResultCode TMediaPreview::ShowFile(const QString& path, MediaKind kind) {
         }
         return base::rc::kOk;
     }
-    if (IsMelody(kind)) ShowMelody();
+    if (IsMelodyKind(kind)) ShowMelody();
+    return base::rc::kOk;
+}
+
+base::ResultCode TMediaPreview::ShowPictureBytes(const QString& name, const std::vector<std::uint8_t>& bytes) {
+    if (m_playing) StopCommand();
+    // A phone file has no PC path: the next ShowFile of any file shows it again.
+    m_path = QStringLiteral("phone:") + name;
+    m_kind = kKindNone;
+    m_player->hide();
+    m_editor->show();
+    StopAnimation();
+    AbmFrames abm;
+    GifImage gif;
+    if (ParseAbmFrames(bytes, abm) == base::rc::kOk && !abm.frames.empty()) {
+        std::vector<QImage> frames;
+        for (const Bitmap& frame : abm.frames) frames.push_back(ToQImage(frame));
+        ShowAnimation(std::move(frames), abm.delayMs, abm.width, abm.height);
+        return base::rc::kOk;
+    }
+    if (ReadGifBytes(bytes, gif)) {
+        std::vector<QImage> frames;
+        ComposeGifFrames(gif, gif.background, [&](const Bitmap& running, std::size_t) { frames.push_back(As16Bit(running)); });
+        if (frames.size() == 1) {
+            ShowPicture(frames.front());
+        } else {
+            const int delay = gif.frames.front().delayMs > 0 ? gif.frames.front().delayMs : 100;
+            ShowAnimation(std::move(frames), delay, gif.screenWidth, gif.screenHeight);
+        }
+        return base::rc::kOk;
+    }
+    const QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()));
+    if (image.isNull()) {
+        base::ShowResult(base::rc::kUnsupportedImage, base::Buttons::Ok, {}, m_prompter, m_texts);
+        return base::rc::kUnsupportedImage;
+    }
+    ShowPicture(image.convertToFormat(QImage::Format_RGB16));
     return base::rc::kOk;
 }
 

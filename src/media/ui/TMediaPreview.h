@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,6 +38,9 @@ public:
 
     // Shows the file; nothing happens when the same path and kind are shown already.
     base::ResultCode ShowFile(const QString& path, MediaKind kind);
+    // Shows a picture held in memory (a phone file read for a look, never written to disk),
+    // told by its content: ABM, GIF or any still picture Qt reads. 122 (shown) when it is none.
+    base::ResultCode ShowPictureBytes(const QString& name, const std::vector<std::uint8_t>& bytes);
 
     // The "Редактор" button's action (the animation editor, opened modally by the owner).
     void SetEditorOpener(std::function<void()> open) { m_openEditor = std::move(open); }

@@ -16,14 +16,7 @@ QString UsageText(long long used, long long free) {
 }
 
 std::string PhoneFileName(const QString& pcPath, media::MediaKind kind, int fileManagerParameter) {
-    const QFileInfo info(pcPath);
-    if (fileManagerParameter == 0) {
-        const QString name = info.fileName();
-        const qsizetype dot = name.lastIndexOf('.');
-        return (dot > 0 ? name.left(dot) : name).toStdString();
-    }
-    if (kind == media::kKindBmp) return (info.completeBaseName() + ".wbmp").toStdString();
-    return info.fileName().toStdString();
+    return phonefs::PhoneFileName(QFileInfo(pcPath).fileName().toStdString(), kind, fileManagerParameter);
 }
 
 QString LocalTarget(const QString& folder, const QString& name) {

@@ -11,8 +11,7 @@ namespace hd::phonefs::ui {
 // no figures (both 0).
 QString UsageText(long long used, long long free);
 
-// The name a PC file takes on the handset. Models whose file-manager parameter is non-zero keep
-// the extension, except that a BMP becomes ".wbmp"; the others take the name without one.
+// The name a PC file takes on the handset (phonefs::PhoneFileName of its file name).
 std::string PhoneFileName(const QString& pcPath, media::MediaKind kind, int fileManagerParameter);
 
 // Where a handset file named `name` lands inside `folder`: only its last part counts, with

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QImageReader>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QSlider>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -29,9 +31,11 @@
 #include <algorithm>
 
 #include "base/ResultText.h"
+#include "media/qt/PictureFit.h"
 #include "media/qt/QtImageDecoder.h"
 #include "media/ui/TMediaPreview.h"
 #include "phonefs/FileSystemFactory.h"
+#include "phonefs/PictureUpload.h"
 #include "phonefs/ui/FileManagerRules.h"
 
 namespace hd::phonefs::ui {
@@ -53,13 +57,21 @@ const media::QtImageDecoder& Decoder() {
     return decoder;
 }
 
-bool IsPictureKind(media::MediaKind kind) {
-    return kind == media::kKindAbm || kind == media::kKindJpeg || kind == media::kKindDirPicture ||
-           kind == media::kKindGif || kind == media::kKindBmp;
-}
-
-bool IsMelodyKind(media::MediaKind kind) {
-    return kind == media::kKindMmf || kind == media::kKindIMelody || kind == media::kKindMidi;
+// A picture that needs fitting before a folder takes it or the handset shows it whole: one Qt
+// reads (PNG, a photo, a GIF) that is larger than the screen or of a kind the folder does not
+// take, dropped into a folder that takes some picture kind the fitting can write.
+bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken) {
+    if (folder.camera) return false;
+    if (!folder.Accepts(media::kKindBmp) && !folder.Accepts(media::kKindJpeg) &&
+        !folder.Accepts(media::kKindDirPicture) && !folder.Accepts(media::kKindAbm))
+        return false;
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) return false;
+    const QSize size = reader.size();
+    const bool tooLarge = size.isValid() &&
+                          (size.width() > kSlotPictureMaxSide || size.height() > kSlotPictureMaxSide);
+    return !taken || tooLarge;
 }
 
 QIcon PictureIcon() {
@@ -289,6 +301,7 @@ void TQTXFileManager::BuildWindow() {
         if (node != m_root) node->setIcon(0, style()->standardIcon(QStyle::SP_DirClosedIcon));
     });
     connect(m_list, &QListWidget::itemSelectionChanged, this, &TQTXFileManager::OnPhoneSelectionChanged);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { PreviewCommand(); });
 }
 
 void TQTXFileManager::BuildMenus() {
@@ -335,6 +348,7 @@ void TQTXFileManager::BuildMenus() {
     m_phoneMenu = new QMenu(this);
     m_phoneMenu->setObjectName("PopupMenu1");
     m_download = action(m_phoneMenu, "miDownload", &TQTXFileManager::DownloadCommand);
+    m_previewPhone = action(m_phoneMenu, "miPreviewPhone", &TQTXFileManager::PreviewCommand);
     m_delete = action(m_phoneMenu, "miDelete", &TQTXFileManager::DeleteCommand);
     m_delete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     m_phoneMenu->addSeparator();
@@ -374,6 +388,9 @@ void TQTXFileManager::ApplyTexts() {
     m_blockMenu->setTitle(T(286, "Размер блока"));
     m_blockActions[0]->setText(T(287, "Определить автоматически"));
     m_download->setText(T(443, "Закачать на компьютер"));
+    // A command of this program's own: no language entry names it.
+    m_previewPhone->setText(m_context.session.texts.LanguageLoaded() ? QStringLiteral("Preview")
+                                                                      : QStringLiteral("Просмотр"));
     m_delete->setText(T(22, "Удалить"));
     m_selectAll->setText(T(284, "Выделить все"));
     m_refresh->setText(T(285, "Обновить папку"));
@@ -453,6 +470,9 @@ void TQTXFileManager::OpenFileSystem() {
     m_fs->SetBlockSizeIndex(m_context.mediaBlockSize != nullptr ? *m_context.mediaBlockSize : 3);
     QStringList patterns = QString::fromStdString(m_fs->GetFileFilter()).split(';', Qt::SkipEmptyParts);
     for (QString& pattern : patterns) pattern = pattern.trimmed();
+    // PNG pictures are fitted on drop (NeedsFitting), so they are shown even where the handset
+    // takes none as they are.
+    if (!patterns.contains("*.png", Qt::CaseInsensitive)) patterns << "*.png";
     m_localModel->setNameFilters(patterns);
     SetBlockSize(m_fs->BlockSize());
 }
@@ -531,6 +551,12 @@ void TQTXFileManager::AddFolderNodes(QTreeWidgetItem* parent, FolderList folders
 
 void TQTXFileManager::OnTreeChanged(QTreeWidgetItem* node) {
     if (node == nullptr) return;
+    // A running command owns the list's items and the handset's line: the folder chosen
+    // meanwhile is shown once it has ended.
+    if (OperationRunning()) {
+        m_treeChangePending = true;
+        return;
+    }
     PhoneFolder* folder = NodeFolder(node);
     if (folder == nullptr) {
         m_path->setText("/");
@@ -592,11 +618,11 @@ void TQTXFileManager::FillFileList(QTreeWidgetItem* node) {
     // One icon for the whole folder, by the first picture or melody kind it takes.
     QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     for (const media::MediaKind kind : folder->acceptedKinds) {
-        if (IsPictureKind(kind)) {
+        if (media::IsPictureKind(kind)) {
             icon = PictureIcon();
             break;
         }
-        if (IsMelodyKind(kind)) {
+        if (media::IsMelodyKind(kind)) {
             icon = QIcon(QPixmap::fromImage(media::ui::MediaSoundPicture(32, 32)));
             break;
         }
@@ -655,6 +681,7 @@ void TQTXFileManager::UpdateMenus() {
     // Commands refuse to start while another runs; these are the rules of the folder and selection.
     const PhoneFolder* folder = NodeFolder(m_tree->currentItem());
     m_download->setEnabled(folder != nullptr && !folder->files.empty() && (folder->operations & 1) != 0);
+    m_previewPhone->setEnabled(folder != nullptr && m_list->selectedItems().size() == 1);
     m_delete->setEnabled(!m_list->selectedItems().isEmpty() &&
                          (m_fs->GetCapabilities() & kCapabilityDelete) != 0);
     m_refresh->setEnabled(folder != nullptr);
@@ -741,7 +768,8 @@ bool TQTXFileManager::CanDrop(const DropTarget& target, const QStringList& files
     if (folder == nullptr) return false;
     return std::any_of(files.begin(), files.end(), [&](const QString& path) {
         media::MediaKind kind = media::kKindNone;
-        return m_fs->CanUpload(folder, path.toStdString(), kind);
+        const bool taken = m_fs->CanUpload(folder, path.toStdString(), kind);
+        return taken || NeedsFitting(*folder, path, taken);
     });
 }
 
@@ -805,9 +833,25 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
         }
         PhoneFile* dropTarget = FileOf(target.file);
         const int parameter = m_context.session.Model().fileManagerParameter;
-        for (const QString& file : files) {
+        QTemporaryDir fitted;  // pictures made to fit the handset, for this drop only
+        for (const QString& dropped : files) {
             if (m_stop) break;
+            QString file = dropped;
             media::MediaKind kind = media::kKindNone;
+            const bool taken = m_fs->CanUpload(folder, file.toStdString(), kind);
+            if (NeedsFitting(*folder, file, taken) && fitted.isValid()) {
+                media::FittedPicture picture;
+                const base::ResultCode fit = media::FitPicture(
+                    file.toStdString(), kSlotPictureMaxSide, kSlotPictureMaxSide,
+                    [folder](media::MediaKind k) { return folder->Accepts(k); }, fitted.path().toStdString(), picture);
+                if (fit != rc::kOk) {
+                    Report(fit, QFileInfo(file).fileName().toStdString());
+                    continue;
+                }
+                file = QString::fromStdString(picture.path);
+            } else if (!taken) {
+                continue;
+            }
             if (!m_fs->CanUpload(folder, file.toStdString(), kind)) continue;
             const std::string name = PhoneFileName(file, kind, parameter);
             PhoneFile* overwrite = nullptr;
@@ -824,7 +868,8 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
             result = m_fs->UploadFile(kind, file.toStdString(), overwrite, folder, name);
             // The record written over may be gone now; only the folder's list is to be trusted.
             dropTarget = nullptr;
-            if (result != rc::kOk && result != rc::kTooLargeToSend) Report(result, name);
+            // 123 was shown by the upload itself; 125 is the user's own No to losing the old file.
+            if (result != rc::kOk && result != rc::kTooLargeToSend && result != kFileExists) Report(result, name);
         }
     }
     // The list items point at the folder's records, which the uploads changed.
@@ -874,6 +919,31 @@ void TQTXFileManager::DownloadCommand() {
     }
     EndOperation();
     m_transferring = false;
+}
+
+// A look at one phone file: read into memory and shown beside the window, never written to disk.
+void TQTXFileManager::PreviewCommand() {
+    if (OperationRunning() || m_preview == nullptr) return;
+    QTreeWidgetItem* node = m_tree->currentItem();
+    const auto items = m_list->selectedItems();
+    if (NodeFolder(node) == nullptr || items.size() != 1) return;
+    const PhoneFile* file = FileOf(items.first());
+    if (file == nullptr) return;
+    const std::string name = file->name;
+    if (!EnterFolder(node)) return;
+    m_transferring = true;
+    BeginOperation(true);
+    BeginTransfer(file->size);
+    std::vector<std::uint8_t> data;
+    const base::ResultCode result = m_fs->ReadFile(name, data);
+    EndOperation();
+    m_transferring = false;
+    if (result != rc::kOk) {
+        Report(result, name);
+        return;
+    }
+    if (m_preview->Collapsed()) m_preview->Expand();
+    m_preview->ShowPictureBytes(QString::fromStdString(name), data);
 }
 
 void TQTXFileManager::DeleteCommand() {
@@ -931,6 +1001,11 @@ void TQTXFileManager::StopCommand() {
 
 void TQTXFileManager::BeginOperation(bool stoppable) {
     m_stop = false;
+    // Transfers and deletes keep the phone side as it is until they end.
+    if (stoppable) {
+        m_tree->setEnabled(false);
+        m_list->setEnabled(false);
+    }
     m_transferBytes = 0;
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
@@ -944,7 +1019,17 @@ void TQTXFileManager::EndOperation() {
     m_progress->hide();
     m_transfer->hide();
     m_stopButton->hide();
+    m_tree->setEnabled(true);
+    m_list->setEnabled(true);
     UpdateMenus();
+    // Once the command has unwound, the folder chosen while it ran is shown.
+    if (m_treeChangePending) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_treeChangePending || OperationRunning()) return;
+            m_treeChangePending = false;
+            if (m_tree != nullptr && m_root != nullptr) OnTreeChanged(m_tree->currentItem());
+        });
+    }
 }
 
 void TQTXFileManager::BeginTransfer(long long bytes) {

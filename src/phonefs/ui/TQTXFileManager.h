@@ -46,6 +46,7 @@ class TQTXFileManager : public QWidget {
 
     // The commands of the menus, for the menus and for tests.
     void DownloadCommand();
+    void PreviewCommand();  // the selected phone file shown in the preview, read into memory only
     void DeleteCommand();
     void RefreshCommand();
     void SelectAllCommand();
@@ -123,6 +124,7 @@ class TQTXFileManager : public QWidget {
     bool m_reading = false;
     bool m_transferring = false;
     bool m_shownOnce = false;
+    bool m_treeChangePending = false;  // a folder was chosen while a command ran
 
     long long m_transferBytes = 0;
     int m_transferSteps = 0;
@@ -156,6 +158,7 @@ class TQTXFileManager : public QWidget {
     QMenu* m_phoneViewMenu = nullptr;
     QMenu* m_localViewMenu = nullptr;
     QAction* m_download = nullptr;
+    QAction* m_previewPhone = nullptr;
     QAction* m_delete = nullptr;
     QAction* m_selectAll = nullptr;
     QAction* m_refresh = nullptr;

@@ -126,6 +126,20 @@ TEST_F(AnimationFramesTest, RefusalsLeaveTheFramesAlone) {
     EXPECT_EQ(frames.Open(Path("text.abm")), base::rc::kFileFormat);
     EXPECT_EQ(frames.Count(), 1);
     EXPECT_EQ(frames.Save((m_dir / "no-such-folder" / "a.abm").string()), base::rc::kFileOpen);
+
+    // The file counts frames in one byte: 256 would read back as none, so nothing is written.
+    AnimationFrames many;
+    many.width = many.height = 16;
+    for (int i = 0; i < 256; ++i) many.AddBitmap(Coordinates(16, 16));
+    std::ofstream(Path("old.abm")) << "the old file";
+    EXPECT_EQ(many.Save(Path("old.abm")), base::rc::kImageTooLarge);
+    std::ifstream old(Path("old.abm"));
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>()), "the old file");
+    many.Remove(0);
+    EXPECT_EQ(many.Save(Path("old.abm")), 0);
+    AnimationFrames back;
+    ASSERT_EQ(back.Open(Path("old.abm")), 0);
+    EXPECT_EQ(back.Count(), 255);
 }
 
 TEST_F(AnimationFramesTest, MovingAndRemoving) {

@@ -1,6 +1,10 @@
 // The parsers of the directory file commands and the camera list.
 #include "phone/FileCommands.h"
 
+#include "base/Prompter.h"
+#include "base/TextSource.h"
+#include "media/Checksum.h"
+#include "support/LinkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,13 +64,20 @@ TEST(FileCommandsParse, DownloadHeaderAndChunksAreBounded) {
     EXPECT_FALSE(ParseDownloadHeader("+FSFR: -1,\"a\",306,0,\" \",1500,0,0,0,0\r\n", header));
     EXPECT_FALSE(ParseDownloadHeader("+FSFR: -1,\"a\",306,0,\" \",-5,0,0,0,0,1\r\n", header));
 
+    // The bytes start right after the second comma following "+FSFR:": blanks after the first
+    // comma are skipped, none after the second (a blank there is the file's first byte).
     std::string_view bytes;
-    const std::string chunk = std::string("\r\n+FSFR: 6,ab\r\n\0z\r\n\r\n#OK#\r\n", 25);
+    const std::string chunk = std::string("\r\n+FSFR: 6, 0,ab\r\n\0z\r\n\r\n#OK#\r\n", 28);
     ASSERT_TRUE(ParseDownloadChunk(chunk, 100, bytes));
     EXPECT_EQ(bytes, std::string_view("ab\r\n\0z", 6));
-    EXPECT_FALSE(ParseDownloadChunk(chunk, 5, bytes));                     // more than is left of the file
-    EXPECT_FALSE(ParseDownloadChunk("\r\n+FSFR: 600,abc", 1000, bytes));  // more than the answer holds
-    EXPECT_FALSE(ParseDownloadChunk("\r\n+FSFR: -3,abc", 1000, bytes));
+    ASSERT_TRUE(ParseDownloadChunk("\r\n+FSFR: 3,0, ab\r\n", 100, bytes));
+    EXPECT_EQ(bytes, " ab");
+    ASSERT_TRUE(ParseDownloadChunk("\r\n+FSFR: 3,  12,,bc\r\n", 100, bytes));
+    EXPECT_EQ(bytes, ",bc");
+    EXPECT_FALSE(ParseDownloadChunk(chunk, 5, bytes));                        // more than is left of the file
+    EXPECT_FALSE(ParseDownloadChunk("\r\n+FSFR: 600, 0,abc", 1000, bytes));  // more than the answer holds
+    EXPECT_FALSE(ParseDownloadChunk("\r\n+FSFR: -3, 0,abc", 1000, bytes));
+    EXPECT_FALSE(ParseDownloadChunk("\r\n+FSFR: 3,abc", 1000, bytes));       // no second comma
     EXPECT_FALSE(ParseDownloadChunk("\r\nOK\r\n", 1000, bytes));
 }
 
@@ -88,6 +99,41 @@ TEST(FileCommandsParse, FsInfoAndCameraList) {
     EXPECT_EQ(photos[0].name, "Photo001.jpg");
     EXPECT_EQ(photos[0].size, 2048);
     EXPECT_EQ(photos[1].slot, 7);
+}
+
+// A handset answers every chunk as "+FSFR: <n>, <field>,<bytes>": blanks after the first comma,
+// none after the second. The bytes must come through whole and pass the announced CRC.
+class FileDownloadTest : public test::LinkFixture {
+protected:
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
+    Session session{link, prompter, texts};
+};
+
+TEST_F(FileDownloadTest, ChunksAsTheHandsetSendsThem) {
+    const std::string file = std::string("MThd, 0,\r\n#OK#\0", 16) + " tail";
+    const auto crc = media::Crc32({reinterpret_cast<const std::uint8_t*>(file.data()), file.size()});
+    port->QueueReply("AT+FSFR=-1,\"a.mid\"\r\r\n+FSFR: -1,\"a.mid\",306,0,\" \"," + std::to_string(file.size()) +
+                     ",0,0,0,0," + std::to_string(crc) + "\r\n\r\n#OK#\r\n");
+    port->QueueReply("\r\n+FSFR: 12, 0," + file.substr(0, 12) + "\r\n\r\n#OK#\r\n");
+    port->QueueReply("\r\n+FSFR: " + std::to_string(file.size() - 12) + ",  1," + file.substr(12) + "\r\n\r\n#OK#\r\n");
+    port->QueueReply("\r\nOK\r\n");
+    int kind = 0;
+    std::vector<std::uint8_t> data;
+    ASSERT_EQ(FsDownload(session, "a.mid", kind, data, {}), 0);
+    EXPECT_EQ(kind, 306);
+    EXPECT_EQ(std::string(data.begin(), data.end()), file);
+}
+
+// A listing that never ends is not followed forever.
+TEST_F(FileDownloadTest, EndlessListingIsRefused) {
+    const std::string command = "AT+FSDL=\"/a\"\r";
+    port->QueueReply(command + "\r\n+FSDL: 1,\"x.mid\",0,0,0,0,5,\"\"\r\n#OK#\r\n");
+    for (std::size_t i = 0; i < 3 * kFsMaxPages + 10; ++i) port->QueueReply("\r\n#OK#\r\n");
+    FsPage page;
+    EXPECT_NE(FsReadDirectory(session, "/a", false, page), 0);
+    EXPECT_TRUE(page.files.empty());
+    EXPECT_LE(port->writes.size(), 3 * (kFsMaxPages + 1));  // each of the three attempts stops
 }
 
 }  // namespace

@@ -150,6 +150,21 @@ TEST_F(MediaCommandsTest, EmptyStoreProbes25Slots) {
     EXPECT_EQ(calls.front(), std::make_pair(1, 25));
 }
 
+// The store's counts come from the handset: a garbled count does not set off a probe of
+// millions of slots.
+TEST_F(MediaCommandsTest, SlotProbeIsBounded) {
+    UseModel("X40", 1);  // probes up to used + second
+    port->QueueReply("AT+MELR?\r\r\n+MELR: 2000000,2000000,0,0\r\n\r\nOK\r\n");
+    for (int slot = 1; slot <= 600; ++slot) port->QueueReply("AT+MELR=" + std::to_string(slot) + "\r\r\nOK\r\n");
+    std::vector<phone::MediaItem> list;
+    int announced = 0;
+    ASSERT_EQ(phone::MediaGetList(session, phone::kMediaMelody, list, nullptr,
+                                  [&](int stage, int value) { if (stage == 1) announced = value; }),
+              0);
+    EXPECT_EQ(announced, 255);
+    EXPECT_EQ(port->writes.size(), 1u + 510u);
+}
+
 TEST_F(MediaCommandsTest, ListStopsWhenAllAnnouncedItemsWereFound) {
     UseModel("P51", 2);
     port->QueueReply("AT+IMXW?\r\r\n+IMXW: 0,2,65536,0,0,1024\r\n\r\nOK\r\n");
@@ -179,6 +194,10 @@ TEST_F(MediaCommandsTest, BlockSizeAndMaxSize) {
     port->QueueReply("AT+IMGW?\r\r\nERROR\r\n");
     ASSERT_EQ(phone::MediaGetMaxSize(session, phone::kMediaPicture, size), 0);
     EXPECT_EQ(size, phone::kNoMaxSize);
+    // A limit of 0 is the handset saying nothing fits, not an unknown limit.
+    port->QueueReply("AT+IMGW?\r\r\n+IMGW: 20,0,0,0,512\r\n\r\nOK\r\n");
+    ASSERT_EQ(phone::MediaGetMaxSize(session, phone::kMediaPicture, size), 0);
+    EXPECT_EQ(size, 0);
 }
 
 TEST_F(MediaCommandsTest, UploadSendsBlocksOf1024And452WithPauses) {
@@ -217,6 +236,11 @@ TEST_F(MediaCommandsTest, TooLargeIsRefusedWithoutAnyExchange) {
     EXPECT_EQ(phone::MelodyUpload(session, phone::kMediaMelody, 0, "x", "/nonexistent/x.mid", outSlot, 1024, {}, 1000,
                                   nullptr),
               base::rc::kFileOpen);
+    // Nothing fits under a limit of 0, not even one byte.
+    const std::string tiny = WriteFile(1);
+    EXPECT_EQ(phone::MelodyUpload(session, phone::kMediaMelody, 0, "x", tiny, outSlot, 1024, {}, 0, nullptr), 123);
+    EXPECT_TRUE(port->writes.empty());
+    EXPECT_NE(prompter.shown.back().text.find("0"), std::string::npos);
 }
 
 TEST_F(MediaCommandsTest, EmptyFileAnnouncesCrcZeroAndSendsNoBlock) {
@@ -323,6 +347,34 @@ TEST_F(MediaCommandsTest, Deletes) {
     EXPECT_EQ(phone::MediaDelete(session, phone::kMediaPicture, 4), 0);
     EXPECT_EQ(port->writes, (std::vector<std::string>{"AT+IMGW=4,\"Del\",5,1,1,1,16,100,0,0\r", "VORN"}));
     EXPECT_EQ(port->readTimeoutMs, link.State().commonReadTimeout);
+}
+
+// The older handsets' delete is an upload meant to fail its CRC: only that failure frees the
+// slot. A dead line, a refusal or silence after the dummy are failures of the delete.
+TEST_F(MediaCommandsTest, Generation1DeleteReportsWhatWentWrong) {
+    UseModel("X40", 1);
+    const std::string header = "AT+MELW=2,\"Del\",4,4,0\r";
+    struct Case {
+        const char* what;
+        std::vector<std::string> replies;
+        int expected;
+    };
+    const Case cases[] = {
+        {"freed", {header + "\r\n+MELW: 2,4\r\n>", "\r\nCRCERR\r\n"}, 0},
+        {"no answer at all", {}, base::rc::kRead},
+        {"echo, then silence", {header}, base::rc::kBadAnswer},
+        {"store refuses", {header + "\r\n+CME ERROR: NOMEMORY\r\n"}, base::rc::kPhoneMemoryFull},
+        {"refused", {header + "\r\nERROR\r\n"}, base::rc::kBadAnswer},
+        {"silent after the dummy", {header + "\r\n+MELW: 2,4\r\n>", ""}, base::rc::kRead},
+        {"dummy ends in ERROR", {header + "\r\n+MELW: 2,4\r\n>", "\r\nERROR\r\n"}, base::rc::kBadAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& reply : c.replies) port->QueueReply(reply);
+        EXPECT_EQ(phone::MediaDelete(session, phone::kMediaMelody, 2), c.expected);
+        EXPECT_EQ(port->readTimeoutMs, link.State().commonReadTimeout);
+        port->PurgeInput();
+    }
 }
 
 }  // namespace

@@ -201,6 +201,38 @@ TEST_F(FileSystemTest, PicturesAreConvertedAsTheModelAsks) {
     EXPECT_EQ(info.prepared[3], 2);
 }
 
+// The packed head has one byte per side and for the frame count, while the upload header carries
+// the real figures: a picture beyond the screen or an animation beyond 255 frames is refused
+// before anything is sent, never wrapped.
+TEST_F(FileSystemTest, PicturesBeyondWhatTheHandsetTakesAreRefused) {
+    fs::create_directories(m_dir);
+    const auto& x40 = phone::ModelRow(phone::FindModelRow("X40", 1));  // packs pictures
+    const auto& a80 = phone::ModelRow(phone::FindModelRow("A80", 1));  // raw pixels
+    const auto& c10 = phone::ModelRow(phone::FindModelRow("C10", 1));  // packs GIF animations
+    phone::MediaUploadInfo info;
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{300, 10}, {10, 256}, {129, 5}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        const std::string bmp = (m_dir / "wide.bmp").string();
+        ASSERT_TRUE(WriteBmp24(bmp, width, height, std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), 0x00FF00)));
+        EXPECT_EQ(phonefs::PreparePictureUpload(x40, media::kKindBmp, bmp, &decoder, info), base::rc::kImageTooLarge);
+        EXPECT_EQ(phonefs::PreparePictureUpload(a80, media::kKindBmp, bmp, &decoder, info), base::rc::kImageTooLarge);
+    }
+    const std::string edge = (m_dir / "edge.bmp").string();
+    ASSERT_TRUE(WriteBmp24(edge, 128, 128, std::vector<std::uint32_t>(128 * 128, 0x00FF00)));
+    ASSERT_EQ(phonefs::PreparePictureUpload(x40, media::kKindBmp, edge, &decoder, info), 0);
+    EXPECT_EQ(info.prepared[0], 128);
+
+    std::vector<GifFrameSpec> frames(256, GifFrameSpec{0, 0, 1, 1, {1}, -1, 10});
+    const std::string gif = (m_dir / "long.gif").string();
+    ASSERT_TRUE(WriteGif(gif, 1, 1, {0x000000, 0xFFFFFF}, frames));
+    EXPECT_EQ(phonefs::PreparePictureUpload(c10, media::kKindGif, gif, &decoder, info), base::rc::kImageTooLarge);
+    frames.pop_back();
+    ASSERT_TRUE(WriteGif(gif, 1, 1, {0x000000, 0xFFFFFF}, frames));
+    ASSERT_EQ(phonefs::PreparePictureUpload(c10, media::kKindGif, gif, &decoder, info), 0);
+    EXPECT_EQ(info.frameCount, 255);
+    EXPECT_EQ(info.prepared[3], 255);
+}
+
 }  // namespace
 }  // namespace hd::test
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "media/qt/PictureFit.h"
+#include "phonefs/PhoneFolder.h"
+#include "phonefs/PictureUpload.h"
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace hd::cli {
+
+// --fit: a picture made into one the folder takes and the handset shows whole, written into a
+// private work folder that goes with this object.
+class FitWork {
+public:
+    FitWork() {
+        m_dir = std::filesystem::temp_directory_path() / ("hd_fit_" + std::to_string(std::random_device{}()));
+        std::error_code ignored;
+        std::filesystem::create_directories(m_dir, ignored);
+    }
+    ~FitWork() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_dir, ignored);
+    }
+    FitWork(const FitWork&) = delete;
+    FitWork& operator=(const FitWork&) = delete;
+
+    base::ResultCode Fit(const phonefs::PhoneFolder& folder, const std::string& file, media::FittedPicture& out) const {
+        return media::FitPicture(file, phonefs::kSlotPictureMaxSide, phonefs::kSlotPictureMaxSide,
+                                 [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
+    }
+
+private:
+    std::filesystem::path m_dir;
+};
+
+}  // namespace hd::cli
