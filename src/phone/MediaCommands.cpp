@@ -325,11 +325,11 @@ ResultCode MediaDelete(Session& session, int kind, int slot) {
         const ResultCode exchanged = link.ExchangeCOM(header, "OK", 1, ">", true, buffer.data(), buffer.size(), length);
         if (exchanged != rc::kOk) return exchanged;
         const std::string answer(buffer.data(), length);
-        if (answer.empty()) return rc::kRead;  // the handset said nothing at all
-        if (!HasEcho(answer, header)) return rc::kBadAnswer;
-        // A handset that refuses the dummy has not freed the slot.
+        // A handset that refuses the dummy, or falls silent before its prompt, has not freed the slot.
         if (Contains(answer, "NOMEMORY")) return rc::kPhoneMemoryFull;
-        if (!Contains(answer, ">")) return Contains(answer, "ERROR") ? rc::kBadAnswer : rc::kRead;
+        if (Contains(answer, "ERROR")) return rc::kBadAnswer;
+        if (!Contains(answer, ">")) return rc::kRead;
+        if (!HasEcho(answer, header)) return rc::kBadAnswer;
         link.PurgeInput();
         // Binary data come back without an echo, so the answer is read as the upload's tail is.
         if (!WriteAll(link, "VORN")) return rc::kWrite;

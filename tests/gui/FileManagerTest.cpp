@@ -26,6 +26,7 @@
 #include "app/FileManagerHost.h"
 #include "app/THandsetDeskForm.h"
 #include "gui/TestWindow.h"
+#include "media/ui/TMediaPreview.h"
 #include "phonefs/ui/FileManagerRules.h"
 #include "phonefs/ui/TQTXFileManager.h"
 #include "support/SimProcess.h"

@@ -362,7 +362,7 @@ TEST_F(MediaCommandsTest, Generation1DeleteReportsWhatWentWrong) {
     const Case cases[] = {
         {"freed", {header + "\r\n+MELW: 2,4\r\n>", "\r\nCRCERR\r\n"}, 0},
         {"no answer at all", {}, base::rc::kRead},
-        {"echo, then silence", {header}, base::rc::kBadAnswer},
+        {"echo, then silence", {header}, base::rc::kRead},
         {"store refuses", {header + "\r\n+CME ERROR: NOMEMORY\r\n"}, base::rc::kPhoneMemoryFull},
         {"refused", {header + "\r\nERROR\r\n"}, base::rc::kBadAnswer},
         {"silent after the dummy", {header + "\r\n+MELW: 2,4\r\n>", ""}, base::rc::kRead},
