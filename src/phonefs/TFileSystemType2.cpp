@@ -139,6 +139,8 @@ ResultCode TFileSystemType2::UploadFile(media::MediaKind kind, const std::string
     }
     if (!in.eof() && in.fail()) return rc::kFileOpen;
     if (data.size() != fileSize && !phone::ShowIfTooLarge(m_session, data.size(), folder->maxUploadSize)) {
+        m_lastRefusal = {pcPath, std::max(folder->maxUploadSize, 0),
+                         static_cast<int>(std::min<std::size_t>(data.size(), INT32_MAX))};
         return rc::kTooLargeToSend;
     }
 

@@ -393,6 +393,34 @@ TEST_F(FileManagerTest, DroppedPhotoIsFittedToTheHandset) {
     EXPECT_TRUE(QDir(dir.filePath("chosen")).entryList(QDir::Files).isEmpty());
 }
 
+// A camera handset's photos are listed, but no command copies or deletes them: a download says
+// so plainly, and a delete is refused without touching the picture slot of the same number.
+TEST_F(FileManagerTest, CameraPhotosAreNeitherCopiedNorDeletedThroughAPictureSlot) {
+    using nlohmann::json;
+    std::ofstream(dir.filePath("phone.json").toStdString()) << json{
+        {"files", {{"camera", {{{"name", "Photo001.jpg"}, {"date", "2005/07/01 10:20"}, {"size", 2048}}}}}},
+        {"media", {{"picture", {{"items", {{{"slot", 1}, {"name", "Logo"}, {"size", 300}}}}}}}}}.dump();
+    model = "SGH-E300";
+    chosen = dir.filePath("chosen");
+    TQTXFileManager& fm = Open();
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Камера"));
+    ASSERT_EQ(Names(fm), QStringList{"Photo001.jpg"});
+    Item(fm, "Photo001.jpg")->setSelected(true);
+    fm.DownloadCommand();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_NE(prompter.shown[0].text.find("снимков камеры"), std::string::npos) << prompter.shown[0].text;
+    EXPECT_TRUE(QDir(chosen).entryList(QDir::Files).isEmpty());
+
+    prompter.shown.clear();
+    prompter.answers = {base::Answer::Yes};
+    fm.DeleteCommand();
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_EQ(prompter.shown[1].text, "Данная возможность не поддерживается телефоном");
+    EXPECT_EQ(Names(fm), QStringList{"Photo001.jpg"});
+    fm.PhoneTree()->setCurrentItem(Node(fm, "Картинки"));
+    EXPECT_EQ(Names(fm), QStringList{"Logo"});
+}
+
 // A folder chosen while a download or a delete runs is shown only once it has ended: the running
 // command keeps its list items and its line to the handset (a listing in the middle of a
 // transfer would break it; a cleared list would free the items the delete loop works on).

@@ -885,6 +885,10 @@ void TQTXFileManager::DownloadCommand() {
     PhoneFolder* folder = NodeFolder(node);
     const auto items = m_list->selectedItems();
     if (folder == nullptr || items.isEmpty() || !m_context.chooseFolder) return;
+    if (folder->camera) {
+        SayNoCameraCommand();
+        return;
+    }
     const QString dir =
         m_context.chooseFolder(T(448, "Укажите каталог для скачиваемых файлов"), m_localModel->rootPath());
     if (dir.isEmpty()) return;
@@ -929,6 +933,10 @@ void TQTXFileManager::PreviewCommand() {
     if (NodeFolder(node) == nullptr || items.size() != 1) return;
     const PhoneFile* file = FileOf(items.first());
     if (file == nullptr) return;
+    if (NodeFolder(node)->camera) {
+        SayNoCameraCommand();
+        return;
+    }
     const std::string name = file->name;
     if (!EnterFolder(node)) return;
     m_transferring = true;
@@ -1063,6 +1071,18 @@ void TQTXFileManager::OnProgress(int stage, int value) {
         }
     }
     QCoreApplication::processEvents();
+}
+
+// Camera photos are listed by the handset but no command of it reads them: said plainly rather
+// than as a failure per file.
+void TQTXFileManager::SayNoCameraCommand() {
+    base::Message message;
+    message.caption = base::CaptionError(m_context.session.texts);
+    message.text = m_context.session.texts.LanguageLoaded()
+                       ? "The phone lists its camera photos but has no command that copies them to the computer."
+                       : "Телефон показывает список снимков камеры, но не имеет команды, чтобы скопировать их на компьютер.";
+    message.icon = base::MessageIcon::Information;
+    m_context.session.prompter.Show(message);
 }
 
 void TQTXFileManager::Report(base::ResultCode result, const std::string& name) {

@@ -113,6 +113,7 @@ class TQTXFileManager : public QWidget {
     void BeginTransfer(long long bytes);
     void OnProgress(int stage, int value);
     void Report(base::ResultCode result, const std::string& name);
+    void SayNoCameraCommand();
     bool Ask(const QString& text, base::Answer defaultAnswer = base::Answer::No);
 
     FileManagerContext& m_context;
