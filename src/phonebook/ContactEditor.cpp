@@ -39,16 +39,12 @@ bool ContactEditor::KindInGrid(int kind) const {
     return false;
 }
 
-bool ContactEditor::Ask(const std::string& text) {
-    return m_session.prompter.Show({base::CaptionQuestion(m_session.texts), text, base::MessageIcon::Question,
-                                    base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
-}
+bool ContactEditor::Ask(const std::string& text) { return base::AskYesNo(m_session.prompter, m_session.texts, text); }
 
 void ContactEditor::Tell(const std::string& text, ResultCode code) {
     m_lastError = code;
     m_lastMessage = text;
-    m_session.prompter.Show({base::CaptionError(m_session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
-                             base::Answer::Ok});
+    base::TellError(m_session.prompter, m_session.texts, text);
 }
 
 void ContactEditor::Failed(ResultCode code) {

@@ -14,19 +14,12 @@ namespace rc = base::rc;
 namespace {
 
 bool AskYesNo(phone::Session& session, const std::string& text) {
-    return session.prompter.Show({base::CaptionQuestion(session.texts), text, base::MessageIcon::Question,
-                                  base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
+    return base::AskYesNo(session.prompter, session.texts, text);
 }
 
-void Tell(phone::Session& session, const std::string& text) {
-    session.prompter.Show({base::CaptionError(session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
-                           base::Answer::Ok});
-}
+void Tell(phone::Session& session, const std::string& text) { base::TellError(session.prompter, session.texts, text); }
 
-void ShowNoFreeCell(phone::Session& session) {
-    session.prompter.Show({base::CaptionError(session.texts), session.texts.Text(128), base::MessageIcon::Error,
-                           base::Buttons::Ok, base::Answer::Ok});
-}
+void ShowNoFreeCell(phone::Session& session) { Tell(session, session.texts.Text(128)); }
 
 std::uint16_t NumberTypeOf(const QString& number) {
     return number.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
