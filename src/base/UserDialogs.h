@@ -1,12 +1,12 @@
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "base/ResultText.h"
 #include "base/TextSource.h"
-
-#include <string>
-#include <utility>
 
 namespace hd::base {
 

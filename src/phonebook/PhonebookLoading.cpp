@@ -5,6 +5,8 @@
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/Retry.h"
 
+#include <algorithm>
+
 namespace hd::phonebook {
 
 using base::ResultCode;
@@ -76,21 +78,27 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
             break;
         }
         progress.SetLabels({}, Format(session.texts, 76, k + 1, state.used));
+        int reached = next;
         result = Retry(session, 3, 100, [&] {
             list.clear();
-            return multiNumberCells ? phone::GetEntryInfo1(session, next, list, info.maxNumberLength, info.maxTextLength)
-                                    : phone::GetEntryInfo(session, next, list);
+            return multiNumberCells
+                       ? phone::GetEntryInfo1(session, next, list, info.maxNumberLength, info.maxTextLength, &reached)
+                       : phone::GetEntryInfo(session, next, list, &reached);
         });
         // A failed read counts as one of the used cells, so the bar still ends full.
         progress.SetBar(state.used, k + 1);
         if (result != rc::kOk || list.empty()) {
-            ++next;
-            if (result != kCodeInvalidIndex) {
-                const ResultCode failure = result == rc::kOk ? rc::kBadAnswer : result;
-                stoppedShort(failure);
-                const base::Answer answer = ShowFailure(session, failure, base::Buttons::OkCancel);
-                if (answer == base::Answer::Cancel) break;
+            if (result == kCodeInvalidIndex) {
+                ++next;
+                continue;
             }
+            // The cell that failed is passed by: reading from `next` again would reach it again,
+            // and every contact after it would stay unread.
+            next = std::max(next, reached) + 1;
+            store.unreadCells.emplace_back(memory, reached);
+            const ResultCode failure = result == rc::kOk ? rc::kBadAnswer : result;
+            stoppedShort(failure);
+            if (ShowFailure(session, failure, base::Buttons::OkCancel) == base::Answer::Cancel) break;
             continue;
         }
         next = list.front().index + 1;
@@ -134,6 +142,7 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     progress.SetLabels(session.texts.Text(57), {});
     store.loadComplete = true;
     store.loadFailure = rc::kOk;
+    store.unreadCells.clear();
 
     phone::PhonebookMemoryState states[2];
     int total = 0;

@@ -185,10 +185,10 @@ TEST_P(PhonebookE2E, UpdatesAndDeletesNumbersInTheEditor) {
     const QString mobileCell = QString::number(store.numbers.At(mobile).index);
     const QString homeNumber = store.numbers.At(home).num;
     editor.TakeNumber(mobile);
-    ASSERT_TRUE(editor.UpdateNumber(mobile, "+79160000000", 0, mobileCell, "Иван"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000000", 0, mobileCell, "Иван"));
     const int homeRow = store.numbers.FindByNumber(homeNumber);
     editor.TakeNumber(homeRow);
-    ASSERT_TRUE(editor.DeleteNumber(homeRow));
+    ASSERT_TRUE(editor.DeleteNumber());
     QString name = "Иван";
     ASSERT_TRUE(editor.Close(true, name));
     ExpectNoErrors();
