@@ -27,7 +27,18 @@ void AddReadEntries(PhonebookStore& store, int memory, const std::vector<phone::
     if (entries.empty()) return;
     const phone::PhonebookEntry& first = entries.front();
     const QString name = QString::fromStdString(first.name);
-    int row = store.contacts.FindByName(memory, name);
+    auto holdsNumber = [](const phone::PhonebookEntry& e) { return !e.number.empty() && e.kind != -1; };
+    // A cell with a name and no number stays a contact of its own, and cells with numbers do not
+    // join it: its cell is the contact's own, which deleting the contact deletes.
+    const bool bare = std::none_of(entries.begin(), entries.end(), holdsNumber);
+    int row = bare ? -1 : store.contacts.FindByName(memory, name);
+    if (row >= 0 && store.numbers.RowsOf(store.contacts.At(row).id).empty()) {
+        row = -1;
+        for (int r = 0; r < store.contacts.Count() && row < 0; ++r) {
+            const Contact& c = store.contacts.At(r);
+            if (c.mediaType == memory && c.name == name && !store.numbers.RowsOf(c.id).empty()) row = r;
+        }
+    }
     Contact contact;
     if (row >= 0) {
         contact = store.contacts.At(row);

@@ -679,6 +679,22 @@ TEST_F(WriteBack, NameWithoutNumberIsShownAndDeleted) {
         sim.reset();
         store.ClearTables();
     }
+    // Beside a contact of the same name, before or after it: still a contact of its own.
+    Start("SGH-C100", {{"ME",
+                        {{"cells",
+                          {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 0, ""), Classic(3, "Ольга", 0, ""),
+                           Classic(4, "Ольга", 0, "111")}}}},
+                       {"SM", {{"cells", json::array()}}}});
+    std::vector<int> bare;
+    for (const auto& contact : store.contacts.Rows())
+        if (store.numbers.RowsOf(contact.id).empty()) bare.push_back(contact.id);
+    ASSERT_EQ(bare.size(), 2u);
+    EXPECT_EQ(phonebook::DeleteContacts(store, session, bare, progress), 0);
+    PhonebookStore fresh;
+    fresh.connected = true;
+    ASSERT_EQ(phonebook::LoadPhonebookFromPhone(fresh, session, progress), 0);
+    EXPECT_EQ(fresh.contacts.Count(), 2);
+    EXPECT_EQ(Summary(fresh), (Book{{"ME:Иван", {"0:+79160000001"}}, {"ME:Ольга", {"0:111"}}}));
 }
 
 // A generation-1 update is written at once; Cancel afterwards leaves it written, and the

@@ -310,6 +310,8 @@ void TPhoneEntryDlg::AddClick() {
 
 void TPhoneEntryDlg::UpdateClick() {
     if (CurrentNumberRow() < 0 || !FitNameField()) return;
+    // The grid's current row is the editor's selection (also when the grid set it unasked).
+    m_editor.SelectNumber(CurrentNumberRow());
     m_editor.UpdateNumber(m_edNumber->text(), SelectedKind(), m_edCellIndex->text(), m_edName->text());
     ShowCounts();
     UpdateButtons();
@@ -317,6 +319,7 @@ void TPhoneEntryDlg::UpdateClick() {
 
 void TPhoneEntryDlg::DeleteClick() {
     if (CurrentNumberRow() < 0) return;
+    m_editor.SelectNumber(CurrentNumberRow());
     if (m_editor.DeleteNumber()) {
         // The last number gone: the contact is new again and may go to either memory.
         if (m_proxy->rowCount() == 0) m_gbWhere->setVisible(true);
