@@ -748,6 +748,18 @@ TEST_F(WriteBack, LongNamesAreShortenedOnlyWhenAgreed) {
     r = add({"--shorten"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(json::parse(r.out)["name"], "Борис");
+    const int cell = json::parse(r.out)["index"];
+    auto rename = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{HD_CLI_PATH, "--port", sim->Path(), "phonebook", "edit", "--memory", "SM",
+                                      "--index", std::to_string(cell), "--name", "Борисовна"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram(args);
+    };
+    r = rename({});
+    EXPECT_EQ(r.status, 8) << r.err;
+    r = rename({"--shorten"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["name"], "Борис");
     ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
     EXPECT_EQ(Reload().book.at("SM:Борис"), (std::multiset<std::string>{"0:222"}));
 }
