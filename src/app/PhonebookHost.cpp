@@ -22,7 +22,7 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 }  // namespace
 
 PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
-    : m_window(window), m_chooseFile(std::move(chooseFile)) {
+    : m_window(window), m_chooseFile(std::move(chooseFile)), m_store(window.Phonebook()) {
     setObjectName("PhonebookHost");
     if (!m_chooseFile) {
         m_chooseFile = [this](bool save, const QString& folder) {
@@ -44,10 +44,7 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
     m_store.lastPbPath = FromUtf8(settings.lastPbPath);
     TakeSettings();
     // Every post or delete marks the phonebook changed, for the window's save offer too.
-    auto touched = [this] {
-        m_store.phonebookModified = true;
-        m_window.SetPhonebookModified(true);
-    };
+    auto touched = [this] { m_store.phonebookModified = true; };
     m_store.contacts.SetModifiedHook(touched);
     m_store.numbers.SetModifiedHook(touched);
     m_store.onLoaded = [this] { AfterLoad(); };
@@ -71,6 +68,10 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
 
     m_view = new phonebook::ui::TPhoneBook(*m_context);
     connect(m_view, &phonebook::ui::TPhoneBook::TablesChanged, this, [this] { SyncFlags(); });
+    // The pop-up's "Послать сообщение" is the menu's: whoever serves that command serves it.
+    m_view->SetSendMessage([this] {
+        if (QAction* send = m_window.Action("miPBSendMessage"); send != nullptr && send->isEnabled()) send->trigger();
+    });
 
     ViewHooks hooks;
     hooks.widget = m_view;
@@ -82,14 +83,9 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
         m_store.numbers.SetNumbersFilter(false, m_store.numbers.FilterId());
     };
     hooks.closeTables = [this] {
+        // The flags are the window's to reset (the store is its own).
         m_store.contacts.Close();
         m_store.numbers.Close();
-        m_store.connected = false;
-        m_store.memoryInfoRead = false;
-        m_store.phonebookFromFile = false;
-        m_store.phonebookModified = false;
-        m_window.SetPhonebookFromFile(false);
-        m_window.SetPhonebookModified(false);
     };
     hooks.tableOpen = [this] { return m_store.contacts.IsOpen(); };
     hooks.recordCount = [this] { return m_store.contacts.IsOpen() ? m_store.contacts.Count() : 0; };
@@ -97,9 +93,6 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
         m_store.contacts.SetPhonebookFilter(memory >= 0, memory >= 0 ? memory : m_store.contacts.FilterMemory());
     };
     hooks.connected = [this](int generation) {
-        m_store.connected = true;
-        m_store.memoryInfoRead = false;
-        m_store.phonebookFromFile = false;
         m_view->SetGeneration(generation);
     };
     m_window.SetView(View::Phonebook, std::move(hooks));
@@ -139,6 +132,10 @@ PhonebookHost::~PhonebookHost() {
     // The view watches the tables this object owns: it goes first, and the window forgets it.
     m_window.removeEventFilter(this);
     delete m_view.data();
+    // The store stays with the window: nothing of this object may be called from it any more.
+    m_store.contacts.SetModifiedHook({});
+    m_store.numbers.SetModifiedHook({});
+    m_store.onLoaded = {};
     m_window.SetView(View::Phonebook, ViewHooks{});
     for (const char* name : {"miPBAdd", "miPBEdit", "miPBDelete", "miPBCopyToSIM", "miPBCopyToPhone", "miPBMoveToSIM",
                              "miPBMoveToPhone", "miLoadFromFile", "miSaveChanges", "miSaveAs"}) {
@@ -160,11 +157,7 @@ void PhonebookHost::TakeSettings() {
     m_store.loadSim = settings.loadSim;
 }
 
-void PhonebookHost::SyncFlags() {
-    m_window.SetPhonebookFromFile(m_store.phonebookFromFile);
-    m_window.SetPhonebookModified(m_store.phonebookModified);
-    m_window.SetLastPbPath(m_store.lastPbPath.toStdString());
-}
+void PhonebookHost::SyncFlags() { m_window.SetLastPbPath(m_store.lastPbPath.toStdString()); }
 
 void PhonebookHost::AfterLoad() {
     m_view->RefreshTitle();
@@ -174,7 +167,6 @@ void PhonebookHost::AfterLoad() {
 
 base::ResultCode PhonebookHost::LoadFromPhone() {
     TakeSettings();
-    m_store.connected = m_window.Connected();
     m_store.startupLoad = m_window.StartupLoad();
     TProgressForm* progress = m_window.ProgressForm();
     progress->SetAbortable(true);
@@ -190,7 +182,6 @@ void PhonebookHost::LoadFromFileCommand() {
     // Loading offers to save an edited file first.
     const QString fileName = m_chooseFile(false, m_store.lastPbPath);
     if (fileName.isEmpty()) return;
-    m_store.connected = m_window.Connected();
     base::ResultCode result = base::rc::kOk;
     {
         phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);

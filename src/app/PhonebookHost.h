@@ -51,7 +51,8 @@ private:
 
     THandsetDeskForm& m_window;
     FileChooser m_chooseFile;
-    phonebook::PhonebookStore m_store;
+    // The window's store: one owner for the tables and their flags.
+    phonebook::PhonebookStore& m_store;
     std::unique_ptr<phonebook::ui::PhonebookContext> m_context;
     QPointer<phonebook::ui::TPhoneBook> m_view;
 };

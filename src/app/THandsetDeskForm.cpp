@@ -635,8 +635,8 @@ base::ResultCode THandsetDeskForm::ConnectPhone() {
         m_actions.value(name)->setEnabled(false);
     }
     m_menus.value("mnuUpload")->menuAction()->setEnabled(false);
-    m_memoryInfoRead = false;
-    m_connected = false;
+    m_phonebook.memoryInfoRead = false;
+    m_phonebook.connected = false;
     SetConnectedIcon(false);
 
     m_settings.link.ApplyTo(m_link.State());
@@ -669,12 +669,12 @@ base::ResultCode THandsetDeskForm::ConnectPhone() {
     m_progress->ShowProgressPicture(m_session.handsetModel);
     m_progress->Advance();
 
-    m_connected = true;
+    m_phonebook.connected = true;
     SetPhonePanels(&m_session.phoneInfo);
     SetConnectedIcon(true);
 
     if (const auto& connected = Hooks(View::Phonebook).connected) connected(m_session.handsetGeneration);
-    m_phonebookFromFile = false;
+    m_phonebook.phonebookFromFile = false;
 
     m_menus.value("mnuPhonebook")->setEnabled(true);
     m_menus.value("mnuPhonebook")->menuAction()->setEnabled(m_currentView == View::Phonebook);
@@ -703,17 +703,17 @@ base::ResultCode THandsetDeskForm::DisconnectPhone() {
         }
     }
     QApplication::processEvents();
-    if (m_connected || m_link.IsLinkOpen()) m_link.CloseLink();
+    if (m_phonebook.connected || m_link.IsLinkOpen()) m_link.CloseLink();
     for (const auto& hooks : m_views) {
         if (hooks.closeTables) hooks.closeTables();
     }
-    m_connected = false;
-    m_memoryInfoRead = false;
+    m_phonebook.connected = false;
+    m_phonebook.memoryInfoRead = false;
     m_groupBar->setEnabled(false);
     SetPhonePanels(nullptr);
     SetConnectedIcon(false);
-    m_phonebookFromFile = false;
-    m_phonebookModified = false;
+    m_phonebook.phonebookFromFile = false;
+    m_phonebook.phonebookModified = false;
     return base::rc::kOk;
 }
 
@@ -807,7 +807,7 @@ void THandsetDeskForm::Reload(View view) {
 
 void THandsetDeskForm::Reconnect() {
     OperationScope running(*this);
-    if (m_phonebookFromFile && m_phonebookModified && m_saveOffer) m_saveOffer();
+    if (m_phonebook.phonebookFromFile && m_phonebook.phonebookModified && m_saveOffer) m_saveOffer();
     DisconnectPhone();
     Pause(500);
     m_progress->ShowCentered();
@@ -895,7 +895,7 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
         }
         return;
     }
-    if (m_phonebookFromFile && m_phonebookModified && m_saveOffer) m_saveOffer();
+    if (m_phonebook.phonebookFromFile && m_phonebook.phonebookModified && m_saveOffer) m_saveOffer();
     // Keys written by others since start-up (the settings dialog) stay as they are on disk.
     base::IniFile ini(m_options.settingsFile.toStdString());
     bool saved = ini.Load();

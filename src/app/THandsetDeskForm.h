@@ -6,6 +6,7 @@
 #include "link/Link.h"
 #include "base/Prompter.h"
 #include "phone/Session.h"
+#include "phonebook/PhonebookStore.h"
 #include "translation/TransTable.h"
 
 #include <QHash>
@@ -84,15 +85,18 @@ public:
     translation::TransTable& TransTable() { return m_transTable; }
     TProgressForm* ProgressForm() const { return m_progress; }
     TGroupBar* GroupBar() const { return m_groupBar; }
-    bool Connected() const { return m_connected; }
+    // The phonebook's tables and the flags that go with them (connected, file, modified, limits
+    // read): the window owns them, and the phonebook host and its view work on this one store.
+    phonebook::PhonebookStore& Phonebook() { return m_phonebook; }
+    bool Connected() const { return m_phonebook.connected; }
     bool StartupLoad() const { return m_startupLoad; }
     bool RestartRequested() const { return m_restartRequested; }
-    bool MemoryInfoRead() const { return m_memoryInfoRead; }
-    void SetMemoryInfoRead(bool read) { m_memoryInfoRead = read; }
-    bool PhonebookFromFile() const { return m_phonebookFromFile; }
-    void SetPhonebookFromFile(bool fromFile) { m_phonebookFromFile = fromFile; }
-    bool PhonebookModified() const { return m_phonebookModified; }
-    void SetPhonebookModified(bool modified) { m_phonebookModified = modified; }
+    bool MemoryInfoRead() const { return m_phonebook.memoryInfoRead; }
+    void SetMemoryInfoRead(bool read) { m_phonebook.memoryInfoRead = read; }
+    bool PhonebookFromFile() const { return m_phonebook.phonebookFromFile; }
+    void SetPhonebookFromFile(bool fromFile) { m_phonebook.phonebookFromFile = fromFile; }
+    bool PhonebookModified() const { return m_phonebook.phonebookModified; }
+    void SetPhonebookModified(bool modified) { m_phonebook.phonebookModified = modified; }
     // The language file: the settings' name in the Languages folder, or the full path the
     // settings dialog chose (it takes effect through a restart).
     QString LanguagePath() const;
@@ -196,12 +200,9 @@ private:
     phone::Session m_session;
     translation::TransTable m_transTable;
 
-    bool m_connected = false;
+    phonebook::PhonebookStore m_phonebook;
     bool m_startupLoad = true;
     bool m_restartRequested = false;
-    bool m_memoryInfoRead = false;
-    bool m_phonebookFromFile = false;
-    bool m_phonebookModified = false;
     bool m_hasDialogList = false;
     bool m_closed = false;
     bool m_irdaAllowed = false;

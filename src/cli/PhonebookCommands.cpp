@@ -6,6 +6,7 @@
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "phonebook/SimCells.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,6 +64,21 @@ int ContactAt(const PhonebookStore& store, int memory, int index) {
     return number >= 0 ? store.numbers.At(number).id : -1;
 }
 
+// A name longer than the memory takes: shortened with --shorten (as import does), else refused
+// with the limit named. False with `refusal` set when refused.
+bool FitName(const phone::Session& session, int memory, bool shorten, QString& name, std::string& refusal) {
+    const int limit = phonebook::NameLimit(session, memory);
+    const int bytes = phonebook::NameBytes(session, name);
+    if (limit <= 0 || bytes <= limit) return true;
+    if (shorten) {
+        name = phonebook::ShortenedName(session, memory, name);
+        return true;
+    }
+    refusal = "the name takes " + std::to_string(bytes) + " bytes; " + (memory == phone::kMemorySim ? "SM" : "ME") +
+              " takes at most " + std::to_string(limit) + " (--shorten shortens it)";
+    return false;
+}
+
 // Connects and prepares a store that knows it is connected.
 base::ResultCode ConnectStore(CliContext& context, PhonebookStore& store) {
     const base::ResultCode result = context.Connect();
@@ -82,6 +98,8 @@ struct PhonebookOptions {
     std::vector<std::string> set;     // KIND:NUMBER
     std::vector<std::string> remove;  // NUMBER
     std::optional<int> cell;
+    // add, edit: a name longer than the memory takes is shortened instead of refused
+    bool shorten = false;
     // move, copy
     std::string to;
 };
@@ -105,6 +123,14 @@ int Read(CliContext& context, const PhonebookOptions& o) {
         return PrintError(result, context.texts);
     const auto result = LoadAll(context, store, o.memory);
     context.link->CloseLink();
+    if (!store.unreadCells.empty() && store.contacts.IsOpen()) {
+        // Cells passed by: the list says which, besides being marked incomplete.
+        nlohmann::json unread = nlohmann::json::array();
+        for (const auto& [memory, index] : store.unreadCells)
+            unread.push_back({{"memory", memory == phone::kMemorySim ? "SM" : "ME"}, {"index", index}});
+        PrintJson({{"complete", false}, {"items", ContactsJson(store)}, {"unread", unread}});
+        return PrintError(result == base::rc::kOk ? base::rc::kUnexpected : result, context.texts);
+    }
     return FinishList(ContactsJson(store), result == base::rc::kOk, result, context.texts);
 }
 
@@ -117,9 +143,20 @@ int Add(CliContext& context, const PhonebookOptions& o) {
         return PrintError(result, context.texts);
     auto result = LoadAll(context, store, "all");
     int id = 0;
-    if (result == base::rc::kOk)
-        result = phonebook::AddContact(store, *context.session, memory, QString::fromStdString(o.name),
+    QString name = QString::fromStdString(o.name);
+    if (result == base::rc::kOk) {
+        std::string refusal;
+        if (memory == phone::kMemorySim && !phonebook::SimCellTakes(o.kind, QString::fromStdString(o.number)))
+            refusal = "phonebook add: a SIM cell holds a dialling number only";
+        else if (!FitName(*context.session, memory, o.shorten, name, refusal))
+            refusal = "phonebook add: " + refusal;
+        if (!refusal.empty()) {
+            context.link->CloseLink();
+            return PrintRefusal(base::rc::kBadParameter, refusal);
+        }
+        result = phonebook::AddContact(store, *context.session, memory, name,
                                        {{o.kind, QString::fromStdString(o.number)}}, id);
+    }
     context.link->CloseLink();
     if (result == phone::kUnreadableText) {
         // The refusal names the character, as the window's message does.
@@ -203,6 +240,10 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
         return PrintError(result, context.texts);
     }
     QString name = o.newName ? QString::fromStdString(*o.newName) : editor.initialName;
+    if (std::string refusal; !FitName(session, memory, o.shorten, name, refusal)) {
+        context.link->CloseLink();
+        return PrintRefusal(base::rc::kBadParameter, "phonebook edit: " + refusal);
+    }
     const QString cellField = o.cell ? QString::number(*o.cell) : QString();
     auto refused = [&](const std::string& fallback) {
         context.link->CloseLink();
@@ -248,7 +289,7 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
     for (const std::string& number : o.remove) {
         const int row = rowOf([&](const phonebook::NumberRow& n) { return n.num.toStdString() == number; });
         editor.TakeNumber(row);
-        if (!editor.DeleteNumber(row)) return refused("phonebook edit: " + number + " was not deleted");
+        if (!editor.DeleteNumber()) return refused("phonebook edit: " + number + " was not deleted");
     }
     for (const std::string& set : o.set) {
         int kind = 0;
@@ -259,7 +300,7 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
         if (row >= 0) {
             editor.TakeNumber(row);
             const QString cell = o.cell ? cellField : QString::number(store.numbers.At(row).index);
-            done = editor.UpdateNumber(row, number, kind, cell, name);
+            done = editor.UpdateNumber(number, kind, cell, name);
         } else {
             done = editor.AddNumber(number, kind, cellField, name);
         }
@@ -302,18 +343,24 @@ int CopyMove(CliContext& context, const PhonebookOptions& o, bool move) {
                                                     store.numbers.RowsOf(id));
         const int before = store.nextContactId;
         base::NullProgress progress;
-        result = phonebook::CopyMoveEntries(store, *context.session, {id}, target, move, progress);
+        std::vector<std::string> leftOut;
+        result = phonebook::CopyMoveEntries(store, *context.session, {id}, target, move, progress, &leftOut);
         context.link->CloseLink();
         if (result == phone::kUnreadableText)
             return PrintRefusal(result, phonebook::UnreadableTextMessage(*context.session, unreadable));
-        if (result == base::rc::kOk && store.nextContactId == before) {
-            // Not confirmed: --yes answers the question.
-            PrintJson({{move ? "moved" : "copied", false}});
+        if (result == base::rc::kOk && (store.nextContactId == before || store.contacts.FindById(before) < 0)) {
+            // Not confirmed (--yes answers the questions), or nothing of it fits the target.
+            nlohmann::json out{{move ? "moved" : "copied", false}};
+            if (!leftOut.empty()) out["leftOut"] = leftOut;
+            PrintJson(out);
             return 1;
         }
         // A contact stopped half-way still has its new part in the target: the error says so.
         if (result != base::rc::kOk) return PrintError(result, context.texts);
-        PrintJson(ContactJson(store, before));
+        nlohmann::json out = ContactJson(store, before);
+        // Texts a SIM cell cannot hold stayed with the contact in phone memory.
+        if (!leftOut.empty()) out["leftOut"] = leftOut;
+        PrintJson(out);
         return 0;
     }
     context.link->CloseLink();
@@ -462,6 +509,7 @@ void AddPhonebookCommands(CLI::App& app, CliContext& context) {
     add->add_option("--number", o->number, "Number")->required();
     add->add_option("--kind", o->kind, "0 mobile, 1 work, 2 home, 3 e-mail, 4 fax, 5 other, 6 web")
         ->check(CLI::Range(0, 6));
+    add->add_flag("--shorten", o->shorten, "Shorten a name longer than the memory takes (else refused)");
     OnRun(add, context, [&context, o] { return Add(context, *o); });
 
     auto* del = phonebook->add_subcommand("delete", "Delete the contact in a cell (asks; --yes answers)");
@@ -479,6 +527,7 @@ void AddPhonebookCommands(CLI::App& app, CliContext& context) {
     edit->add_option("--remove", o->remove, "A number of the contact to delete");
     edit->add_option("--cell", o->cell, "Cell for the numbers set (one number per cell)")
         ->check(CLI::PositiveNumber);
+    edit->add_flag("--shorten", o->shorten, "Shorten a name longer than the memory takes (else refused)");
     OnRun(edit, context, [&context, o] { return Edit(context, *o); });
 
     for (const bool move : {true, false}) {

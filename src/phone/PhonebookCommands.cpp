@@ -43,6 +43,12 @@ ResultCode CheckSelected(const Session& session) {
     return rc::kOk;
 }
 
+// A write meant for `memory` goes only to that memory: 6 unless it is the one selected last.
+ResultCode CheckSelected(const Session& session, int memory) {
+    if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
+    return session.selectedMemory == memory ? rc::kOk : rc::kNoMediaSelected;
+}
+
 // The exchange with the read time-out raised for its duration.
 ResultCode ExchangeWithReadTimeout(Session& session, const std::string& command, std::size_t capacity,
                                    std::string& answer, int readTimeoutMs) {
@@ -105,6 +111,9 @@ std::string UnreadableCharacter(const Session& session, int memory, std::string_
         while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
         const std::string_view character = text.substr(at, next - at);
         if (commaEndsName && character == ",") return std::string(character);
+        // A double quote would end the text inside the command (it is sent as an apostrophe) and
+        // a control character cannot be sent at all: either would come back changed.
+        if (character == "\"" || static_cast<unsigned char>(character.front()) < 0x20) return std::string(character);
         std::string wire;
         if (eightBit && !TextToPhone(session, character, wire)) return std::string(character);
         at = next;
@@ -130,6 +139,8 @@ ResultCode SelectMedia(Session& session, int memory) {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
         if (memory != kMemorySim && memory != kMemoryPhone) return rc::kBadParameter;
         const std::string command = memory == kMemorySim ? "AT+CPBS=\"SM\"\r" : "AT+CPBS=\"ME\"\r";
+        // Until this one is confirmed the handset may be on either memory: writes wait for it.
+        session.selectedMemory = -1;
         std::string answer;
         const ResultCode result = Exchange(session, command, 100, answer);
         if (result != rc::kOk) return result;
@@ -271,7 +282,7 @@ ResultCode ParseEntry(const std::string& answer, int phonebookVariant, RawEntry&
     return rc::kOk;
 }
 
-ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>& list) {
+ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>& list, int* reached) {
     std::string command;
     std::string answer;
     int step = 0;
@@ -281,6 +292,7 @@ ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>
             list.clear();
             if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
             for (int index = start;; ++index) {
+                if (reached != nullptr) *reached = index;
                 command = "AT+CPBR=" + std::to_string(index) + "\r";
                 // A failure record must not pair this command with the previous cell's answer.
                 answer.clear();
@@ -368,9 +380,19 @@ ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLe
                 entry.number.size() > static_cast<std::size_t>(maxNumberLength)) {
                 entry.number.resize(static_cast<std::size_t>(maxNumberLength));
             }
+        } else if (kind == kKindText6) {
+            // The web address closes the line: its text runs to the next double quote. An empty
+            // one is written as a single blank (the handset wants something there).
+            const char* open = std::strchr(p, '"');
+            if (open == nullptr) return rc::kBadAnswer;
+            ++open;
+            const char* close = std::strchr(open, '"');
+            if (close == nullptr) return rc::kBadAnswer;
+            entry.number = Bounded(open, close);
+            entry.numberType = kNoNumberType;
+            if (entry.number.find_first_not_of(' ') == std::string::npos) entry.number.clear();
+            p = close + 1;
         } else {
-            // The last slot, kind 6, is not read from this layout.
-            if (kind == kKindText6) break;
             if (!quotedToQuoteComma(p, entry.number)) return rc::kBadAnswer;
             if (kind != kKindText3 && cutNumbers && entry.number.size() > static_cast<std::size_t>(maxNumberLength)) {
                 entry.number.resize(static_cast<std::size_t>(maxNumberLength));
@@ -394,7 +416,7 @@ ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLe
 }
 
 ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry>& list, int maxNumberLength,
-                         int maxTextLength) {
+                         int maxTextLength, int* reached) {
     return RunCommand(
         session, "GetEntryInfo1",
         [&]() -> ResultCode {
@@ -402,6 +424,7 @@ ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry
             if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
             std::string answer;
             for (int index = start;; ++index) {
+                if (reached != nullptr) *reached = index;
                 const std::string command = "AT+CPBR=" + std::to_string(index) + "\r";
                 const ResultCode result = Exchange(session, command, kCommandBufferSize, answer);
                 if (result != rc::kOk) return result;
@@ -416,7 +439,8 @@ ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry
                 }
                 for (auto& entry : list) {
                     entry.name = Utf8FromPhone(entry.name);
-                    if (entry.kind == kKindText3 && !entry.number.empty()) entry.number = Utf8FromPhone(entry.number);
+                    if ((entry.kind == kKindText3 || entry.kind == kKindText6) && !entry.number.empty())
+                        entry.number = Utf8FromPhone(entry.number);
                 }
                 session.numberTypesSupported[MemorySlot(session.selectedMemory)] = true;
                 return rc::kOk;
@@ -431,7 +455,7 @@ ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<Pho
     return RunCommand(
         session, "SetEntryInfo",
         [&]() -> ResultCode {
-            if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
+            if (const ResultCode check = CheckSelected(session, memory); check != rc::kOk) return check;
             if (list.empty()) return rc::kBadParameter;
             PhonebookEntry& entry = list.front();
             if (!UnreadableCharacter(session, memory, entry.name, true).empty() ||
@@ -463,9 +487,13 @@ ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<Pho
 
 ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<PhonebookEntry>& list) {
     return RunCommand(session, "SetEntryInfo1", [&]() -> ResultCode {
-        if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
+        if (const ResultCode check = CheckSelected(session, memory); check != rc::kOk) return check;
         if (list.empty()) return rc::kBadParameter;
         if (!UnreadableCharacter(session, memory, list.front().name, true).empty()) return kUnreadableText;
+        for (const PhonebookEntry& entry : list)
+            if ((entry.kind == kKindText3 || entry.kind == kKindText6) &&
+                !UnreadableCharacter(session, memory, entry.number, false).empty())
+                return kUnreadableText;
         struct Slot {
             std::string text;
             int type = kNoNumberType;

@@ -18,10 +18,13 @@ base::ResultCode SelectMedia(Session& session, int memory);
 base::ResultCode GetSelectedMediaState(Session& session, PhonebookMemoryState& state);
 base::ResultCode GetMediaInfo(Session& session, PhonebookMemoryInfo& info);
 // Classic cells (one number): reads from `start` upwards and returns the first occupied cell.
-base::ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>& list);
+// `reached`, when given, receives the cell the read ended at (the one returned, or the one that
+// failed), so that a caller can pass a cell that cannot be read instead of asking it again.
+base::ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>& list,
+                              int* reached = nullptr);
 // Newer handsets: the first occupied cell from `start` upwards, one entry per slot.
 base::ResultCode GetEntryInfo1(Session& session, int start, std::vector<PhonebookEntry>& list, int maxNumberLength,
-                               int maxTextLength);
+                               int maxTextLength, int* reached = nullptr);
 // The first element is written; its name may be shortened to fit the memory's text limit.
 base::ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<PhonebookEntry>& list);
 base::ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<PhonebookEntry>& list);
@@ -29,7 +32,8 @@ base::ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vec
 base::ResultCode IsEntryEmpty(Session& session, int index);
 base::ResultCode DeleteEntry(Session& session, int index);
 
-// A text about to be written that the handset could not give back as it is: on an 8-bit
+// A text about to be written that the handset could not give back as it is: a double quote or a
+// control character (the command cannot carry them), on an 8-bit
 // handset a character without a byte there (it would be stored as '?'); in the name of a
 // multi-number cell of the name-first layout a comma (reading that layout ends the name at the
 // first comma, and the cell could no longer be read at all). Returns the first such character
@@ -38,6 +42,8 @@ std::string UnreadableCharacter(const Session& session, int memory, std::string_
 // What the writes give for such a text, before anything is sent: the handset's own "invalid
 // characters in text string".
 inline constexpr base::ResultCode kUnreadableText = base::rc::kCmeBase + 25;
+// The handset's own "text string too long".
+inline constexpr base::ResultCode kTextTooLong = base::rc::kCmeBase + 24;
 
 // Answer parsers, pure, for tests and fuzzing.
 base::ResultCode ParseMemoryState(const std::string& answer, PhonebookMemoryState& state);

@@ -8,6 +8,7 @@
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/Retry.h"
+#include "phonebook/SimCells.h"
 
 #include <algorithm>
 
@@ -39,16 +40,12 @@ bool ContactEditor::KindInGrid(int kind) const {
     return false;
 }
 
-bool ContactEditor::Ask(const std::string& text) {
-    return m_session.prompter.Show({base::CaptionQuestion(m_session.texts), text, base::MessageIcon::Question,
-                                    base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
-}
+bool ContactEditor::Ask(const std::string& text) { return base::AskYesNo(m_session.prompter, m_session.texts, text); }
 
 void ContactEditor::Tell(const std::string& text, ResultCode code) {
     m_lastError = code;
     m_lastMessage = text;
-    m_session.prompter.Show({base::CaptionError(m_session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
-                             base::Answer::Ok});
+    base::TellError(m_session.prompter, m_session.texts, text);
 }
 
 void ContactEditor::Failed(ResultCode code) {
@@ -88,8 +85,7 @@ ResultCode ContactEditor::BeginNew() {
     }
     contactId = m_store.TakeContactId();
     existing = false;
-    selectedCell = -1;
-    selectedKind = -1;
+    SelectNumber(-1);
     entryCell = -1;
     modified = false;
     nameEdited = false;
@@ -133,8 +129,7 @@ ResultCode ContactEditor::BeginEdit(int id) {
     contactId = id;
     memory = contact.mediaType;
     existing = true;
-    selectedCell = -1;
-    selectedKind = -1;
+    SelectNumber(-1);
     entryCell = -1;
     modified = false;
     nameEdited = false;
@@ -181,13 +176,42 @@ QString ContactEditor::TotalText() const {
     return m_store.phonebookFromFile ? QStringLiteral("?") : QString::number(total);
 }
 
-void ContactEditor::TakeNumber(int numberRow) {
+namespace {
+
+bool SameNumber(const NumberRow& a, const NumberRow& b) {
+    return a.id == b.id && a.num == b.num && a.type == b.type && a.index == b.index && a.mediaType == b.mediaType;
+}
+
+}  // namespace
+
+void ContactEditor::SelectNumber(int numberRow) {
+    if (numberRow < 0 || numberRow >= m_store.numbers.Count() || m_store.numbers.At(numberRow).id != contactId) {
+        m_selectedRow = -1;
+        selectedCell = -1;
+        selectedKind = -1;
+        return;
+    }
     const NumberRow& row = m_store.numbers.At(numberRow);
+    m_selectedRow = numberRow;
+    m_selected = row;
     selectedCell = row.index;
     selectedMemory = row.mediaType;
     selectedNumberId = row.id;
     selectedKind = row.type;
+}
+
+void ContactEditor::TakeNumber(int numberRow) {
+    SelectNumber(numberRow);
     modified = false;
+}
+
+int ContactEditor::SelectedRow() const {
+    if (m_selectedRow < 0) return -1;
+    if (m_selectedRow < m_store.numbers.Count() && SameNumber(m_store.numbers.At(m_selectedRow), m_selected))
+        return m_selectedRow;
+    for (const int row : GridRows())
+        if (SameNumber(m_store.numbers.At(row), m_selected)) return row;
+    return -1;
 }
 
 void ContactEditor::FieldChanged(bool nameChanged) {
@@ -255,7 +279,7 @@ bool ContactEditor::DeletePhoneCells(int alsoCell) {
     std::vector<int> cells = m_phoneCells;
     if (std::find(cells.begin(), cells.end(), alsoCell) == cells.end()) cells.push_back(alsoCell);
     for (const int cell : cells) {
-        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cell); });
+        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, cell); });
         if (deleted != rc::kOk) {
             Failed(deleted);
             return false;
@@ -269,8 +293,26 @@ bool ContactEditor::DeletePhoneCells(int alsoCell) {
     return true;
 }
 
-bool ContactEditor::AddNumber(const QString& number, int kind, const QString& cellField, const QString& name) {
+bool ContactEditor::FitName(QString& name) {
+    if (m_store.phonebookFromFile) return true;
+    const int limit = NameLimit(m_session, memory);
+    if (limit <= 0 || NameBytes(m_session, name) <= limit) return true;
+    const QString shortened = ShortenedName(m_session, memory, name);
+    const QString question =
+        QString::fromUtf8(kTextNameTooLong).arg(name, QString::number(limit), shortened);
+    if (!Ask(question.toStdString())) {
+        m_lastError = phone::kTextTooLong;
+        m_lastMessage = question.toStdString();
+        return false;
+    }
+    name = shortened;
+    return true;
+}
+
+bool ContactEditor::AddNumber(const QString& number, int kind, const QString& cellField, const QString& givenName) {
     if (kind < 0) return false;
+    QString name = givenName;
+    if (!FitName(name)) return false;
     const bool fromFile = m_store.phonebookFromFile;
     if (IsGeneration2() && !fromFile) {
         if (GridCount() >= kMaxNumbersPerCell) {
@@ -342,9 +384,13 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
     return true;
 }
 
-bool ContactEditor::UpdateNumber(int numberRow, const QString& number, int kind, const QString& cellField,
-                                 const QString& name) {
+bool ContactEditor::UpdateNumber(const QString& number, int kind, const QString& cellField, const QString& givenName) {
+    int numberRow = SelectedRow();
     if (kind < 0 || numberRow < 0) return false;
+    QString name = givenName;
+    if (!FitName(name)) return false;
+    // The checks below use the cell and kind of the row that is written.
+    SelectNumber(numberRow);
     const bool fromFile = m_store.phonebookFromFile;
     if (IsGeneration2() && !fromFile && kind != selectedKind && KindInGrid(kind)) {
         Tell(FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
@@ -386,7 +432,7 @@ bool ContactEditor::UpdateNumber(int numberRow, const QString& number, int kind,
         }
         if (oldCell >= 0) {
             // The number is safe in its new cell; a failure here leaves an old copy behind.
-            const ResultCode deleted = Retry(m_session, 3, 50, [&] { return phone::DeleteEntry(m_session, oldCell); });
+            const ResultCode deleted = Retry(m_session, 3, 50, [&] { return DeleteCell(m_session, row.mediaType, oldCell); });
             if (deleted != rc::kOk) Failed(deleted);
             SetContactIndex(m_store, contactId, cell);
         }
@@ -403,17 +449,18 @@ bool ContactEditor::UpdateNumber(int numberRow, const QString& number, int kind,
     row.numFormat = numFormat;
     row.index = cell;
     m_store.numbers.Update(numberRow, row);
+    SelectNumber(numberRow);
     if (fromFile) return true;
     if (WholeContact()) {
         modified = true;
         return true;
     }
     modified = false;
-    selectedCell = cell;
     return true;
 }
 
-bool ContactEditor::DeleteNumber(int numberRow) {
+bool ContactEditor::DeleteNumber() {
+    const int numberRow = SelectedRow();
     if (numberRow < 0) return false;
     if (!Ask(m_session.texts.Text(129))) return false;
     const NumberRow row = m_store.numbers.At(numberRow);
@@ -429,7 +476,7 @@ bool ContactEditor::DeleteNumber(int numberRow) {
             entryCell = -1;
         } else if (!WholeContact() || existing) {
             // Written at once (one number per cell), or the last number of a stored cell.
-            const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, row.index); });
+            const ResultCode deleted = Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, row.index); });
             if (deleted != rc::kOk) {
                 Failed(deleted);
                 return false;
@@ -438,6 +485,7 @@ bool ContactEditor::DeleteNumber(int numberRow) {
         }
     }
     m_store.numbers.Remove(numberRow);
+    SelectNumber(-1);
     if (GridCount() == 0) {
         RemoveContact(m_store, contactId);
         whereEnabled = true;
@@ -478,7 +526,7 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
     auto undo = [&](std::size_t done) {
         for (std::size_t i = 0; i < done; ++i) {
             if (cells[i].newCell != cells[i].oldCell)
-                Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cells[i].newCell); });
+                Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, phone::kMemoryPhone, cells[i].newCell); });
             setCell(cells[i], cells[i].oldCell);
         }
     };
@@ -505,12 +553,20 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
         }
         // The rows take their new cell at once, so the next free-cell search passes it by.
         setCell(c, c.newCell);
+        if (c.newCell == c.oldCell && onPhone(c.oldCell)) {
+            // Written over in place: the phone now holds these rows in that cell, whatever becomes
+            // of the cells after it, so that is what Cancel must put back.
+            std::erase_if(m_phoneRows, [&](const auto& entry) { return entry.second.index == c.oldCell; });
+            for (const int row : c.rows) m_phoneRows.emplace_back(row, m_store.numbers.At(row));
+            std::sort(m_phoneRows.begin(), m_phoneRows.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
     }
     // Cells replaced, and cells whose numbers were all deleted in the editor.
     for (const int cell : m_phoneCells) {
         const bool kept = std::any_of(cells.begin(), cells.end(), [&](const CellWrite& c) { return c.newCell == cell; });
         if (kept) continue;
-        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return phone::DeleteEntry(m_session, cell); });
+        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, cell); });
         // The contact is written whole; an old cell left behind is a copy, not a loss.
         if (deleted != rc::kOk) Failed(deleted);
     }
@@ -589,10 +645,11 @@ bool ContactEditor::Close(bool ok, QString& name) {
             phone::TextToPhone(m_session, name.toStdString(), wire);
             name = QString::fromStdString(phone::TextFromPhone(m_session, wire));
         } else if (encoding == phone::kEncodingUtf8) {
-            const int limit = MaxNameLength();
-            if (limit > 0 && name.size() > limit) name.truncate(limit);
             name = name.trimmed();
         }
+        // Counted in the handset's bytes; a longer name is shortened only once agreed to.
+        if (!FitName(name)) return false;
+        name = name.trimmed();
     }
     const QString trimmed = name.trimmed();
     auto finish = [&] {
@@ -600,6 +657,17 @@ bool ContactEditor::Close(bool ok, QString& name) {
             if (existing) {
                 // Deletes and updates of a multi-number contact were only in the tables.
                 RestorePhoneState();
+                // Numbers written at once (one per cell) stay written: the kind columns, which
+                // the grid, reports and "send a message" use, show what the number rows hold.
+                if (const int contactRow = m_store.contacts.FindById(contactId); contactRow >= 0) {
+                    Contact contact = m_store.contacts.At(contactRow);
+                    contact.ClearKindColumns();
+                    for (const int row : GridRows()) {
+                        const NumberRow& number = m_store.numbers.At(row);
+                        if (QString* column = contact.KindColumn(number.type)) *column = number.num;
+                    }
+                    m_store.contacts.Update(contactRow, contact);
+                }
                 return;
             }
             // A new contact given up: numbers already in the phone (one per cell) still get their

@@ -47,9 +47,16 @@ public:
     QString UsedText() const;
     QString TotalText() const;
 
+    // The grid's current row (a NumberTable row, -1 for none): the number update and delete act
+    // on, and whose cell and kind their checks use. The editor keeps it, so the row checked and
+    // the row written are always the same.
+    void SelectNumber(int numberRow);
     // Double click in the grid: the dialog takes "Num", "Type" and "Index" of the row into its
-    // fields; this takes the rest of the selection.
+    // fields; this selects the row and clears `modified`.
     void TakeNumber(int numberRow);
+    // The selected row as it is now in the table (rows move when others are removed); -1 when
+    // nothing is selected or the number is gone.
+    int SelectedRow() const;
 
     // A field changed: the number, kind or cell (nameChanged false), or the name (true).
     void FieldChanged(bool nameChanged);
@@ -64,14 +71,20 @@ public:
     // `gridCurrent`: the grid has a current row.
     ButtonStates Buttons(const QString& number, int kind, const QString& name, bool gridCurrent) const;
 
+    // A name longer than the memory takes (bytes of the handset's encoding, the way the handset
+    // counts) is shortened as import shortens names; the shortened name is shown and must be
+    // agreed to before anything is written. False when declined (`name` unchanged); otherwise
+    // `name` is what will be written. Add, update and OK call it themselves.
+    bool FitName(QString& name);
+
     // The add button. `cellField` empty means search a free cell. True when a number row was
     // added; a number whose write the handset refused is shown and not added.
     bool AddNumber(const QString& number, int kind, const QString& cellField, const QString& name);
-    // The update button on the grid's current row. A number moved to another cell is written
-    // there before its old cell is deleted; a refused write leaves the row as it was (false).
-    bool UpdateNumber(int numberRow, const QString& number, int kind, const QString& cellField, const QString& name);
-    // The delete button on the grid's current row.
-    bool DeleteNumber(int numberRow);
+    // The update button on the selected row. A number moved to another cell is written there
+    // before its old cell is deleted; a refused write leaves the row as it was (false).
+    bool UpdateNumber(const QString& number, int kind, const QString& cellField, const QString& name);
+    // The delete button on the selected row.
+    bool DeleteNumber();
 
     // Closing: `ok` for the OK button. `name` is the name field; it is replaced by what the
     // phone will store (8-bit handsets: through the translation table; UTF-8: cut to the
@@ -144,6 +157,9 @@ private:
     // back what the editor changed only in the tables.
     std::vector<int> m_phoneCells;
     std::vector<std::pair<int, NumberRow>> m_phoneRows;
+    // The selection: its place in the table when taken, and the row as it was then.
+    int m_selectedRow = -1;
+    NumberRow m_selected;
     base::ResultCode m_lastError = base::rc::kOk;
     std::string m_lastMessage;
 };

@@ -3,6 +3,7 @@
 #include "base/ResultText.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/Retry.h"
+#include "phonebook/SimCells.h"
 
 #include <algorithm>
 
@@ -14,19 +15,12 @@ namespace rc = base::rc;
 namespace {
 
 bool AskYesNo(phone::Session& session, const std::string& text) {
-    return session.prompter.Show({base::CaptionQuestion(session.texts), text, base::MessageIcon::Question,
-                                  base::Buttons::YesNo, base::Answer::No}) == base::Answer::Yes;
+    return base::AskYesNo(session.prompter, session.texts, text);
 }
 
-void Tell(phone::Session& session, const std::string& text) {
-    session.prompter.Show({base::CaptionError(session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
-                           base::Answer::Ok});
-}
+void Tell(phone::Session& session, const std::string& text) { base::TellError(session.prompter, session.texts, text); }
 
-void ShowNoFreeCell(phone::Session& session) {
-    session.prompter.Show({base::CaptionError(session.texts), session.texts.Text(128), base::MessageIcon::Error,
-                           base::Buttons::Ok, base::Answer::Ok});
-}
+void ShowNoFreeCell(phone::Session& session) { Tell(session, session.texts.Text(128)); }
 
 std::uint16_t NumberTypeOf(const QString& number) {
     return number.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
@@ -68,6 +62,11 @@ std::string UnreadableInContact(const PhonebookStore& store, const phone::Sessio
             character = phone::UnreadableCharacter(session, memory, number.num.toStdString(), false);
     }
     return character;
+}
+
+ResultCode DeleteCell(phone::Session& session, int memory, int index) {
+    if (!session.link.memorySelected || session.selectedMemory != memory) return rc::kNoMediaSelected;
+    return phone::DeleteEntry(session, index);
 }
 
 phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind) {
@@ -122,21 +121,19 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
     ResultCode outcome = rc::kOk;
     auto select = [&](int memory) {
         if (memory == lastMemory) return rc::kOk;
-        const ResultCode result = SelectWithPause(session, memory);
+        const ResultCode result =
+            RetryOrShow(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
         if (result != rc::kOk) {
-            ShowFailure(session, result);
             outcome = result;
+            lastMemory = -1;  // the handset may be on either memory now
         } else {
             lastMemory = memory;
         }
         return result;
     };
-    auto erase = [&](int index) {
-        const ResultCode result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, index); });
-        if (result != rc::kOk) {
-            ShowFailure(session, result);
-            outcome = result;
-        }
+    auto erase = [&](int memory, int index) {
+        const ResultCode result = RetryOrShow(session, 3, 100, [&] { return DeleteCell(session, memory, index); });
+        if (result != rc::kOk) outcome = result;
         return result;
     };
     for (int i = 0; i < count; ++i) {
@@ -162,7 +159,7 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
                     const int cell = store.numbers.At(row).index;
                     if (std::find(cells.begin(), cells.end(), cell) != cells.end()) continue;
                     cells.push_back(cell);
-                    if (erase(cell) != rc::kOk) continue;
+                    if (erase(contact.mediaType, cell) != rc::kOk) continue;
                     for (const int other : rows)
                         if (store.numbers.At(other).index == cell) deleted.push_back(other);
                 }
@@ -170,12 +167,23 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
         } else {
             for (const int row : rows) {
                 const NumberRow& number = store.numbers.At(row);
-                select(number.mediaType);  // a failed selection is shown; the delete is tried anyway
-                if (erase(number.index) == rc::kOk) deleted.push_back(row);
+                // A failed selection is shown and the number kept: deleting anyway would take the
+                // cell of that number in whichever memory is still selected.
+                if (select(number.mediaType) != rc::kOk) continue;
+                if (erase(number.mediaType, number.index) == rc::kOk) deleted.push_back(row);
             }
+        }
+        // A cell with a name and no number is a contact without number rows: its own cell goes.
+        bool cellKept = false;
+        if (rows.empty() && !store.phonebookFromFile) {
+            cellKept = select(contact.mediaType) != rc::kOk || erase(contact.mediaType, contact.index) != rc::kOk;
         }
         std::sort(deleted.rbegin(), deleted.rend());
         for (const int row : deleted) store.numbers.Remove(row);
+        if (cellKept) {
+            progress.SetBar(count, i + 1);
+            continue;
+        }
         if (store.numbers.RowsOf(contact.id).empty()) {
             RemoveContact(store, contact.id);
         } else {
@@ -189,13 +197,58 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
     return outcome;
 }
 
+namespace {
+
+// "Иван: E-Mail ivan@example.ru"
+std::string NumberLine(const QString& name, int kind, const QString& number, const base::TextSource& texts) {
+    return (name + QStringLiteral(": ") + KindName(kind, texts) + QLatin1Char(' ') + number).toStdString();
+}
+
+}  // namespace
+
+std::vector<std::string> SimCopyChanges(const PhonebookStore& store, const phone::Session& session,
+                                        const std::vector<int>& ids, int target) {
+    std::vector<std::string> lines;
+    if (target != phone::kMemorySim) return lines;
+    std::vector<std::string> leftOut;
+    std::vector<std::string> plain;
+    const bool simKeepsKinds = session.numberTypesSupported[phone::kMemorySim];
+    for (const int id : ids) {
+        const int contactRow = store.contacts.FindById(id);
+        if (contactRow < 0 || store.contacts.At(contactRow).mediaType == target) continue;
+        const QString& name = store.contacts.At(contactRow).name;
+        for (const int row : store.numbers.RowsOf(id)) {
+            const NumberRow& number = store.numbers.At(row);
+            if (!SimCellTakes(number.type, number.num)) {
+                leftOut.push_back(NumberLine(name, number.type, number.num, session.texts));
+            } else if (!simKeepsKinds && number.type != kKindMobile) {
+                plain.push_back(NumberLine(name, number.type, number.num, session.texts));
+            }
+        }
+    }
+    if (!leftOut.empty()) {
+        lines.push_back(kTextSimTakesNumbersOnly);
+        lines.insert(lines.end(), leftOut.begin(), leftOut.end());
+    }
+    if (!plain.empty()) {
+        lines.push_back(kTextSimKeepsNoKinds);
+        lines.insert(lines.end(), plain.begin(), plain.end());
+    }
+    return lines;
+}
+
 ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids, int target,
-                           bool move, base::Progress& progress) {
+                           bool move, base::Progress& progress, std::vector<std::string>* leftOut) {
     if (!store.connected || store.phonebookFromFile) {
         ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
     }
     if (!AskYesNo(session, session.texts.Text(move ? 405 : 406))) return rc::kOk;
+    if (const std::vector<std::string> changes = SimCopyChanges(store, session, ids, target); !changes.empty()) {
+        std::string text;
+        for (const std::string& line : changes) text += line + "\n";
+        if (!AskYesNo(session, text + kTextContinue)) return rc::kOk;
+    }
     ResultCode result = phone::SelectMedia(session, target);
     phone::PhonebookMemoryState state;
     if (result == rc::kOk) result = phone::GetSelectedMediaState(session, state);
@@ -266,11 +319,17 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         };
         // Moves one number's old cell away once it is written in the target; the target is
         // selected again afterwards.
+        // `gone` tells whether the old cell was deleted, whatever became of the selection after it:
+        // the tables must follow the phone even when selecting the target again fails.
+        struct Deleted {
+            bool gone = false;
+            ResultCode result = rc::kOk;
+        };
         auto deleteSource = [&](int memory, int index) {
             ResultCode deleted = SelectWithPause(session, memory);
-            if (deleted == rc::kOk) deleted = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, index); });
+            if (deleted == rc::kOk) deleted = Retry(session, 3, 100, [&] { return DeleteCell(session, memory, index); });
             const ResultCode back = SelectWithPause(session, target);
-            return deleted != rc::kOk ? deleted : back;
+            return Deleted{deleted == rc::kOk, deleted != rc::kOk ? deleted : back};
         };
         // Writes the collected numbers of a one-cell contact, deletes their old cells for a move,
         // and only then moves or copies their rows.
@@ -283,8 +342,9 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
             for (std::size_t i = 0; i < pending.size(); ++i) {
                 bool gone = false;
                 if (move && cleaned == rc::kOk) {
-                    cleaned = deleteSource(pending[i].sourceMemory, pending[i].sourceCell);
-                    gone = cleaned == rc::kOk;
+                    const Deleted d = deleteSource(pending[i].sourceMemory, pending[i].sourceCell);
+                    cleaned = d.result;
+                    gone = d.gone;
                 }
                 post(pending[i].row, entries[i], gone);
             }
@@ -292,8 +352,14 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
             pending.clear();
             return cleaned;
         };
+        int skipped = 0;  // numbers a SIM cell cannot hold, kept with the source
         for (const int row : rows) {
             const NumberRow number = store.numbers.At(row);
+            if (target == phone::kMemorySim && !SimCellTakes(number.type, number.num)) {
+                ++skipped;
+                if (leftOut) leftOut->push_back(NumberLine(source.name, number.type, number.num, session.texts));
+                continue;
+            }
             // A cell has one slot per kind: a second number of a kind (a SIM contact with two
             // mobiles) starts another cell under the same name, which loading merges again.
             if (oneCell && !entries.empty()) {
@@ -322,14 +388,17 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
             if (result != rc::kOk) break;
             bool gone = false;
             if (move && !deleteAtEnd) {
-                result = deleteSource(number.mediaType, number.index);
-                gone = result == rc::kOk;
+                const Deleted d = deleteSource(number.mediaType, number.index);
+                result = d.result;
+                gone = d.gone;
             }
             post(row, written, gone);
             if (result != rc::kOk) break;
         }
         if (oneCell && result == rc::kOk) result = flushCell();
-        if (deleteAtEnd && result == rc::kOk) {
+        // A cell still holding a number that stayed behind is not deleted: its numbers written
+        // to the target are copies, and the source contact keeps them all.
+        if (deleteAtEnd && result == rc::kOk && skipped == 0) {
             // Every number is in the target: the old cells go, and with each its rows.
             std::vector<int> cells;
             for (const int row : copied) {
@@ -337,12 +406,15 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
                 if (std::find(cells.begin(), cells.end(), old) == cells.end()) cells.push_back(old);
             }
             for (const int old : cells) {
-                result = deleteSource(source.mediaType, old);
+                const Deleted d = deleteSource(source.mediaType, old);
+                result = d.result;
+                if (d.gone) {
+                    std::vector<int> gone = store.numbers.RowsOf(source.id);
+                    std::sort(gone.rbegin(), gone.rend());
+                    for (const int row : gone)
+                        if (store.numbers.At(row).index == old) store.numbers.Remove(row);
+                }
                 if (result != rc::kOk) break;
-                std::vector<int> gone = store.numbers.RowsOf(source.id);
-                std::sort(gone.rbegin(), gone.rend());
-                for (const int row : gone)
-                    if (store.numbers.At(row).index == old) store.numbers.Remove(row);
             }
         }
         if (done > 0) {

@@ -21,6 +21,10 @@ namespace hd::phonebook {
 // used + 1 up to total. -1 when none (an error is shown).
 int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int used, int total);
 
+// DeleteEntry of a cell of `memory`: refused with 6 (nothing sent) unless `memory` is the one
+// the last selection confirmed, so a failed selection never deletes a cell of the other memory.
+base::ResultCode DeleteCell(phone::Session& session, int memory, int index);
+
 // A command-layer entry from table texts (UTF-8 on the way to the handset).
 phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind);
 
@@ -47,8 +51,18 @@ base::ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, 
 // multi-number cell loses that cell only after all its numbers were written. Failures part-way
 // keep what was done: numbers written belong to a new contact in the target, the rest stay
 // with the source. The caller shows a non-zero result.
+// To the SIM: what a SIM cell cannot hold (SimCellTakes: e-mail and web texts) is left out, and
+// a SIM that keeps no kinds makes work, home, fax and other numbers plain ones; both are said in
+// one question before anything is written (No: 0, nothing done), and the texts left out are
+// added to `leftOut` ("name: kind text"). A moved contact keeps its phone-memory cells and rows
+// unless every number it holds was written.
 base::ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
-                                 int target, bool move, base::Progress& progress);
+                                 int target, bool move, base::Progress& progress,
+                                 std::vector<std::string>* leftOut = nullptr);
+
+// The lines of that question for these contacts going to `target` (empty when nothing changes).
+std::vector<std::string> SimCopyChanges(const PhonebookStore& store, const phone::Session& session,
+                                        const std::vector<int>& ids, int target);
 
 // Adds a contact with numbers in one go, as the editor does when the user adds the numbers and
 // presses OK (cells found with FindFreeCell). Used by the CLI and the add-from-call-history

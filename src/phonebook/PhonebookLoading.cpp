@@ -5,6 +5,8 @@
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/Retry.h"
 
+#include <algorithm>
+
 namespace hd::phonebook {
 
 using base::ResultCode;
@@ -25,7 +27,18 @@ void AddReadEntries(PhonebookStore& store, int memory, const std::vector<phone::
     if (entries.empty()) return;
     const phone::PhonebookEntry& first = entries.front();
     const QString name = QString::fromStdString(first.name);
-    int row = store.contacts.FindByName(memory, name);
+    auto holdsNumber = [](const phone::PhonebookEntry& e) { return !e.number.empty() && e.kind != -1; };
+    // A cell with a name and no number stays a contact of its own, and cells with numbers do not
+    // join it: its cell is the contact's own, which deleting the contact deletes.
+    const bool bare = std::none_of(entries.begin(), entries.end(), holdsNumber);
+    int row = bare ? -1 : store.contacts.FindByName(memory, name);
+    if (row >= 0 && store.numbers.RowsOf(store.contacts.At(row).id).empty()) {
+        row = -1;
+        for (int r = 0; r < store.contacts.Count() && row < 0; ++r) {
+            const Contact& c = store.contacts.At(r);
+            if (c.mediaType == memory && c.name == name && !store.numbers.RowsOf(c.id).empty()) row = r;
+        }
+    }
     Contact contact;
     if (row >= 0) {
         contact = store.contacts.At(row);
@@ -76,21 +89,27 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
             break;
         }
         progress.SetLabels({}, Format(session.texts, 76, k + 1, state.used));
+        int reached = next;
         result = Retry(session, 3, 100, [&] {
             list.clear();
-            return multiNumberCells ? phone::GetEntryInfo1(session, next, list, info.maxNumberLength, info.maxTextLength)
-                                    : phone::GetEntryInfo(session, next, list);
+            return multiNumberCells
+                       ? phone::GetEntryInfo1(session, next, list, info.maxNumberLength, info.maxTextLength, &reached)
+                       : phone::GetEntryInfo(session, next, list, &reached);
         });
         // A failed read counts as one of the used cells, so the bar still ends full.
         progress.SetBar(state.used, k + 1);
         if (result != rc::kOk || list.empty()) {
-            ++next;
-            if (result != kCodeInvalidIndex) {
-                const ResultCode failure = result == rc::kOk ? rc::kBadAnswer : result;
-                stoppedShort(failure);
-                const base::Answer answer = ShowFailure(session, failure, base::Buttons::OkCancel);
-                if (answer == base::Answer::Cancel) break;
+            if (result == kCodeInvalidIndex) {
+                ++next;
+                continue;
             }
+            // The cell that failed is passed by: reading from `next` again would reach it again,
+            // and every contact after it would stay unread.
+            next = std::max(next, reached) + 1;
+            store.unreadCells.emplace_back(memory, reached);
+            const ResultCode failure = result == rc::kOk ? rc::kBadAnswer : result;
+            stoppedShort(failure);
+            if (ShowFailure(session, failure, base::Buttons::OkCancel) == base::Answer::Cancel) break;
             continue;
         }
         next = list.front().index + 1;
@@ -134,6 +153,7 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     progress.SetLabels(session.texts.Text(57), {});
     store.loadComplete = true;
     store.loadFailure = rc::kOk;
+    store.unreadCells.clear();
 
     phone::PhonebookMemoryState states[2];
     int total = 0;

@@ -49,6 +49,8 @@ public:
     // read either way; the command line must not pass a partial list off as the whole phonebook.
     bool loadComplete = true;
     base::ResultCode loadFailure = 0;
+    // Cells the last phone load could not read and passed by: (memory code, cell).
+    std::vector<std::pair<int, int>> unreadCells;
 
     // Next contact id to give; 1 at start and before a file load.
     int nextContactId = 1;

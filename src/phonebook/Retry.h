@@ -2,6 +2,7 @@
 
 #include "base/ResultCode.h"
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 #include "phone/Session.h"
 
 namespace hd::phonebook {
@@ -9,13 +10,14 @@ namespace hd::phonebook {
 // Runs a phone command up to `attempts` times while it fails, pausing `pauseMs` after a failure.
 template <typename F>
 base::ResultCode Retry(phone::Session& session, int attempts, int pauseMs, F&& command) {
-    base::ResultCode result = base::rc::kOk;
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-        result = command();
-        if (result == base::rc::kOk) return result;
-        if (pauseMs > 0 && attempt + 1 < attempts) session.link.Sleep(pauseMs);
-    }
-    return result;
+    return base::Retry(session.link, attempts, pauseMs, std::forward<F>(command));
+}
+
+// Retry, then the remaining failure shown with ShowResult; returns the last code.
+template <typename F>
+base::ResultCode RetryOrShow(phone::Session& session, int attempts, int pauseMs, F&& command) {
+    return base::RetryOrShow(session.link, session.prompter, session.texts, attempts, pauseMs,
+                             std::forward<F>(command));
 }
 
 inline constexpr base::ResultCode kCellOccupied = -1;

@@ -185,10 +185,10 @@ TEST_P(PhonebookE2E, UpdatesAndDeletesNumbersInTheEditor) {
     const QString mobileCell = QString::number(store.numbers.At(mobile).index);
     const QString homeNumber = store.numbers.At(home).num;
     editor.TakeNumber(mobile);
-    ASSERT_TRUE(editor.UpdateNumber(mobile, "+79160000000", 0, mobileCell, "Иван"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000000", 0, mobileCell, "Иван"));
     const int homeRow = store.numbers.FindByNumber(homeNumber);
     editor.TakeNumber(homeRow);
-    ASSERT_TRUE(editor.DeleteNumber(homeRow));
+    ASSERT_TRUE(editor.DeleteNumber());
     QString name = "Иван";
     ASSERT_TRUE(editor.Close(true, name));
     ExpectNoErrors();
@@ -230,7 +230,9 @@ TEST_P(PhonebookE2E, CopiesAndMovesBetweenMemories) {
     EXPECT_EQ(olga, (std::set<std::string>{"333", "+79162220002"}));
     EXPECT_EQ(store.contacts.At(store.contacts.Count() - 1).mediaType, 0);  // moved into the SIM block
 
-    // A contact of three numbers: three SIM cells; the contact takes the last cell.
+    // A contact of three numbers: a SIM cell for each dialling number; the contact takes the last
+    // cell. The e-mail of the newer handset's contact is no SIM number: it is left out, and its
+    // phone-memory cell, which still holds it, stays whole.
     ASSERT_EQ(phonebook::CopyMoveEntries(store, session, {IdOf(1, "Иван")}, 0, true, progress), 0);
     ExpectNoErrors();
     const int row = store.contacts.FindByName(0, "Иван");
@@ -240,8 +242,12 @@ TEST_P(PhonebookE2E, CopiesAndMovesBetweenMemories) {
         lastCell = std::max(lastCell, store.numbers.At(n).index);
     EXPECT_EQ(store.contacts.At(row).index, lastCell);
     const Book after = Reload();
-    EXPECT_EQ(after.count("ME:Иван"), 0u);
-    EXPECT_EQ(after.at("SM:Иван").size(), 3u);
+    const bool gen2 = GetParam().generation == 2;
+    EXPECT_EQ(after.count("ME:Иван"), gen2 ? 1u : 0u);
+    if (gen2) {
+        EXPECT_EQ(after.at("ME:Иван").size(), 3u);
+    }
+    EXPECT_EQ(after.at("SM:Иван").size(), gen2 ? 2u : 3u);
     EXPECT_EQ(Summary(store).at("SM:Иван"), after.at("SM:Иван"));
 }
 

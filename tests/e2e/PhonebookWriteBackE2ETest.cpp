@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -147,7 +148,7 @@ TEST_F(WriteBack, ContactOfTwoCellsIsEditedAndDeletedWhole) {
     ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
     const int second = RowOf("+79160000002");
     editor.TakeNumber(second);
-    ASSERT_TRUE(editor.UpdateNumber(second, "+79169999999", 0, "", "Иван"));
+    ASSERT_TRUE(editor.UpdateNumber("+79169999999", 0, "", "Иван"));
     QString name = "Иван";
     ASSERT_TRUE(editor.Close(true, name));
     EXPECT_TRUE(Errors().empty());
@@ -224,7 +225,7 @@ TEST_F(WriteBack, RefusedWriteDuringGen1CellMoveKeepsTheNumber) {
     ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
     const int mobile = RowOf("+79160000001");
     editor.TakeNumber(mobile);
-    EXPECT_FALSE(editor.UpdateNumber(mobile, "+79160000009", 0, "7", "Иван"));
+    EXPECT_FALSE(editor.UpdateNumber("+79160000009", 0, "7", "Иван"));
     EXPECT_EQ(Errors(), (std::vector<std::string>{"Память заполнена"}));
     EXPECT_EQ(Cells(store), loadedCells);
     EXPECT_EQ(Reload().cells, loadedCells);
@@ -238,7 +239,7 @@ TEST_F(WriteBack, Gen1CellMoveWritesTheNewCellAndDeletesTheOld) {
     ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
     const int mobile = RowOf("+79160000001");
     editor.TakeNumber(mobile);
-    ASSERT_TRUE(editor.UpdateNumber(mobile, "+79160000009", 0, "7", "Иван"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000009", 0, "7", "Иван"));
     EXPECT_TRUE(Errors().empty());
     ExpectTablesMatchPhone();
     EXPECT_EQ(Cells(store), (std::multiset<std::string>{"1:7:0:+79160000009", "1:2:2:84950000001"}));
@@ -253,7 +254,7 @@ TEST_F(WriteBack, RefusedWholeContactWriteKeepsTheOldCell) {
     ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
     const int mobile = RowOf("+79160000001");
     editor.TakeNumber(mobile);
-    ASSERT_TRUE(editor.UpdateNumber(mobile, "+79160000009", 0, "", "Иван"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000009", 0, "", "Иван"));
     QString name = "Иван";
     EXPECT_FALSE(editor.Close(true, name));  // refused: the editor stays open
     EXPECT_EQ(Errors(), (std::vector<std::string>{"Память заполнена"}));
@@ -277,10 +278,10 @@ TEST_F(WriteBack, CancelAfterDeletePutsTheTablesBack) {
     ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
     const int home = RowOf("84950000001");
     editor.TakeNumber(home);
-    ASSERT_TRUE(editor.DeleteNumber(home));
+    ASSERT_TRUE(editor.DeleteNumber());
     const int mobile = RowOf("+79160000001");
     editor.TakeNumber(mobile);
-    ASSERT_TRUE(editor.UpdateNumber(mobile, "+79160000009", 0, "", "Иван"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000009", 0, "", "Иван"));
     QString name = "Иван";
     ASSERT_TRUE(editor.Close(false, name));  // asks about the unsaved change; the prompter says Yes
     EXPECT_EQ(Summary(store), loaded);
@@ -390,7 +391,10 @@ INSTANTIATE_TEST_SUITE_P(
                       UnreadableCase{"C100_umlaut", "SGH-C100", 1, "Müller",
                                      "Строка содержит недопустимые символы: \"ü\""},
                       UnreadableCase{"C100_ideograph_on_the_SIM", "SGH-C100", 0, "Ли 日本",
-                                     "Строка содержит недопустимые символы: \"日\""}),
+                                     "Строка содержит недопустимые символы: \"日\""},
+                      // It would be written as an apostrophe while the tables kept the quote.
+                      UnreadableCase{"C100_double_quote", "SGH-C100", 1, "ООО \"Ромашка\"",
+                                     "Строка содержит недопустимые символы: \"\"\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A generation-1 rename whose memory selection fails: the error is shown and the table keeps
@@ -474,6 +478,320 @@ TEST_F(WriteBack, CommandLineEditMoveAndCopy) {
     EXPECT_EQ(numbers(readContact("ME", "Мама")), (std::multiset<std::string>{"0:111", "2:333"}));
     EXPECT_TRUE(readContact("SM", "Мама").is_null());
     EXPECT_EQ(cli({"phonebook", "move", "--memory", "ME", "--index", "1", "--to", "ME"}).status, 2);
+}
+
+
+// The fields were taken from one number (double click), then another row became current: update
+// acts on the current row and checks that row's cell and kind, never the other one's.
+TEST_F(WriteBack, Gen1UpdateChecksTheCellOfTheRowItWrites) {
+    Start("SGH-C100",
+          {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 2, "84950000001")}}}},
+           {"SM", {{"cells", json::array()}}}});
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
+    editor.TakeNumber(RowOf("+79160000001"));  // the cell field now shows 1
+    editor.SelectNumber(RowOf("84950000001"));
+    ASSERT_TRUE(editor.UpdateNumber("84950000009", 2, "1", "Иван"));
+    // Writing over the first number's cell is asked first (and agreed to here).
+    EXPECT_TRUE(std::any_of(prompter.shown.begin(), prompter.shown.end(), [](const base::Message& m) {
+        return m.text == "Ячейка с номером 1 занята. Вы хотите записать номер в эту ячейку?";
+    }));
+    ExpectTablesMatchPhone();
+    EXPECT_EQ(Cells(store), (std::multiset<std::string>{"1:1:2:84950000009"}));
+}
+
+TEST_F(WriteBack, Gen2UpdateChecksTheKindOfTheRowItWrites) {
+    Start("SGH-E700",
+          {{"ME", {{"cells", {Cell(1, "Иван", {Number(0, "+79160000001"), Number(2, "84950000001")})}}}},
+           {"SM", {{"cells", json::array()}}}});
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
+    editor.TakeNumber(RowOf("+79160000001"));  // the kind choice now shows "Мобильный"
+    editor.SelectNumber(RowOf("84950000001"));
+    // A second mobile in the one cell would lose one of them on the phone.
+    EXPECT_FALSE(editor.UpdateNumber("+79160000009", 0, "1", "Иван"));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"Номер с типом 'Мобильный' уже существует"}));
+    QString name = "Иван";
+    ASSERT_TRUE(editor.Close(true, name));
+    EXPECT_EQ(Summary(store), loaded);
+    ExpectTablesMatchPhone();
+}
+
+// A generation-2 cell of the layout that puts the number first carries a web address: it is
+// read, kept in the tables and written back with every rewrite of the cell.
+TEST_F(WriteBack, WebAddressSurvivesAnEdit) {
+    Start("SGH-E700",
+          {{"ME",
+            {{"cells",
+              {Cell(1, "Иван", {Number(0, "+79160000001"), Number(3, "ivan@example.ru"), Number(6, "ivan.example.ru")})}}}},
+           {"SM", {{"cells", json::array()}}}});
+    EXPECT_EQ(loaded.at("ME:Иван"),
+              (std::multiset<std::string>{"0:+79160000001", "3:ivan@example.ru", "6:ivan.example.ru"}));
+    EXPECT_EQ(store.contacts.At(store.contacts.FindById(IdOf(1, "Иван"))).www, "ivan.example.ru");
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
+    editor.TakeNumber(RowOf("+79160000001"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000009", 0, "", "Иван"));
+    QString name = "Иван";
+    ASSERT_TRUE(editor.Close(true, name));
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Reload().book.at("ME:Иван"),
+              (std::multiset<std::string>{"0:+79160000009", "3:ivan@example.ru", "6:ivan.example.ru"}));
+    ExpectTablesMatchPhone();
+}
+
+// Deleting a phone contact whose memory cannot be selected: nothing is deleted, in particular
+// not the SIM cell of the same number that the handset still has selected after loading.
+TEST_F(WriteBack, DeleteAfterAFailedSelectionDeletesNothing) {
+    // Loading selects and queries each memory twice: the ninth "+CPBS" is the delete's.
+    Start("SGH-C100",
+          {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001")}}}},
+           {"SM", {{"cells", {Classic(1, "Мама", 0, "111")}}}}},
+          {"--refuse", "+CPBS@9=ERROR"});
+    EXPECT_NE(phonebook::DeleteContacts(store, session, {IdOf(1, "Иван")}, progress), 0);
+    EXPECT_FALSE(Errors().empty());
+    EXPECT_EQ(Summary(store), loaded);
+    // The handset is still on the SIM: its cell 1 is there.
+    std::vector<phone::PhonebookEntry> list;
+    ASSERT_EQ(phone::GetEntryInfo(session, 1, list), 0);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].index, 1);
+    EXPECT_EQ(list[0].name, "Мама");
+}
+
+struct TextsToSimCase {
+    const char* label;
+    const char* model;
+    json me;
+    std::multiset<std::string> phoneAfter;  // the phone contact's numbers after the move
+};
+void PrintTo(const TextsToSimCase& c, std::ostream* os) { *os << c.label; }
+
+class TextsToSim : public WriteBack, public ::testing::WithParamInterface<TextsToSimCase> {};
+
+// E-mail and web texts never go to the SIM as numbers: they are left out (asked about before,
+// listed after), and the phone contact keeps them; a one-cell contact keeps its cell whole.
+TEST_P(TextsToSim, AreLeftOutAndStayInThePhone) {
+    const auto& c = GetParam();
+    Start(c.model, {{"ME", {{"cells", c.me}}}, {"SM", {{"kindField", true}, {"cells", json::array()}}}});
+    std::vector<std::string> leftOut;
+    ASSERT_EQ(phonebook::CopyMoveEntries(store, session, {IdOf(1, "Иван")}, 0, true, progress, &leftOut), 0);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(std::any_of(prompter.shown.begin(), prompter.shown.end(), [](const base::Message& m) {
+        return m.text.find("ivan@example.ru") != std::string::npos;
+    }));
+    EXPECT_EQ(leftOut.front(), "Иван: E-Mail ivan@example.ru");
+    const Snapshot phone = Reload();
+    EXPECT_EQ(phone.book.at("SM:Иван"), (std::multiset<std::string>{"0:+79160000001"}));
+    EXPECT_EQ(phone.book.at("ME:Иван"), c.phoneAfter);
+    ExpectTablesMatchPhone();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextsToSim,
+    ::testing::Values(
+        TextsToSimCase{"gen1_cell_per_number", "SGH-C100",
+                       json::array({Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 3, "ivan@example.ru")}),
+                       {"3:ivan@example.ru"}},
+        TextsToSimCase{"gen2_one_cell", "SGH-E700",
+                       json::array({Cell(1, "Иван",
+                                         {Number(0, "+79160000001"), Number(3, "ivan@example.ru"),
+                                          Number(6, "ivan.example.ru")})}),
+                       {"0:+79160000001", "3:ivan@example.ru", "6:ivan.example.ru"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A move whose old cell was deleted but whose target cannot be selected again afterwards: the
+// failure is returned and the tables say where the number is now, with no row left behind.
+TEST_F(WriteBack, MoveWithAFailedReselectionFollowsThePhone) {
+    // Loading uses eight "+CPBS"; the move selects the SIM, reads its state, selects the phone
+    // memory to delete the old cell, and then cannot select the SIM again.
+    Start("SGH-C100", {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001")}}}}, {"SM", {{"cells", json::array()}}}},
+          {"--refuse", "+CPBS@12=ERROR"});
+    EXPECT_NE(phonebook::CopyMoveEntries(store, session, {IdOf(1, "Иван")}, 0, true, progress), 0);
+    // The handset is left on the phone memory: the old cell is gone.
+    std::vector<phone::PhonebookEntry> list;
+    EXPECT_EQ(phone::GetEntryInfo(session, 1, list), 40);
+    EXPECT_EQ(IdOf(1, "Иван"), -1);
+    EXPECT_EQ(Summary(store), (Book{{"SM:Иван", {"0:+79160000001"}}}));
+}
+
+// A cell that can never be read (this layout ends a name at its first comma, so the answer does
+// not parse) behind empty cells: it is passed by after its retries and reported, and the contacts
+// after it load.
+TEST_F(WriteBack, UnreadableCellIsPassedByAndTheRestLoads) {
+    const json me = json::array({Cell(1, "Anna", {Number(0, "+79160000001")}),
+                                 Cell(5, "Smith, John", {Number(0, "+79160000005")}),
+                                 Cell(6, "Boris", {Number(0, "+79160000006")}),
+                                 Cell(7, "Vera", {Number(0, "+79160000007")})});
+    Start("SGH-A800", {{"ME", {{"cells", me}}}, {"SM", {{"cells", json::array()}}}});
+    EXPECT_FALSE(store.loadComplete);
+    EXPECT_EQ(store.unreadCells, (std::vector<std::pair<int, int>>{{1, 5}}));
+    EXPECT_EQ(loaded, (Book{{"ME:Anna", {"0:+79160000001"}},
+                            {"ME:Boris", {"0:+79160000006"}},
+                            {"ME:Vera", {"0:+79160000007"}}}));
+
+    link.CloseLink();
+    const RunResult r =
+        RunProgram({HD_CLI_PATH, "--port", sim->Path(), "--yes", "phonebook", "read", "--memory", "ME"});
+    EXPECT_NE(r.status, 0);
+    const json out = json::parse(r.out);
+    EXPECT_EQ(out["complete"], false);
+    EXPECT_EQ(out["items"].size(), 3u);
+    EXPECT_EQ(out["unread"], json::parse(R"([{"memory":"ME","index":5}])"));
+}
+
+// A contact over two cells of a full memory is written over in place; the second cell's write is
+// refused. The first cell holds the new number now: Cancel puts back what the phone holds.
+TEST_F(WriteBack, CancelAfterAnInPlaceWriteFollowsThePhone) {
+    Start("SGH-E700",
+          {{"ME",
+            {{"size", 2},
+             {"cells", {Cell(1, "Иван", {Number(0, "+79160000001")}), Cell(2, "Иван", {Number(0, "+79160000002")})}}}},
+           {"SM", {{"cells", json::array()}}}},
+          {"--refuse-write", "2:20"});
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
+    editor.TakeNumber(RowOf("+79160000001"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000009", 0, "", "Иван"));
+    editor.TakeNumber(RowOf("+79160000002"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000008", 0, "", "Иван"));
+    QString name = "Иван";
+    EXPECT_FALSE(editor.Close(true, name));
+    EXPECT_EQ(Errors(), (std::vector<std::string>{"Память заполнена"}));
+    ASSERT_TRUE(editor.Close(false, name));
+    EXPECT_EQ(Cells(store), (std::multiset<std::string>{"1:1:0:+79160000009", "1:2:0:+79160000002"}));
+    ExpectTablesMatchPhone();
+}
+
+// A cell with a name and no number is shown as a contact, and deleting it deletes the cell.
+TEST_F(WriteBack, NameWithoutNumberIsShownAndDeleted) {
+    for (const char* model : {"SGH-C100", "SGH-E700"}) {
+        SCOPED_TRACE(model);
+        const bool gen2 = std::string(model) == "SGH-E700";
+        const json me = gen2 ? json::array({Cell(1, "Иван", {Number(0, "+79160000001")}), Cell(2, "Пусто", {})})
+                             : json::array({Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Пусто", 0, "")});
+        Start(model, {{"ME", {{"cells", me}}}, {"SM", {{"cells", json::array()}}}});
+        ASSERT_GE(IdOf(1, "Пусто"), 0);
+        EXPECT_EQ(phonebook::DeleteContacts(store, session, {IdOf(1, "Пусто")}, progress), 0);
+        EXPECT_EQ(IdOf(1, "Пусто"), -1);
+        EXPECT_EQ(Reload().book, (Book{{"ME:Иван", {"0:+79160000001"}}}));
+        link.CloseLink();
+        sim.reset();
+        store.ClearTables();
+    }
+    // Beside a contact of the same name, before or after it: still a contact of its own.
+    Start("SGH-C100", {{"ME",
+                        {{"cells",
+                          {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 0, ""), Classic(3, "Ольга", 0, ""),
+                           Classic(4, "Ольга", 0, "111")}}}},
+                       {"SM", {{"cells", json::array()}}}});
+    std::vector<int> bare;
+    for (const auto& contact : store.contacts.Rows())
+        if (store.numbers.RowsOf(contact.id).empty()) bare.push_back(contact.id);
+    ASSERT_EQ(bare.size(), 2u);
+    EXPECT_EQ(phonebook::DeleteContacts(store, session, bare, progress), 0);
+    PhonebookStore fresh;
+    fresh.connected = true;
+    ASSERT_EQ(phonebook::LoadPhonebookFromPhone(fresh, session, progress), 0);
+    EXPECT_EQ(fresh.contacts.Count(), 2);
+    EXPECT_EQ(Summary(fresh), (Book{{"ME:Иван", {"0:+79160000001"}}, {"ME:Ольга", {"0:111"}}}));
+}
+
+// A generation-1 update is written at once; Cancel afterwards leaves it written, and the
+// contact's kind columns show the number the phone now holds.
+TEST_F(WriteBack, CancelAfterAGen1UpdateKeepsTheColumnsInStep) {
+    Start("SGH-C100",
+          {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 2, "84950000001")}}}},
+           {"SM", {{"cells", json::array()}}}});
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginEdit(IdOf(1, "Иван")), 0);
+    editor.TakeNumber(RowOf("+79160000001"));
+    ASSERT_TRUE(editor.UpdateNumber("+79160000009", 0, "1", "Иван"));
+    QString name = "Иван";
+    ASSERT_TRUE(editor.Close(false, name));
+    const auto& contact = store.contacts.At(store.contacts.FindById(IdOf(1, "Иван")));
+    EXPECT_EQ(contact.mobile, "+79160000009");
+    EXPECT_EQ(contact.home, "84950000001");
+    ExpectTablesMatchPhone();
+}
+
+// A name longer than the memory takes, counted in the handset's bytes: the editor shows the
+// shortened name and writes it once agreed to; the command line refuses naming the limit, or
+// shortens with --shorten.
+TEST_F(WriteBack, LongNamesAreShortenedOnlyWhenAgreed) {
+    Start("SGH-E700", {{"ME", {{"cells", json::array()}}},
+                       {"SM", {{"textLength", 10}, {"kindField", true}, {"cells", json::array()}}}});
+    phonebook::ContactEditor editor(store, session);
+    ASSERT_EQ(editor.BeginNew(), 0);
+    ASSERT_EQ(editor.ChooseMemory(0), 0);
+    QString name = "Александра";  // 10 letters, 20 bytes of UTF-8
+    ASSERT_TRUE(editor.AddNumber("+79160000001", 0, "", name));
+    EXPECT_TRUE(std::any_of(prompter.shown.begin(), prompter.shown.end(), [](const base::Message& m) {
+        return m.text == "Имя \"Александра\" длиннее, чем позволяет память (10 байт). Записать его как \"Алекс\"?";
+    }));
+    EXPECT_TRUE(Errors().empty());
+    ASSERT_TRUE(editor.Close(true, name));
+    EXPECT_EQ(name, "Алекс");
+    EXPECT_EQ(Reload().book.at("SM:Алекс"), (std::multiset<std::string>{"0:+79160000001"}));
+    ExpectTablesMatchPhone();
+
+    link.CloseLink();
+    auto add = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{HD_CLI_PATH, "--port", sim->Path(), "phonebook", "add", "--memory", "SM",
+                                      "--name", "Борисович", "--number", "222"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram(args);
+    };
+    RunResult r = add({});
+    EXPECT_EQ(r.status, 8) << r.err;
+    EXPECT_NE(LastJson(r.err)["message"].get<std::string>().find("at most 10"), std::string::npos) << r.err;
+    r = add({"--shorten"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["name"], "Борис");
+    const int cell = json::parse(r.out)["index"];
+    auto rename = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args{HD_CLI_PATH, "--port", sim->Path(), "phonebook", "edit", "--memory", "SM",
+                                      "--index", std::to_string(cell), "--name", "Борисовна"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunProgram(args);
+    };
+    r = rename({});
+    EXPECT_EQ(r.status, 8) << r.err;
+    r = rename({"--shorten"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["name"], "Борис");
+    ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+    EXPECT_EQ(Reload().book.at("SM:Борис"), (std::multiset<std::string>{"0:222"}));
+}
+
+// Copying to a SIM that keeps no kinds says, before anything is written, which numbers become
+// plain ones; declining writes nothing.
+TEST_F(WriteBack, CopyToASimWithoutKindsSaysSoFirst) {
+    Start("SGH-C100",
+          {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 2, "84950000001")}}}},
+           {"SM", {{"kindField", false}, {"cells", {Classic(1, "Мама", 0, "111")}}}}});
+    ASSERT_FALSE(session.numberTypesSupported[phone::kMemorySim]);
+    EXPECT_EQ(phonebook::SimCopyChanges(store, session, {IdOf(1, "Иван")}, 0),
+              (std::vector<std::string>{"SIM-карта не хранит типы номеров. Станут простыми номерами:",
+                                        "Иван: Домашний 84950000001"}));
+    // Yes to "copy?", No to the changes.
+    struct DeclineChanges final : base::Prompter {
+        base::Answer Show(const base::Message& m) override {
+            shown.push_back(m.text);
+            return m.text.find("Продолжить?") != std::string::npos ? base::Answer::No : base::Answer::Yes;
+        }
+        void ShowException(const std::string&) override {}
+        std::vector<std::string> shown;
+    } decline;
+    phone::Session asking(link, decline, texts);
+    asking.handsetModel = session.handsetModel;
+    asking.handsetGeneration = session.handsetGeneration;
+    asking.phonebookInfo = session.phonebookInfo;
+    asking.numberTypesSupported = session.numberTypesSupported;
+    EXPECT_EQ(phonebook::CopyMoveEntries(store, asking, {IdOf(1, "Иван")}, 0, false, progress), 0);
+    EXPECT_EQ(decline.shown.size(), 2u);
+    EXPECT_EQ(Summary(store), loaded);
+    EXPECT_EQ(Reload().cells, loadedCells);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "link/Link.h"
 #include "media/GridLayout.h"
 #include "phone/Session.h"
+#include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookStore.h"
+#include "phonebook/SafetyCopy.h"
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/NumberTableModel.h"
 #include "phonebook/ui/PhonebookContext.h"
@@ -16,6 +18,9 @@
 
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -24,6 +29,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -216,11 +222,36 @@ TEST_F(PhonebookViewTest, NameSearchMovesToFirstShownContactStartingWithTextIgno
         EXPECT_EQ(CurrentName(), QString::fromUtf8(c.expected)) << c.typed;
         EXPECT_EQ(v.Grid()->currentIndex().row(), v.Proxy()->ProxyRow(store.contacts.Current()));
     }
-    // Nothing matches: the current contact stays.
+    // Nothing matches: the current contact stays (with the field empty, nothing is filtered).
+    field->clear();
     store.contacts.SetPhonebookFilter(false, 0);
     v.SearchName("Ива");
     v.SearchName("Щ");
     EXPECT_EQ(CurrentName(), "Иван");
+}
+
+// Typing into the search fields filters the list (name prefix, number by the search mode, both
+// fields together); emptying them shows everything again.
+TEST_F(PhonebookViewTest, SearchFieldsFilterTheListAsYouType) {
+    Fill(store, kPeople);
+    TPhoneBook& v = MakeView();
+    auto* name = v.findChild<QLineEdit*>("edSearchName");
+    auto* number = v.findChild<QLineEdit*>("edSearchNumber");
+    name->setText("ан");
+    EXPECT_EQ(Names(), (QStringList{"Анна", "анатолий"}));
+    EXPECT_EQ(CurrentName(), "Анна");
+    name->clear();
+    v.SetSearchMode(2);
+    number->setText("123");
+    EXPECT_EQ(Names(), (QStringList{"Анна", "анатолий", "Мама"}));
+    name->setText("А");
+    EXPECT_EQ(Names(), (QStringList{"Анна", "анатолий"}));
+    v.SetSearchMode(1);
+    name->clear();
+    number->setText("+7916");
+    EXPECT_EQ(Names(), (QStringList{"Мама"}));
+    number->clear();
+    EXPECT_EQ(Names().size(), 5);
 }
 
 // 8-bit handsets keep names through the code page and the translation table: the name search
@@ -419,7 +450,13 @@ TEST_F(PhonebookViewTest, PopupOffersCopyAndMoveOnlyAwayFromTheContactsMemory) {
     EXPECT_TRUE(enabled("miPopupCopyToSIM"));
     EXPECT_TRUE(enabled("miPopupMoveToSIM"));
     EXPECT_FALSE(enabled("miPopupCopyToPhone"));
-    EXPECT_FALSE(enabled("miPopupSendMessage"));
+    EXPECT_FALSE(enabled("miPopupSendMessage"));  // nothing sends messages yet
+    int sent = 0;
+    v.SetSendMessage([&sent] { ++sent; });
+    emit v.PopupMenu()->aboutToShow();
+    ASSERT_TRUE(enabled("miPopupSendMessage"));
+    v.findChild<QAction*>("miPopupSendMessage")->trigger();
+    EXPECT_EQ(sent, 1);
     store.contacts.SetCurrent(4);  // SIM
     emit v.PopupMenu()->aboutToShow();
     EXPECT_TRUE(enabled("miPopupMoveToPhone"));
@@ -507,6 +544,29 @@ TEST_F(PhonebookViewTest, DeleteAsksBeforeShowingProgress) {
     ASSERT_EQ(store.contacts.Count(), 1);
     EXPECT_EQ(store.contacts.At(0).name, "Мама");
     EXPECT_EQ(store.numbers.Count(), 2);
+}
+
+// Deleting several contacts first leaves today's copy of the whole phonebook beside the
+// settings file; one contact does not.
+TEST_F(PhonebookViewTest, DeletingSeveralContactsLeavesACopyBesideTheSettings) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    base::IniFile ini(QDir(dir.path()).filePath("handsetdesk.ini").toStdString());
+    context.settingsFile = &ini;
+    store.phonebookFromFile = true;
+    Fill(store, kPeople);
+    TPhoneBook& v = MakeView();
+    const QString copy = QDir(dir.path()).filePath(phonebook::SafetyCopyName(QDate::currentDate()));
+    v.Grid()->selectRow(0);
+    v.DeleteCommand();
+    EXPECT_FALSE(QFile::exists(copy));
+    v.SelectAll();
+    v.DeleteCommand();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_EQ(store.contacts.Count(), 0);
+    PhonebookStore restored;
+    ASSERT_EQ(phonebook::LoadPhonebookFile(restored, session, copy, progress), 0);
+    EXPECT_EQ(restored.contacts.Count(), 4);  // as it was before the second delete
 }
 
 // ---- Picker tree and number dialog ------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "phonebook/ui/TPhoneBook.h"
 
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 #include "media/GridLayout.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/Retry.h"
+#include "phonebook/SafetyCopy.h"
+#include "phonebook/SimCells.h"
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
@@ -15,6 +18,9 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -157,8 +163,30 @@ void TPhoneBook::BuildSearchPanel(QWidget* panel) {
     row->addWidget(m_lblMode);
     row->addWidget(m_pnlSearched, 1);
 
-    connect(m_edName, &QLineEdit::textChanged, this, &TPhoneBook::SearchName);
-    connect(m_edNumber, &QLineEdit::textChanged, this, &TPhoneBook::SearchNumber);
+    // Typing filters the list to the contacts that match both fields, then moves to the first.
+    connect(m_edName, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_nameFilter = text.isEmpty() ? QString() : PhoneRoundTrip(text);
+        m_proxy->Refilter();
+        SearchName(text);
+    });
+    connect(m_edNumber, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_numberFilter = text;
+        m_proxy->Refilter();
+        SearchNumber(text);
+    });
+}
+
+bool TPhoneBook::MatchesSearchFields(int row) const {
+    const auto& store = m_ctx.store;
+    const Contact& contact = store.contacts.At(row);
+    if (!m_nameFilter.isEmpty() && !contact.name.startsWith(m_nameFilter, Qt::CaseInsensitive)) return false;
+    if (m_numberFilter.isEmpty()) return true;
+    const bool contains = m_ctx.SearchOptions() == 2;
+    for (const int n : store.numbers.RowsOf(contact.id)) {
+        const QString& num = store.numbers.At(n).num;
+        if (contains ? num.contains(m_numberFilter) : num.startsWith(m_numberFilter, Qt::CaseInsensitive)) return true;
+    }
+    return false;
 }
 
 void TPhoneBook::BuildGrid() {
@@ -166,7 +194,7 @@ void TPhoneBook::BuildGrid() {
     m_proxy = new TableProxyModel(this);
     m_proxy->setSourceModel(m_model);
     auto& contacts = m_ctx.store.contacts;
-    m_proxy->SetAccept([&contacts](int row) { return contacts.IsVisible(row); });
+    m_proxy->SetAccept([this, &contacts](int row) { return contacts.IsVisible(row) && MatchesSearchFields(row); });
     connect(m_model, &ContactTableModel::FilterSwitched, m_proxy, &TableProxyModel::Refilter);
     connect(m_model, &ContactTableModel::TableCurrentChanged, this, &TPhoneBook::OnTableCurrentChanged);
 
@@ -241,9 +269,12 @@ void TPhoneBook::BuildPopup() {
     connect(m_actCopyToPhone, &QAction::triggered, this, [this] { CopyMoveCommand(phone::kMemoryPhone, false); });
     connect(m_actMoveToSim, &QAction::triggered, this, [this] { CopyMoveCommand(phone::kMemorySim, true); });
     connect(m_actMoveToPhone, &QAction::triggered, this, [this] { CopyMoveCommand(phone::kMemoryPhone, true); });
-    // Sending belongs to the messages, which do not exist yet.
+    // Sending belongs to the messages: the host plugs their composer in (SetSendMessage).
     m_actSendMessage = add("miPopupSendMessage", Res(texts, 21), {}, nullptr);
     m_actSendMessage->setEnabled(false);
+    connect(m_actSendMessage, &QAction::triggered, this, [this] {
+        if (m_sendMessage && CurrentTableRow() >= 0) m_sendMessage();
+    });
     m_popup->addAction(m_actSendMessage);
     m_popup->addSeparator();
     m_actDelete = add("miPopupDelete", Res(texts, 22), QKeySequence(Qt::CTRL | Qt::Key_Delete), &TPhoneBook::DeleteCommand);
@@ -516,10 +547,23 @@ void TPhoneBook::EditCommand() {
     RunEditor(m_ctx.store.contacts.At(row).id, false, {}, {});
 }
 
+bool TPhoneBook::SafetyCopyBefore(const std::vector<int>& ids) {
+    if (ids.size() < 2 || m_ctx.settingsFile == nullptr || m_ctx.settingsFile->Path().empty()) return true;
+    const QString folder = QFileInfo(QString::fromStdString(m_ctx.settingsFile->Path())).absolutePath();
+    const base::ResultCode result =
+        WriteSafetyCopy(m_ctx.store, folder, QDate::currentDate(), m_ctx.session.handsetModel, m_ctx.session.texts);
+    if (result == base::rc::kOk) return true;
+    // Without the copy the command would be one that cannot be undone: the user decides.
+    const std::string text = base::ResultText(result, {QDir(folder).filePath(SafetyCopyName(QDate::currentDate())).toStdString()},
+                                              m_ctx.session.texts);
+    return base::AskYesNo(m_ctx.session.prompter, m_ctx.session.texts, text + "\n" + kTextContinue);
+}
+
 void TPhoneBook::DeleteCommand() {
     if (!CheckConnected()) return;
     const std::vector<int> ids = SelectedIds();
     if (ids.empty()) return;
+    if (!SafetyCopyBefore(ids)) return;
     {
         ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
         DeleteContacts(m_ctx.store, m_ctx.session, ids, progress);
@@ -536,6 +580,7 @@ void TPhoneBook::CopyMoveCommand(int target, bool move) {
     }
     const std::vector<int> ids = SelectedIds();
     if (ids.empty()) return;
+    if (move && !SafetyCopyBefore(ids)) return;
     base::ResultCode result = base::rc::kOk;
     {
         ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
@@ -566,8 +611,10 @@ void TPhoneBook::UpdatePopup() {
     m_actMoveToSim->setEnabled(!fileOpen && memory == phone::kMemoryPhone);
     m_actCopyToPhone->setEnabled(!fileOpen && memory == phone::kMemorySim);
     m_actMoveToPhone->setEnabled(!fileOpen && memory == phone::kMemorySim);
-    m_actSendMessage->setEnabled(false);
+    m_actSendMessage->setEnabled(static_cast<bool>(m_sendMessage) && row >= 0);
 }
+
+void TPhoneBook::SetSendMessage(std::function<void()> send) { m_sendMessage = std::move(send); }
 
 // ---- Picker -----------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -62,6 +63,9 @@ public:
     void DeleteCommand();
     void CopyMoveCommand(int target, bool move);
     void SelectAll();
+    // "Послать сообщение" of the pop-up: runs `send` (the messages' composer for the current
+    // contact); the item is enabled while it is set and a contact is current.
+    void SetSendMessage(std::function<void()> send);
 
     // The number picker shared with the other windows (PickNumber, PickName, AskNumber).
     TPhoneSelectTree* Picker();
@@ -83,6 +87,11 @@ signals:
     void TablesChanged();
 
 private:
+    // Before a delete or move of several contacts: today's copy of the phonebook beside the
+    // settings file. False when it could not be written and the user chose not to go on.
+    bool SafetyCopyBefore(const std::vector<int>& ids);
+    // A contact row matches the search fields' texts (an empty field matches everything).
+    bool MatchesSearchFields(int row) const;
     void BuildSearchPanel(QWidget* panel);
     void BuildGrid();
     void BuildPopup();
@@ -105,6 +114,9 @@ private:
     QWidget* m_pnlSearch = nullptr;
     QLineEdit* m_edName = nullptr;
     QLineEdit* m_edNumber = nullptr;
+    // What the search fields filter the grid by (the name as the phone would keep it).
+    QString m_nameFilter;
+    QString m_numberFilter;
     QToolButton* m_btnMode = nullptr;
     QWidget* m_pnlMode = nullptr;
     QRadioButton* m_rbStartsWith = nullptr;
@@ -123,6 +135,7 @@ private:
     QAction* m_actMoveToSim = nullptr;
     QAction* m_actMoveToPhone = nullptr;
     QAction* m_actSendMessage = nullptr;
+    std::function<void()> m_sendMessage;
     QAction* m_actSelectAll = nullptr;
     TPhoneSelectTree* m_picker = nullptr;
     std::array<int, 10> m_hiddenWidths{};

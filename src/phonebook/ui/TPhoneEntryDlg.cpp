@@ -1,5 +1,7 @@
 #include "phonebook/ui/TPhoneEntryDlg.h"
 
+#include "phonebook/SimCells.h"
+
 #include "phonebook/ui/NumberTableModel.h"
 #include "phonebook/ui/PhonebookImages.h"
 #include "phonebook/ui/TableProxyModel.h"
@@ -190,6 +192,16 @@ void TPhoneEntryDlg::BuildControls() {
     resize(460, 420);
 
     connect(m_edName, &QLineEdit::textChanged, this, [this] { OnFieldChanged(true); });
+    // The field counts what the handset counts: bytes of its encoding, not characters.
+    connect(m_edName, &QLineEdit::textEdited, this, [this](const QString& text) {
+        const int memory = m_editor.memory;
+        if (m_ctx.store.phonebookFromFile || NameLimit(m_ctx.session, memory) <= 0 ||
+            NameBytes(m_ctx.session, text) <= NameLimit(m_ctx.session, memory))
+            return;
+        const int cursor = m_edName->cursorPosition();
+        m_edName->setText(ShortenedName(m_ctx.session, memory, text));
+        m_edName->setCursorPosition(std::min(cursor, static_cast<int>(m_edName->text().size())));
+    });
     connect(m_edNumber, &QLineEdit::textChanged, this, [this] { OnFieldChanged(false); });
     connect(m_edCellIndex, &QLineEdit::textChanged, this, [this] { OnFieldChanged(false); });
     connect(m_cbNumberType, &QComboBox::currentIndexChanged, this, [this] {
@@ -197,7 +209,11 @@ void TPhoneEntryDlg::BuildControls() {
         if (kind >= 0) m_edNumber->setMaxLength(m_editor.MaxNumberLength(kind));
         OnFieldChanged(false);
     });
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TPhoneEntryDlg::UpdateButtons);
+    // The editor acts on the grid's current row and checks that same row.
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        m_editor.SelectNumber(CurrentNumberRow());
+        UpdateButtons();
+    });
     // Like a dataset cursor, the grid has a current number whenever it shows any: a number just
     // added becomes current, and after a removal or a refilter one of the remaining ones is.
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
@@ -274,7 +290,15 @@ void TPhoneEntryDlg::UpdateButtons() {
     m_edName->setEnabled(m_editor.nameEnabled);
 }
 
+bool TPhoneEntryDlg::FitNameField() {
+    QString name = m_edName->text();
+    if (!m_editor.FitName(name)) return false;
+    if (name != m_edName->text()) m_edName->setText(name);
+    return true;
+}
+
 void TPhoneEntryDlg::AddClick() {
+    if (!FitNameField()) return;
     const QString name = m_edName->text();
     if (!m_editor.AddNumber(m_edNumber->text(), SelectedKind(), m_edCellIndex->text(), name)) {
         // A number with characters a phone cannot dial goes back to the user.
@@ -285,17 +309,18 @@ void TPhoneEntryDlg::AddClick() {
 }
 
 void TPhoneEntryDlg::UpdateClick() {
-    const int row = CurrentNumberRow();
-    if (row < 0) return;
-    m_editor.UpdateNumber(row, m_edNumber->text(), SelectedKind(), m_edCellIndex->text(), m_edName->text());
+    if (CurrentNumberRow() < 0 || !FitNameField()) return;
+    // The grid's current row is the editor's selection (also when the grid set it unasked).
+    m_editor.SelectNumber(CurrentNumberRow());
+    m_editor.UpdateNumber(m_edNumber->text(), SelectedKind(), m_edCellIndex->text(), m_edName->text());
     ShowCounts();
     UpdateButtons();
 }
 
 void TPhoneEntryDlg::DeleteClick() {
-    const int row = CurrentNumberRow();
-    if (row < 0) return;
-    if (m_editor.DeleteNumber(row)) {
+    if (CurrentNumberRow() < 0) return;
+    m_editor.SelectNumber(CurrentNumberRow());
+    if (m_editor.DeleteNumber()) {
         // The last number gone: the contact is new again and may go to either memory.
         if (m_proxy->rowCount() == 0) m_gbWhere->setVisible(true);
     }

@@ -37,6 +37,8 @@ public:
     int SelectedKind() const;
     void SelectKind(int kind);
 
+    // The name field shortened to the memory's limit once the user agreed; false when declined.
+    bool FitNameField();
     void AddClick();
     void UpdateClick();
     void DeleteClick();

@@ -71,7 +71,7 @@ TEST(ClassicAnswers, TextsAreBoundedTo99Bytes) {
     EXPECT_EQ(raw.entry.number.size(), 99u);
 }
 
-TEST(MultiNumberAnswers, LayoutOneKeepsSixSlotsWithTheNameOfSlotZero) {
+TEST(MultiNumberAnswers, LayoutOneKeepsSevenSlotsWithTheNameOfSlotZero) {
     std::vector<PhonebookEntry> list;
     std::string answer =
         "\r\n+CPBR: 5,\"+7916\",145,\"Ivan  \",\"8495\",129,\"\",255,\"\",255,\"\",255,\"a@b.ru\",\"www\"\r\n\r\nOK\r";
@@ -79,8 +79,8 @@ TEST(MultiNumberAnswers, LayoutOneKeepsSixSlotsWithTheNameOfSlotZero) {
     const auto pad = answer.find("Ivan  ") + 4;
     answer[pad] = answer[pad + 1] = '\0';
     ASSERT_EQ(phone::ParseEntry1(answer, 1, 40, 30, list), 0);
-    ASSERT_EQ(list.size(), 6u);
-    const int kinds[] = {0, 2, 1, 4, 5, 3};
+    ASSERT_EQ(list.size(), 7u);
+    const int kinds[] = {0, 2, 1, 4, 5, 3, 6};
     for (std::size_t i = 0; i < list.size(); ++i) {
         EXPECT_EQ(list[i].kind, kinds[i]);
         EXPECT_EQ(list[i].index, 5);
@@ -90,6 +90,23 @@ TEST(MultiNumberAnswers, LayoutOneKeepsSixSlotsWithTheNameOfSlotZero) {
     EXPECT_EQ(list[0].numberType, 145);
     EXPECT_EQ(list[1].number, "8495");
     EXPECT_EQ(list[5].number, "a@b.ru");
+    // The web address closes the line; it used to be dropped, and every rewrite then erased it.
+    EXPECT_EQ(list[6].number, "www");
+    EXPECT_EQ(list[6].numberType, 255);
+}
+
+TEST(MultiNumberAnswers, LayoutOneBlankWebAddressIsEmpty) {
+    // An empty web address goes to this layout as a single blank; it comes back as nothing.
+    std::vector<PhonebookEntry> list;
+    ASSERT_EQ(phone::ParseEntry1("+CPBR: 2,\"1\",129,\"N\",\"\",255,\"\",255,\"\",255,\"\",255,\"\",\" \"\r\nOK\r", 1,
+                                 40, 30, list),
+              0);
+    ASSERT_EQ(list.size(), 7u);
+    EXPECT_EQ(list[6].number, "");
+    // A line cut before the web address is malformed, not a cell without one.
+    EXPECT_EQ(phone::ParseEntry1("+CPBR: 2,\"1\",129,\"N\",\"\",255,\"\",255,\"\",255,\"\",255,\"\",\r\nOK\r", 1, 40,
+                                 30, list),
+              7);
 }
 
 TEST(MultiNumberAnswers, LayoutTwoKeepsAllSevenSlots) {
@@ -163,6 +180,23 @@ TEST_F(PhonebookCommands, NeedASelectedMemory) {
     EXPECT_EQ(phone::SelectMedia(session, 2), 8);
 }
 
+// A write goes only to the memory it names: after the SIM's selection failed the phone memory
+// is still selected on the handset, and a SIM write must not land there.
+TEST_F(PhonebookCommands, WritesNeedTheirOwnMemorySelected) {
+    UseModel(1, 1);
+    Select();
+    port->QueueReply("AT+CPBS=\"SM\"\r\r\nERROR\r\n");
+    EXPECT_NE(phone::SelectMedia(session, phone::kMemorySim), 0);
+    std::vector<PhonebookEntry> list(1);
+    list[0] = {1, "+7916", 145, "Ivan", 0};
+    const auto sent = port->writes.size();
+    EXPECT_EQ(phone::SetEntryInfo(session, phone::kMemorySim, 1, list), 6);
+    EXPECT_EQ(phone::SetEntryInfo1(session, phone::kMemorySim, 1, list), 6);
+    // Not even the memory that was selected before: the failed attempt may have switched it.
+    EXPECT_EQ(phone::SetEntryInfo(session, phone::kMemoryPhone, 1, list), 6);
+    EXPECT_EQ(port->writes.size(), sent);
+}
+
 TEST_F(PhonebookCommands, GetEntryInfoSkipsEmptyCellsAndEndsWithInvalidIndex) {
     UseModel(1, 1);
     Select();
@@ -216,9 +250,27 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"name first", 9, true, "Ivan", 0, "AT+CPBW=4,\"Ivan\",145,\"+7916\",0\r"},
         WriteCase{"8-bit name", 1, true, "Иван", 0, "AT+CPBW=4,\"+7916\",145,\"\xC8\xE2\xE0\xED\",0\r"},
         // A UTF-8 handset that asks for the fitting rule: at most 10 bytes.
-        WriteCase{"fitted", 21, true, "Александр Ив", 0, "AT+CPBW=4,\"+7916\",145,\"Алекс\",0\r"},
-        // A quote or a line end in the name cannot end the text or the command.
-        WriteCase{"quoted", 1, true, "A\"B\rAT+CPBW=1", 0, "AT+CPBW=4,\"+7916\",145,\"A'BAT+CPBW=1\",0\r"}));
+        WriteCase{"fitted", 21, true, "Александр Ив", 0, "AT+CPBW=4,\"+7916\",145,\"Алекс\",0\r"}));
+
+// A quote or a line end in a text would come back changed (the command cannot carry them): the
+// write is refused before anything is sent, so the tables never hold what the phone does not.
+TEST_F(PhonebookCommands, QuotesAndLineEndsAreRefusedBeforeWriting) {
+    UseModel(4, 2);
+    Select();
+    const auto sent = port->writes.size();
+    std::vector<PhonebookEntry> list(1);
+    list[0] = {4, "+7916", 145, "A\"B", 0};
+    EXPECT_EQ(phone::SetEntryInfo(session, phone::kMemoryPhone, 4, list), phone::kUnreadableText);
+    list[0].name = "A\rAT+CPBW=1";
+    EXPECT_EQ(phone::SetEntryInfo1(session, phone::kMemoryPhone, 4, list), phone::kUnreadableText);
+    list[0].name = "Ivan";
+    list.push_back({4, "say \"hi\"@x.ru", 255, "Ivan", 3});
+    EXPECT_EQ(phone::SetEntryInfo1(session, phone::kMemoryPhone, 4, list), phone::kUnreadableText);
+    EXPECT_EQ(port->writes.size(), sent);
+    EXPECT_EQ(phone::UnreadableCharacter(session, phone::kMemoryPhone, "ООО \"Ромашка\"", true), "\"");
+    // The command text itself still never carries them.
+    EXPECT_EQ(phone::QuotedText("A\"B\r\n"), "A'B");
+}
 
 TEST_F(PhonebookCommands, SetEntryInfo1FillsSlotsByKind) {
     UseModel(4, 2);

@@ -4,6 +4,7 @@
 #include "phone/Session.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "phonebook/SafetyCopy.h"
 
 #include <QDir>
 #include <QFile>
@@ -222,6 +223,35 @@ TEST_F(QtxRoundTrip, SaveOfferAskingFirst) {
     EXPECT_EQ(phonebook::OfferSavePhonebook(store, 0, yes, texts, progress), 0);
     EXPECT_TRUE(QFile::exists(Path("offer.qtx")));
     EXPECT_FALSE(store.phonebookModified);
+}
+
+// The copy taken before a delete or move of several contacts: one file a day that loads back as
+// the phonebook, copies older than 30 days removed, the tables' state untouched.
+TEST_F(QtxRoundTrip, SafetyCopyOneADayKeptThirtyDays) {
+    const QDate today(2026, 12, 13);
+    const QString folder = Path("settings");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QDate day : {today.addDays(-31), today.addDays(-30), today.addDays(-1)}) {
+        QFile old(QDir(folder).filePath(phonebook::SafetyCopyName(day)));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    QFile other(QDir(folder).filePath("phonebook-mine.qtx"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
+    store.phonebookModified = true;
+    store.contacts.SetCurrent(2);
+    ASSERT_EQ(phonebook::WriteSafetyCopy(store, folder, today, 4, texts), 0);
+    EXPECT_TRUE(store.phonebookModified);
+    EXPECT_EQ(store.contacts.Current(), 2);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              (QStringList{"phonebook-2026-11-13.qtx", "phonebook-2026-12-12.qtx", "phonebook-2026-12-13.qtx",
+                           "phonebook-mine.qtx"}));
+    phonebook::PhonebookStore loaded;
+    ASSERT_EQ(phonebook::LoadPhonebookFile(loaded, session, QDir(folder).filePath("phonebook-2026-12-13.qtx"), progress),
+              0);
+    EXPECT_EQ(loaded.numbers.Count(), store.numbers.Count());
+    // A folder that cannot be made: the error, and no file.
+    EXPECT_NE(phonebook::WriteSafetyCopy(store, QDir(folder).filePath("phonebook-mine.qtx/sub"), today, 4, texts), 0);
 }
 
 }  // namespace
