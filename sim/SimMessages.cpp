@@ -1,7 +1,9 @@
 // The simulated handset's messages: a SIM and a phone memory, answering "+CPMS", "+CMGR" (text
 // mode with header details, laid out as the model's generation and message variant expect),
 // "+CMGW"/"+CMGS" with the ">" prompt in PDU and text mode, "+CMGD", "+CSMP", "+CMGF", "+CSDH".
-// Faults: "refuseSend" (n: sends answer "+CMS ERROR: n") and "silentSend" (no answer after data).
+// Faults: "refuseSend" (n: sends answer "+CMS ERROR: n"), "silentSend" (no answer after data) and
+// "noSim" (the SIM memory answers "+CMS ERROR: 310"), "failRead" (phone-memory slots whose "+CMGR"
+// answers "+CMS ERROR: 500").
 #include "media/CodePage.h"
 #include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
@@ -11,6 +13,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace hd::sim {
 namespace {
@@ -135,6 +138,8 @@ public:
             m_silentSend = messages.value("silentSend", false);
             m_quotedNames = messages.value("quotedNames", false);
             m_sentLog = messages.value("sentLog", "");
+            m_noSim = messages.value("noSim", false);
+            for (const auto& i : messages.value("failRead", nlohmann::json::array())) m_failRead.insert(i.get<int>());
         }
         m_read = m_write = &m_me;
     }
@@ -160,6 +165,7 @@ public:
             const auto comma = rest.find(',');
             std::string name = rest.substr(0, comma);
             rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+            if (name == "\"SM\"" && m_noSim) return Reply{{}, "+CMS ERROR: 310", {}};
             if (name == "\"SM\"") chosen.push_back(&m_sm);
             else if (name == "\"ME\"") chosen.push_back(&m_me);
             else return Reply{{}, "+CMS ERROR: 302", {}};
@@ -182,6 +188,7 @@ public:
         const int index = std::atoi(c.args.c_str());
         const auto it = m_read->items.find(index);
         if (it == m_read->items.end()) return Reply{{}, "+CMS ERROR: 321", {}};
+        if (m_read == &m_me && m_failRead.count(index)) return Reply{{}, "+CMS ERROR: 500", {}};
         SimMessage& m = it->second;
         if (m_pduMode) {
             Reply pdu = Reply::Line(PduHeader("+CMGR: ", -1, m));
@@ -189,7 +196,9 @@ public:
             if (m.status == "REC UNREAD") m.status = "REC READ";
             return pdu;
         }
-        Reply reply{{HeaderLine(m), DataLine(m)}, "OK", {}};
+        // A handset sends the text as it is stored, line breaks and all, on the line after the
+        // header, then a blank line and the final result.
+        Reply reply{{}, "OK", "\r\n" + HeaderLine(m) + "\r\n" + DataLine(m) + "\r\n"};
         if (m.status == "REC UNREAD") m.status = "REC READ";
         return reply;
     }
@@ -574,6 +583,8 @@ private:
     int m_refuseSend = 0;
     bool m_silentSend = false;
     bool m_quotedNames = false;
+    bool m_noSim = false;  // "SM" cannot be selected: SIM not inserted
+    std::set<int> m_failRead;  // phone-memory slots whose reading the handset refuses
     std::string m_sentLog;
 };
 

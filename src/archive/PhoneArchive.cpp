@@ -1,5 +1,7 @@
 #include "archive/PhoneArchive.h"
 
+#include "phonebook/CsvField.h"
+
 #include "archive/ArchiveIndex.h"
 #include "base/ResultText.h"
 #include "exchange/ExportTables.h"
@@ -80,15 +82,6 @@ namespace {
 
 QString Text(const char (&field)[phone::PhoneInfo::kWidth]) {
     return QString::fromStdString(phone::PhoneInfo::Text(field));
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // The kept name's key: file systems on the PC may not tell letter cases apart.
@@ -393,12 +386,12 @@ void PhoneArchive::ReadCalls(AreaResult& r) {
     for (int row = 0; row < table.Count(); ++row) {
         const auto& call = table.At(row);
         csv += QStringList{QString::number(call.realCallType),
-                           CsvField(organizer::CallListName(call.realCallType, m_texts)),
+                           phonebook::CsvField(organizer::CallListName(call.realCallType, m_texts)),
                            QString::number(call.position),
-                           CsvField(call.num),
-                           CsvField(call.name),
-                           CsvField(call.callDate),
-                           CsvField(call.callService)}
+                           phonebook::CsvField(call.num),
+                           phonebook::CsvField(call.name),
+                           phonebook::CsvField(call.callDate),
+                           phonebook::CsvField(call.callService)}
                    .join(QLatin1Char(',')) +
                QStringLiteral("\r\n");
     }

@@ -185,7 +185,12 @@ int Delete(CliContext& context, const SmsOptions& o) {
         return PrintError(result, context.texts);
     }
     PrintJson({{"deleted", deleted}});
-    return deleted.empty() ? 1 : 0;
+    if (deleted.empty()) {
+        // The question was answered No: nothing was deleted, and the command says so.
+        std::cerr << "sms delete: cancelled, nothing deleted\n";
+        return PrintError(base::rc::kUnexpected, context.texts);
+    }
+    return 0;
 }
 
 int Smsc(CliContext& context, const SmsOptions& o) {

@@ -3,6 +3,7 @@
 #include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
+#include "messages/MessageJoining.h"
 #include "phone/MessageCommands.h"
 #include "phonebook/Retry.h"
 
@@ -71,6 +72,7 @@ PreparedPart FinishPart(const std::vector<std::uint8_t>& userData, int udl, int 
             destinationType, number, media::SubmitPduSettings{store.settings.smscNumber, store.settings.emsProtocolId});
         part.payload = pdu.hex;
         part.pduLength = pdu.tpduLength;
+        part.refused = pdu.result != 0;
     } else if (sevenBit || model.messageVariant == 3) {
         part.payload.assign(userData.begin(), userData.begin() + octets);
         part.pduLength = octets;
@@ -230,17 +232,25 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
     }
     if (!ucs2 && out.pduMode) return PrepareSeptetParts(text, limit, FirstOctet(request), Validity(request), request, store, model, reference, out);
     if (perPart < 1) return rc::kBadParameter;
-    const int parts = isLong ? static_cast<int>((text.size() + perPart - 1) / perPart) : 1;
+    // Split first, then count: a piece shortened to keep a surrogate pair whole moves a unit to
+    // the next part, and a count made beforehand would drop the message's last character.
+    std::vector<QString> pieces;
+    if (isLong) {
+        qsizetype pos = 0;
+        while (pos < text.size()) pieces.push_back(NextPiece(text, pos, perPart));
+    } else {
+        pieces.push_back(text);
+    }
+    const int parts = static_cast<int>(pieces.size());
     if (parts > 255) return rc::kBadParameter;
     const int vp = Validity(request);
-    qsizetype pos = 0;
     for (int k = 1; k <= parts; ++k) {
         std::vector<std::uint8_t> ud;
         if (isLong) {
             ud = {5, 0, 3, static_cast<std::uint8_t>(reference), static_cast<std::uint8_t>(parts),
                   static_cast<std::uint8_t>(k)};
         }
-        const QString piece = NextPiece(text, pos, perPart);
+        const QString& piece = pieces[static_cast<std::size_t>(k - 1)];
         int udl = 0;
         int octets = 0;
         if (ucs2) {
@@ -262,14 +272,14 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
     out.pduMode = model.messageFormatVariant == 1;
     out.destinationType = DestinationType(request);
     if (row < 0 || row >= store.sms.Count()) return rc::kSmsNotFound;
-    const SmsRow first = store.sms.At(row);
-    const int parts = std::max(1, first.partTotal);
+    const std::vector<int> partRows = store.sms.MessageParts(row);
+    const int parts = static_cast<int>(partRows.size());
     const int vp = Validity(request);
     const bool v3 = model.messageVariant == 3;
     // Variants 2, 4 and 5 keep a UCS2 text without header as UTF-8.
     const bool utf8Ucs2 = model.messageVariant == 2 || model.messageVariant == 4 || model.messageVariant == 5;
     for (int k = 1; k <= parts; ++k) {
-        const int at = parts == 1 ? row : store.sms.FindPart(first, k);
+        const int at = partRows[static_cast<std::size_t>(k - 1)];
         if (at < 0) continue;  // a missing part is left out rather than sent empty
         const SmsRow& r = store.sms.At(at);
         int fo = FirstOctet(request);
@@ -318,6 +328,12 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
 ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& request, const MessageStore& store,
                         phone::Session& session, base::Progress& progress) {
     const int parts = static_cast<int>(message.parts.size());
+    for (const auto& part : message.parts) {
+        if (part.refused) {
+            phonebook::ShowFailure(session, rc::kBadParameter);
+            return rc::kBadParameter;
+        }
+    }
     progress.SetLabels(session.texts.Text(174), phonebook::Format(session.texts, 76, 1, parts));
     progress.SetBar(parts, 0);
     if (request.kind != SendKind::Send) {
@@ -370,11 +386,75 @@ bool CheckServiceCentre(const MessageStore& store, phone::Session& session) {
     return false;
 }
 
+// The recipient as it is dialled; a number that cannot be is shown and nothing is sent.
+bool CheckRecipient(const SendRequest& request, SendRequest& normalised, phone::Session& session) {
+    normalised = request;
+    normalised.number = NormaliseNumber(request.number);
+    if (request.number.trimmed().isEmpty() || IsDialableNumber(normalised.number)) return true;
+    ShowError(session, QStringLiteral("Номер получателя нельзя набрать / The recipient number cannot be dialled: %1")
+                           .arg(request.number)
+                           .toStdString());
+    return false;
+}
+
+// Text mode ends the data with Ctrl-Z and cancels it with Esc; a payload that holds either byte
+// would send or store a cut or empty message. Refused before anything is sent.
+bool CheckTerminators(const PreparedMessage& message, const QString& text, bool littleEndianUnits,
+                      phone::Session& session) {
+    if (message.pduMode) return true;
+    for (const auto& part : message.parts) {
+        if (phone::TerminatorIn(part.payload) == std::string::npos) continue;
+        QString culprit;
+        for (const QChar c : text) {
+            const auto u = c.unicode();
+            const int lo = u & 0xFF;
+            const int hi = u >> 8;
+            if (lo == 0x1A || lo == 0x1B || (littleEndianUnits && (hi == 0x1A || hi == 0x1B))) {
+                culprit = QStringLiteral("«%1» (U+%2)").arg(c).arg(u, 4, 16, QLatin1Char('0')).toUpper();
+                break;
+            }
+        }
+        ShowError(session, QStringLiteral("Этот телефон не может принять сообщение в текстовом режиме: символ %1 / "
+                                          "This phone cannot take the message in text mode: character %1")
+                               .arg(culprit.isEmpty() ? QStringLiteral("?") : culprit)
+                               .toStdString());
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
-ResultCode SendMessage(const SendRequest& request, const MessageStore& store, phone::Session& session,
+QString NormaliseNumber(const QString& number) {
+    QString out;
+    for (const QChar c : number.trimmed()) {
+        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+            c == QLatin1Char('.') || c == QLatin1Char('/'))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+bool IsDialableNumber(const QString& number) {
+    if (number.isEmpty()) return false;
+    bool digit = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digit = true;
+        } else if (!(c == QLatin1Char('+') && i == 0) && c != QLatin1Char('*') && c != QLatin1Char('#')) {
+            return false;
+        }
+    }
+    return digit && number.size() <= 20;
+}
+
+ResultCode SendMessage(const SendRequest& original, const MessageStore& store, phone::Session& session,
                        base::Progress& progress, int reference) {
     if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
+    SendRequest request;
+    if (!CheckRecipient(original, request, session)) return rc::kBadParameter;
     const phone::ModelInfo& model = session.Model();
     if (reference < 0) reference = DrawReference(model.messageFormatVariant != 1);
     PreparedMessage message;
@@ -383,17 +463,22 @@ ResultCode SendMessage(const SendRequest& request, const MessageStore& store, ph
         phonebook::ShowFailure(session, result);
         return result;
     }
+    if (!CheckTerminators(message, request.text, model.messageVariant == 3, session)) return rc::kBadParameter;
     return SendPrepared(message, request, store, session, progress);
 }
 
-ResultCode ForwardMessage(const SendRequest& request, const MessageStore& store, phone::Session& session,
+ResultCode ForwardMessage(const SendRequest& original, const MessageStore& store, phone::Session& session,
                           base::Progress& progress, int row) {
     if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
+    SendRequest request;
+    if (!CheckRecipient(original, request, session)) return rc::kBadParameter;
     PreparedMessage message;
     if (PrepareForward(request, store, session.Model(), row, message) != rc::kOk) {
         ShowError(session, session.texts.Text(388));
         return rc::kSmsNotFound;
     }
+    if (!CheckTerminators(message, JoinMessage(store.sms, row).text, session.Model().messageVariant == 3, session))
+        return rc::kBadParameter;
     return SendPrepared(message, request, store, session, progress);
 }
 

@@ -22,6 +22,11 @@ int CountCharacters(const QString& text);
 // GSM septets, where characters of the extension table take two.
 int CountParts(const QString& text, int maxLenUcs2, int maxLenAnsi, bool septets = false);
 
+// The recipient as it is dialled: blanks, dashes, dots, slashes and parentheses taken out.
+QString NormaliseNumber(const QString& number);
+// Digits, with '*', '#' and a leading '+': what a destination address can carry.
+bool IsDialableNumber(const QString& number);
+
 // What to do with the message ("Что сделать:").
 enum class SendKind { Send, SendAndStore, Store };
 // Validity items of the list, 1 hour .. maximum, and their octets.
@@ -41,6 +46,7 @@ struct SendRequest {
 struct PreparedPart {
     std::string payload;
     int pduLength = 0;
+    bool refused = false;  // BuildSubmitPdu refused the destination: nothing may be sent
     // Text mode only: the "+CSMP" values.
     int firstOctet = 0;
     int validity = 0;

@@ -1,5 +1,7 @@
 #include "messages/MessageExport.h"
 
+#include "phonebook/CsvField.h"
+
 #include "messages/SmsDate.h"
 
 #include <QDir>
@@ -73,16 +75,6 @@ QString XmlSafe(const QString& text) {
     return out;
 }
 
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r'))) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 QString MemoryCode(int memory) { return memory == 1 ? QStringLiteral("ME") : QStringLiteral("SM"); }
 
 ResultCode Commit(QSaveFile& file) { return file.commit() ? rc::kOk : rc::kFileWrite; }
@@ -104,7 +96,8 @@ std::vector<ExportedMessage> CollectMessages(const SMSData& sms) {
         m.name = r.name;
         m.date = r.smsDate;
         m.index = r.index;
-        if (!r.IsConcatenated()) {
+        const std::vector<int> partRows = sms.MessageParts(row);
+        if (partRows.size() <= 1) {
             m.text = r.visible ? r.body : QStringLiteral("[EMS]");
             used[static_cast<std::size_t>(row)] = true;
             out.push_back(m);
@@ -114,7 +107,7 @@ std::vector<ExportedMessage> CollectMessages(const SMSData& sms) {
         m.partsPresent = 0;
         bool firstFound = false;
         for (int part = 1; part <= r.partTotal; ++part) {
-            const int at = sms.FindPart(r, part);
+            const int at = partRows[static_cast<std::size_t>(part - 1)];
             if (at < 0 || !sms.IsVisible(at)) {
                 m.text += MissingPartMark(part);
                 continue;
@@ -173,9 +166,9 @@ ResultCode ExportMessagesToCsv(const SMSData& sms, const QString& path) {
     if (!file.open(QIODevice::WriteOnly)) return rc::kFileWrite;
     QString out = QStringLiteral("memory,index,status,number,name,date,text\r\n");
     for (const auto& m : CollectMessages(sms)) {
-        out += CsvField(MemoryCode(m.memory)) + QLatin1Char(',') + QString::number(m.index) + QLatin1Char(',') +
-               CsvField(m.status) + QLatin1Char(',') + CsvField(m.number) + QLatin1Char(',') + CsvField(m.name) +
-               QLatin1Char(',') + CsvField(IsoDate(ParseSmsDate(m.date))) + QLatin1Char(',') + CsvField(m.text) +
+        out += phonebook::CsvField(MemoryCode(m.memory)) + QLatin1Char(',') + QString::number(m.index) + QLatin1Char(',') +
+               phonebook::CsvField(m.status) + QLatin1Char(',') + phonebook::CsvField(m.number) + QLatin1Char(',') + phonebook::CsvField(m.name) +
+               QLatin1Char(',') + phonebook::CsvField(IsoDate(ParseSmsDate(m.date))) + QLatin1Char(',') + phonebook::CsvField(m.text) +
                QStringLiteral("\r\n");
     }
     file.write(out.toUtf8());

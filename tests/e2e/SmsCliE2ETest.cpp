@@ -68,5 +68,50 @@ TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
     EXPECT_EQ(check.out, "10 10\n");  // 11 parts left; the two present parts of a long message are one
 }
 
+// Recipients: a number typed with blanks, dashes and parentheses is sent to its digits; one that
+// cannot be dialled is refused with nothing sent, and "pdu submit" refuses it as well.
+TEST_F(SmsCli, RecipientsAreNormalisedOrRefused) {
+    auto sent = Cli({"sms", "send", "--smsc", "+79168999100", "--store", "--memory", "SM", "--to", "+7 (903) 111-22-33",
+                     "--text", "hi"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    const auto read = nlohmann::json::parse(Cli({"sms", "read", "--memory", "SM"}).out);
+    bool found = false;
+    for (const auto& part : read)
+        if (part.at("status") == "STO UNSENT") found = part.at("number") == "+79031112233";
+    EXPECT_TRUE(found);
+    const auto bad = Cli({"sms", "send", "--smsc", "+79168999100", "--to", "Anna", "--text", "hi"});
+    EXPECT_EQ(bad.status, 8);
+    EXPECT_NE(bad.err.find("Anna"), std::string::npos);
+    const auto pdu = RunProgram({HD_CLI_PATH, "pdu", "submit", "--to", "+7 903", "--smsc", "+7916", "--ud", "00"});
+    EXPECT_EQ(pdu.status, 8);
+    EXPECT_EQ(pdu.out, "");
+}
+
+TEST_F(SmsCli, DeleteAnsweredNoSaysItWasCancelled) {
+    const auto del = Cli({"sms", "delete", "--memory", "ME", "--index", "8"});
+    EXPECT_EQ(del.status, 10);
+    EXPECT_NE(del.err.find("\"error\""), std::string::npos);
+    EXPECT_EQ(nlohmann::json::parse(Cli({"sms", "read", "--memory", "all"}).out).size(), 12u);
+}
+
+// A handset that takes UCS2 as raw bytes in text mode: "К" (U+041A) and "Л" (U+041B) would put
+// Ctrl-Z or Esc into the data. The message is refused, naming the character; nothing is stored.
+TEST(SmsCliRawUcs2, TerminatorBytesAreRefusedBeforeSending) {
+    SimProcess sim({"--model", "SGH-A800"});
+    ASSERT_TRUE(sim.Started());
+    for (const char* text : {"Кот", "Лес"}) {
+        const auto sent = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "send", "--smsc", "+79168999100",
+                                      "--store", "--to", "+7903", "--text", text});
+        EXPECT_EQ(sent.status, 8) << text;
+        EXPECT_NE(sent.err.find("U+041"), std::string::npos) << sent.err;
+    }
+    const auto read = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "read", "--memory", "all"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(nlohmann::json::parse(read.out).size(), 0u);
+    // Other Cyrillic letters still go as they are.
+    EXPECT_EQ(RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "send", "--smsc", "+79168999100", "--store", "--to",
+                          "+7903", "--text", "Мир"}).status, 0);
+}
+
 }  // namespace
 }  // namespace hd::test

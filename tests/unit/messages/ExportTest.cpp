@@ -1,6 +1,7 @@
 // The HTML page, the CSV and the Android backup XML, read back by Python's own parsers.
 #include "base/TextSource.h"
 #include "messages/MessageExport.h"
+#include "phonebook/CsvField.h"
 #include "messages/MessageJoining.h"
 #include "messages/SmsDate.h"
 #include "support/SimProcess.h"
@@ -139,13 +140,32 @@ TEST_F(Exports, CsvJoinsPartsAndKeepsTexts) {
     const auto rows = Python(kCsvReader, path);
     ASSERT_EQ(rows.size(), 6u);  // header and five messages
     EXPECT_EQ(rows[0], nlohmann::json({"memory", "index", "status", "number", "name", "date", "text"}));
-    EXPECT_EQ(rows[1], nlohmann::json({"ME", "1", "REC READ", "+79161234501", "Мама <Дом>", "2007-05-12T10:15:30+03:00",
+    EXPECT_EQ(rows[1], nlohmann::json({"ME", "1", "REC READ", "'+79161234501", "Мама <Дом>", "2007-05-12T10:15:30+03:00",
                                        kMarkup.toStdString()}));
     EXPECT_EQ(rows[2][1], "4");
     EXPECT_EQ(rows[2][6], "Первая, " + MissingPartMark(2).toStdString() + "третья.");
     EXPECT_EQ(rows[3][6], "Черновик,\r\nв две строки 😀");
     EXPECT_EQ(rows[3][5], "");
     EXPECT_EQ(rows[4][5], "2005-12-31T23:59:00-02:00");
+}
+
+// Fields a spreadsheet would run as formulas keep a leading apostrophe and stay text.
+TEST(CsvFieldTest, GuardsFormulasAndQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+79161234501", "\"'+79161234501\""},
+        {"-5", "\"'-5\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"a,b", "\"a,b\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"", ""},
+        {"x=1", "x=1"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(phonebook::CsvField(QString::fromUtf8(in)).toStdString(), out) << in;
+    EXPECT_EQ(phonebook::CsvField(QStringLiteral("a;b"), QLatin1Char(';')).toStdString(), "\"a;b\"");
+    EXPECT_EQ(phonebook::CsvField(QStringLiteral("a,b"), QLatin1Char(';')).toStdString(), "a,b");
 }
 
 constexpr const char* kXmlReader = R"(
