@@ -316,11 +316,15 @@ void PhoneArchive::ReadMessages(AreaResult& r) {
     r.counts.insert("messages", static_cast<int>(messages::CollectMessages(store.sms).size()));
 
     const QDir dir(m_folder);
+    int deliveryReports = 0;
     const std::pair<QString, base::ResultCode> written[] = {
-        {QStringLiteral("messages.xml"), messages::ExportMessagesToAndroidXml(store.sms, dir.filePath("messages.xml"))},
+        {QStringLiteral("messages.xml"),
+         messages::ExportMessagesToAndroidXml(store.sms, dir.filePath("messages.xml"), &deliveryReports)},
         {QStringLiteral("messages.csv"), messages::ExportMessagesToCsv(store.sms, dir.filePath("messages.csv"))},
         {QStringLiteral("messages.html"), messages::ExportMessagesToHtml(store.sms, dir.filePath("messages.html"), m_texts)},
     };
+    // The backup XML holds no delivery reports; the CSV and the page list them.
+    r.counts.insert("deliveryReports", deliveryReports);
     for (const auto& [name, code] : written) {
         if (code != rc::kOk) {
             Fail(r, code, name);

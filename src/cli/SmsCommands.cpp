@@ -216,12 +216,15 @@ int Export(CliContext& context, const SmsOptions& o) {
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     const QString path = QString::fromStdString(o.out);
     base::ResultCode written = base::rc::kOk;
+    int deliveryReports = 0;
     if (o.format == "html") written = messages::ExportMessagesToHtml(store.sms, path, context.texts);
     else if (o.format == "csv") written = messages::ExportMessagesToCsv(store.sms, path);
-    else written = messages::ExportMessagesToAndroidXml(store.sms, path);
+    else written = messages::ExportMessagesToAndroidXml(store.sms, path, &deliveryReports);
     if (written != base::rc::kOk) return PrintError(written, context.texts, {o.out, 0, 0});
-    PrintJson({{"file", o.out}, {"format", o.format}, {"parts", store.sms.Count()},
-               {"messages", messages::CollectMessages(store.sms).size()}});
+    nlohmann::json done = {{"file", o.out}, {"format", o.format}, {"parts", store.sms.Count()},
+                           {"messages", messages::CollectMessages(store.sms).size() - deliveryReports}};
+    if (o.format == "android-xml") done["deliveryReportsLeftOut"] = deliveryReports;
+    PrintJson(done);
     return 0;
 }
 

@@ -146,11 +146,12 @@ ResultCode PrepareSeptetParts(const QString& text, int limit, int fo, int vp, co
         total += characters.back().size();
     }
     const bool isLong = static_cast<int>(total) > limit;
-    const int budget = isLong ? std::min(limit - 6, 153) : limit;
-    if (budget < 2) return rc::kBadParameter;
+    // A limit set below the header's room still sends: at least one character per part.
+    const int budget = std::max(1, isLong ? std::min(limit - 6, 153) : limit);
     std::vector<std::string> pieces(1);
     for (const auto& septets : characters) {
-        if (pieces.back().size() + septets.size() > static_cast<std::size_t>(budget)) pieces.emplace_back();
+        if (!pieces.back().empty() && pieces.back().size() + septets.size() > static_cast<std::size_t>(budget))
+            pieces.emplace_back();
         pieces.back() += septets;
     }
     if (pieces.size() > 255) return rc::kBadParameter;
@@ -226,7 +227,7 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
     int perPart = limit;
     if (isLong) {
         pid = kProtocolIdEms;
-        perPart = limit - 6;
+        perPart = std::max(1, limit - 6);
         if (!ucs2) perPart = std::min(perPart, 153);
         fo += 64;
     }
@@ -311,7 +312,11 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
                 media::PackSeptets(ud, characters, 0);
                 udl = static_cast<int>(characters.size());
             } else if (out.pduMode) {
-                udl = static_cast<int>(ud.size() * 8 / 7);
+                // The septets the stored part holds: its header's, then its text's. Counted
+                // from octets, a spare septet would add an '@' to the forwarded text.
+                const std::string text = phone::PartText(
+                    std::span<const std::uint8_t>(ud.data(), ud.size()), r.flags, true, {}, true);
+                udl = static_cast<int>((header * 8 + 6) / 7 + media::Utf8ToGsmSeptets(text).size());
             } else if (r.isEms) {
                 const std::string characters = r.body.toLatin1().toStdString();
                 ud.resize(header);

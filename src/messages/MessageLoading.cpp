@@ -34,6 +34,7 @@ SmsRow RowFromRecord(const phone::MessageRecord& r, int memory) {
     row.partTotal = r.partTotal;
     row.rawData = QByteArray(reinterpret_cast<const char*>(r.raw.data()), static_cast<qsizetype>(r.raw.size()));
     row.isEms = r.isEms;
+    row.deliveryReport = r.deliveryReport;
     return row;
 }
 

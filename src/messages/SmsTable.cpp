@@ -130,6 +130,12 @@ std::vector<int> SMSData::MessageParts(int row) const {
     return parts;
 }
 
+int SMSData::RowOf(int memory, int index) const {
+    for (int i = 0; i < Count(); ++i)
+        if (At(i).mediaType == memory && At(i).index == index) return i;
+    return -1;
+}
+
 std::vector<std::vector<int>> SMSData::Messages() const {
     std::vector<std::vector<int>> out;
     std::vector<bool> used(m_rows.size(), false);

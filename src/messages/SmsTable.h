@@ -28,6 +28,7 @@ struct SmsRow {
     QByteArray rawData;   // user data, header included
     bool isEms = false;
     QString name;         // from the phonebook
+    bool deliveryReport = false;  // a status report of a sent message
 
     bool IsConcatenated() const { return partTotal >= 2; }
 };
@@ -65,6 +66,9 @@ public:
     // where they cannot, each such part stands alone. Opening, joining, forwarding, exporting
     // and deleting all ask here, so they agree on what one message is.
     std::vector<int> MessageParts(int row) const;
+    // The row that stores the message at `index` of `memory`, -1 when there is none: windows
+    // keep a message by this identity, as rows move with every delete and reload.
+    int RowOf(int memory, int index) const;
     // Every row once, grouped into messages (rows of present parts, in part order), in the order
     // of each message's first row.
     std::vector<std::vector<int>> Messages() const;

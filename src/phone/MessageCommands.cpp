@@ -108,9 +108,12 @@ std::string SeptetText(std::span<const std::uint8_t> afterHeader, std::size_t he
     // The text starts at the septet boundary after the header.
     const int fill = static_cast<int>((7 - headerOctets % 7) % 7);
     std::string text = media::UnpackGsmSeptets(afterHeader.data(), afterHeader.size(), fill);
-    // Seven spare bits at the end read as one more septet of zeros ('@'); senders should pad
-    // with CR there, and receivers drop either.
-    while (!text.empty() && (text.back() == 0 || text.back() == '\r')) text.pop_back();
+    // Only when the septets fill the octets exactly can the last one be the seven spare bits of
+    // a shorter text (zeros, read as '@', or the CR senders should pad with); then it is
+    // dropped. Otherwise it is the text's own last character and stays, '@' included.
+    const std::size_t bits = afterHeader.size() * 8 - std::min<std::size_t>(afterHeader.size() * 8, fill);
+    if (bits % 7 == 0 && text.size() == bits / 7 && !text.empty() && (text.back() == 0 || text.back() == '\r'))
+        text.pop_back();
     return media::GsmSeptetsToUtf8(text);
 }
 
@@ -519,6 +522,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
     }
     r.visible = true;
     if (delivery) {
+        r.deliveryReport = true;
         r.length = 9;
         DecodeUserData("Delivered", format, r);
         return rc::kOk;

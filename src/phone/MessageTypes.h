@@ -49,6 +49,7 @@ struct MessageRecord {
     std::string body;          // at most 160 characters, or "[EMS]"
     std::vector<std::uint8_t> raw;  // the user data, header included; UCS2 text in little-endian units
     bool isEms = false;        // the user data carries a header
+    bool deliveryReport = false;  // a status report ("Delivered"), not a message of its own
 
     bool Received() const { return status.find("REC ") != std::string::npos; }
 };

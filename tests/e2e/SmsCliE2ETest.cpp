@@ -59,13 +59,16 @@ TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
     EXPECT_EQ(nlohmann::json::parse(del.out).at("deleted"), nlohmann::json({8, 9}));
 
     const std::string xml = dir.filePath("sms.xml").toStdString();
-    ASSERT_EQ(Cli({"sms", "export", "--format", "android-xml", "--out", xml}).status, 0);
+    const auto exported = Cli({"sms", "export", "--format", "android-xml", "--out", xml});
+    ASSERT_EQ(exported.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(exported.out).at("deliveryReportsLeftOut"), 1);
     const auto check = RunProgram({"/usr/bin/python3", "-c",
                                    "import sys, xml.etree.ElementTree as E; r = E.parse(sys.argv[1]).getroot(); "
                                    "print(r.get('count'), len(r))",
                                    xml});
     ASSERT_EQ(check.status, 0);
-    EXPECT_EQ(check.out, "10 10\n");  // 11 parts left; the two present parts of a long message are one
+    // 11 parts left; the two present parts of a long message are one, the delivery report is none.
+    EXPECT_EQ(check.out, "9 9\n");
 }
 
 // Recipients: a number typed with blanks, dashes and parentheses is sent to its digits; one that

@@ -6,6 +6,7 @@
 #include "messages/SmsDate.h"
 #include "support/SimProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -194,6 +195,42 @@ TEST_F(Exports, AndroidBackupXml) {
     EXPECT_EQ(list[3].at("read"), "0");
     EXPECT_EQ(list[3].at("date"), "1136080740000");  // 2006-01-01 01:59:00 UTC
     EXPECT_EQ(list[4].at("type"), "2");
+}
+
+// Sent and draft messages carry no time stamp: they get the time of reading, not 1970. Delivery
+// reports are no messages of the backup and are counted instead.
+TEST_F(Exports, AndroidBackupDatesAndDeliveryReports) {
+    SmsRow report = Row(0, 3, "REC UNREAD", "+79166667788", "06/01/02,10:00:00+12", QStringLiteral("Delivered"));
+    report.deliveryReport = true;
+    sms.Append(report);
+    const QString path = dir.filePath("sms.xml");
+    const QDateTime readTime(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
+    int reports = -1;
+    ASSERT_EQ(ExportMessagesToAndroidXml(sms, path, &reports, readTime), 0);
+    EXPECT_EQ(reports, 1);
+    const auto xml = Python(kXmlReader, path);
+    EXPECT_EQ(xml.at("count"), "5");
+    for (const auto& m : xml.at("sms")) {
+        EXPECT_NE(m.at("body"), "Delivered");
+        EXPECT_NE(m.at("date"), "0");
+        if (m.at("type") != "1") EXPECT_EQ(m.at("date"), std::to_string(readTime.toMSecsSinceEpoch()));
+    }
+}
+
+// The page shows a message's line breaks; a page whose icons cannot be written is not written.
+TEST_F(Exports, HtmlKeepsLineBreaksAndReportsFailedIcons) {
+    const QString page = dir.filePath("out.html");
+    ASSERT_EQ(ExportMessagesToHtml(sms, page, texts), 0);
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Черновик,<br>в две строки")));
+    file.close();
+    // An icon's name taken by a folder: the icon cannot be written.
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("sim_icon.bmp")));
+    const QString blocked = QDir(other.path()).filePath(QStringLiteral("out.html"));
+    EXPECT_EQ(ExportMessagesToHtml(sms, blocked, texts), 15);
+    EXPECT_FALSE(QFileInfo::exists(blocked));
 }
 
 TEST(SmsDates, StampsAndZones) {
