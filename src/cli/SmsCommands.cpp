@@ -7,6 +7,7 @@
 #include "messages/MessageExport.h"
 #include "messages/MessageJoining.h"
 #include "messages/MessageLoading.h"
+#include "messages/MessageThreads.h"
 #include "phone/ServiceCentreCommands.h"
 #include "phonebook/PhonebookLoading.h"
 
@@ -24,6 +25,7 @@ struct SmsOptions {
     std::string memory = "all";
     int index = 0;
     bool names = false;
+    bool threads = false;
     std::string to;
     std::string text;
     std::string smsc;
@@ -102,7 +104,25 @@ int Read(CliContext& context, const SmsOptions& o) {
     if (context.link) context.link->CloseLink();
     if (!store.sms.IsOpen() && result != base::rc::kOk) return PrintError(result, context.texts);
     nlohmann::json parts = nlohmann::json::array();
-    for (const auto& row : store.sms.Rows()) parts.push_back(PartJson(row));
+    if (o.threads) {
+        // One object per conversation: the number, the phonebook's name, its messages oldest first.
+        for (const auto& c : messages::Conversations(store.sms)) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& m : c.messages) {
+                list.push_back({{"memory", MemoryName(m.memory)},
+                                {"index", m.index},
+                                {"status", m.status.toStdString()},
+                                {"direction", m.incoming ? "in" : "out"},
+                                {"date", m.stamp.toStdString()},
+                                {"text", m.text.toStdString()},
+                                {"parts", m.parts},
+                                {"missing", m.missing}});
+            }
+            parts.push_back({{"number", c.number.toStdString()}, {"name", c.name.toStdString()}, {"messages", list}});
+        }
+    } else {
+        for (const auto& row : store.sms.Rows()) parts.push_back(PartJson(row));
+    }
     return FinishList(parts, result == base::rc::kOk, result, context.texts);
 }
 
@@ -238,6 +258,7 @@ void AddSmsCommands(CLI::App& app, CliContext& context) {
     auto* read = sms->add_subcommand("read", "Print every stored message part of both memories, or of one");
     read->add_option("--memory", o->memory, "ME, SM or all")->check(CLI::IsMember({"ME", "SM", "all"}));
     read->add_flag("--names", o->names, "Look the numbers up in the phonebook (read first)");
+    read->add_flag("--threads", o->threads, "Print conversations: messages grouped by number, parts joined, oldest first");
     OnRun(read, context, [&context, o] { return Read(context, *o); });
 
     auto* open = sms->add_subcommand("open", "Print a message with its parts joined");

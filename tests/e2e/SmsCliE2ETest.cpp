@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <fstream>
+#include <set>
 
 namespace hd::test {
 namespace {
@@ -69,6 +70,30 @@ TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
     ASSERT_EQ(check.status, 0);
     // 11 parts left; the two present parts of a long message are one, the delivery report is none.
     EXPECT_EQ(check.out, "9 9\n");
+}
+
+// Conversations: one per number, each message once with its parts joined, oldest first.
+TEST_F(SmsCli, ThreadsGroupByNumberOldestFirst) {
+    const auto read = Cli({"sms", "read", "--threads", "--names"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const auto threads = nlohmann::json::parse(read.out);
+    ASSERT_TRUE(threads.is_array());
+    std::set<std::string> numbers;
+    bool joined = false;
+    for (const auto& t : threads) {
+        EXPECT_TRUE(numbers.insert(t.at("number").get<std::string>()).second) << t.at("number");
+        std::string last;
+        for (const auto& m : t.at("messages")) {
+            if (m.at("text") == "Первая, третья." || m.at("missing") == nlohmann::json({2})) joined = true;
+            const std::string date = m.at("date");
+            if (date.empty()) continue;
+            // "yy/MM/dd,hh:mm:ss": the demo's stamps share a zone and a century.
+            EXPECT_LE(last, date.substr(0, 17)) << t.at("number");
+            last = date.substr(0, 17);
+        }
+    }
+    EXPECT_TRUE(joined);
+    EXPECT_EQ(threads[0].contains("name"), true);
 }
 
 // Recipients: a number typed with blanks, dashes and parentheses is sent to its digits; one that
