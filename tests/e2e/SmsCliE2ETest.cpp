@@ -33,7 +33,7 @@ TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
     auto read = Cli({"sms", "read", "--memory", "all"});
     ASSERT_EQ(read.status, 0);
     const auto parts = nlohmann::json::parse(read.out);
-    ASSERT_EQ(parts.size(), 12u);
+    ASSERT_EQ(parts.size(), 19u);
     EXPECT_EQ(parts[0].at("memory"), "ME");
     EXPECT_EQ(parts[0].at("body"), "С 8 Марта! Целую, мама");
     const auto& picture = parts[4];
@@ -68,8 +68,8 @@ TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
                                    "print(r.get('count'), len(r))",
                                    xml});
     ASSERT_EQ(check.status, 0);
-    // 11 parts left; the two present parts of a long message are one, the delivery report is none.
-    EXPECT_EQ(check.out, "9 9\n");
+    // 18 parts left; parts of one long message are one message, the delivery report is none.
+    EXPECT_EQ(check.out, "13 13\n");
 }
 
 // Conversations: one per number, each message once with its parts joined, oldest first.
@@ -119,7 +119,7 @@ TEST_F(SmsCli, DeleteAnsweredNoSaysItWasCancelled) {
     const auto del = Cli({"sms", "delete", "--memory", "ME", "--index", "8"});
     EXPECT_EQ(del.status, 10);
     EXPECT_NE(del.err.find("\"error\""), std::string::npos);
-    EXPECT_EQ(nlohmann::json::parse(Cli({"sms", "read", "--memory", "all"}).out).size(), 12u);
+    EXPECT_EQ(nlohmann::json::parse(Cli({"sms", "read", "--memory", "all"}).out).size(), 19u);
 }
 
 // A handset that takes UCS2 as raw bytes in text mode: "К" (U+041A) and "Л" (U+041B) would put
