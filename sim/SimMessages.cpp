@@ -9,6 +9,7 @@
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
 #include "media/Utf8.h"
+#include "phone/MessageTypes.h"
 #include "sim/HandsetSim.h"
 
 #include <fstream>
@@ -404,7 +405,7 @@ private:
                    Quote(m.date) + ",0";
         }
         // Handsets of variants 4 and 5 decode 7-bit and 8-bit parts with a header themselves.
-        const bool decoded = (Variant() == 4 || Variant() == 5) && !m.header.empty() && m.coding != Coding::Ucs2;
+        const bool decoded = (Variant() == phone::kVariantDecoded || Variant() == phone::kVariantDecodedUcs2) && !m.header.empty() && m.coding != Coding::Ucs2;
         const std::string types = std::to_string(m.numberType) + "," + std::to_string(m.firstOctet) + "," +
                                   std::to_string(m.pid) + "," + std::to_string(decoded ? 245 : Dcs(m));
         if (Generation1()) {
@@ -415,7 +416,7 @@ private:
             line += Quote(m.number) + ",\"\",";
             if (received) line += Quote(m.date) + ",";
             line += types + ",";
-            if (Variant() == 3 && !received) line += "\"167\",";
+            if (Variant() == phone::kVariantRawBytes && !received) line += "\"167\",";
             line += Quote(m.smsc) + ",145," + len;
         }
         return line;
@@ -423,7 +424,7 @@ private:
 
     std::size_t DataLength(const SimMessage& m) const {
         if (m.delivery) return 0;
-        return m.header.size() + TextOctets(m, Variant() == 3).size();
+        return m.header.size() + TextOctets(m, Variant() == phone::kVariantRawBytes).size();
     }
 
     // The data line as the model's variant sends it; the decoder's rules read backwards.
@@ -432,13 +433,13 @@ private:
         const int variant = Variant();
         const bool header = !m.header.empty();
         if (header) {
-            if (variant == 3) {
+            if (variant == phone::kVariantRawBytes) {
                 std::vector<std::uint8_t> bytes(m.header.begin() + 1, m.header.end());
                 const auto text = TextOctets(m, true);
                 bytes.insert(bytes.end(), text.begin(), text.end());
                 return std::to_string(m.header[0]) + "," + std::string(bytes.begin(), bytes.end());
             }
-            if (variant == 4 || variant == 5) {
+            if (variant == phone::kVariantDecoded || variant == phone::kVariantDecodedUcs2) {
                 if (m.coding == Coding::Ucs2 && m.header.size() % 2 == 0) {
                     std::vector<std::uint16_t> units = UnitsFromBytes(m.header.data(), m.header.size(), false);
                     const auto text = Utf16Units(m.text);
@@ -449,21 +450,21 @@ private:
             }
             // Variant 2 keeps UCS2 in little-endian units after the header; variant 1 big-endian.
             std::vector<std::uint8_t> bytes = m.header;
-            const auto text = TextOctets(m, variant == 2);
+            const auto text = TextOctets(m, variant == phone::kVariantUtf8);
             bytes.insert(bytes.end(), text.begin(), text.end());
             return media::BytesToHex(bytes);
         }
         switch (m.coding) {
         case Coding::Ucs2:
-            if (variant == 2 || variant == 4 || variant == 5) return m.text;
-            if (variant == 3) {
+            if (variant == phone::kVariantUtf8 || variant == phone::kVariantDecoded || variant == phone::kVariantDecodedUcs2) return m.text;
+            if (variant == phone::kVariantRawBytes) {
                 const auto bytes = TextOctets(m, true);
                 return std::to_string(bytes.size()) + "," + std::string(bytes.begin(), bytes.end());
             }
             return media::BytesToHex(TextOctets(m, false));
         case Coding::Bit8:
         case Coding::Bit7:
-            if (variant == 3) return std::to_string(m.text.size()) + "," + PlainWire(m.text);
+            if (variant == phone::kVariantRawBytes) return std::to_string(m.text.size()) + "," + PlainWire(m.text);
             return PlainWire(m.text);
         }
         return {};
@@ -484,7 +485,7 @@ private:
             const int coding = (m_dcs >> 2) & 3;
             m.coding = coding == 2 ? Coding::Ucs2 : coding == 1 ? Coding::Bit8 : Coding::Bit7;
             std::vector<std::uint8_t> bytes;
-            if (m.coding == Coding::Bit7 || Variant() == 3) {
+            if (m.coding == Coding::Bit7 || Variant() == phone::kVariantRawBytes) {
                 bytes.assign(data.begin(), data.end());
             } else {
                 if (!media::IsHexText(data)) return Reply{{}, "+CMS ERROR: 304", {}};
@@ -496,7 +497,7 @@ private:
                 m.header.assign(bytes.begin(), bytes.begin() + static_cast<long>(offset));
             }
             if (m.coding == Coding::Ucs2) {
-                m.text = Utf8FromUnits(UnitsFromBytes(bytes.data() + offset, bytes.size() - offset, Variant() == 3));
+                m.text = Utf8FromUnits(UnitsFromBytes(bytes.data() + offset, bytes.size() - offset, Variant() == phone::kVariantRawBytes));
             } else if (m.coding == Coding::Bit7) {
                 const std::string wire(bytes.begin() + static_cast<long>(offset), bytes.end());
                 m.text = Utf8Handset() ? wire : media::CodePageToUtf8(wire, 1251);

@@ -73,7 +73,7 @@ PreparedPart FinishPart(const std::vector<std::uint8_t>& userData, int udl, int 
         part.payload = pdu.hex;
         part.pduLength = pdu.tpduLength;
         part.refused = pdu.result != 0;
-    } else if (sevenBit || model.messageVariant == 3) {
+    } else if (sevenBit || model.messageVariant == phone::kVariantRawBytes) {
         part.payload.assign(userData.begin(), userData.begin() + octets);
         part.pduLength = octets;
     } else {
@@ -255,7 +255,7 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
         int udl = 0;
         int octets = 0;
         if (ucs2) {
-            AppendUnits(ud, piece, model.messageVariant == 3);
+            AppendUnits(ud, piece, model.messageVariant == phone::kVariantRawBytes);
             udl = octets = static_cast<int>(ud.size());
         } else {
             const std::string characters = piece.toLatin1().toStdString();
@@ -276,9 +276,9 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
     const std::vector<int> partRows = store.sms.MessageParts(row);
     const int parts = static_cast<int>(partRows.size());
     const int vp = Validity(request);
-    const bool v3 = model.messageVariant == 3;
+    const bool v3 = model.messageVariant == phone::kVariantRawBytes;
     // Variants 2, 4 and 5 keep a UCS2 text without header as UTF-8.
-    const bool utf8Ucs2 = model.messageVariant == 2 || model.messageVariant == 4 || model.messageVariant == 5;
+    const bool utf8Ucs2 = model.messageVariant == phone::kVariantUtf8 || model.messageVariant == phone::kVariantDecoded || model.messageVariant == phone::kVariantDecodedUcs2;
     for (int k = 1; k <= parts; ++k) {
         const int at = partRows[static_cast<std::size_t>(k - 1)];
         if (at < 0) continue;  // a missing part is left out rather than sent empty
@@ -468,7 +468,7 @@ ResultCode SendMessage(const SendRequest& original, const MessageStore& store, p
         phonebook::ShowFailure(session, result);
         return result;
     }
-    if (!CheckTerminators(message, request.text, model.messageVariant == 3, session)) return rc::kBadParameter;
+    if (!CheckTerminators(message, request.text, model.messageVariant == phone::kVariantRawBytes, session)) return rc::kBadParameter;
     return SendPrepared(message, request, store, session, progress);
 }
 
@@ -482,7 +482,7 @@ ResultCode ForwardMessage(const SendRequest& original, const MessageStore& store
         ShowError(session, session.texts.Text(388));
         return rc::kSmsNotFound;
     }
-    if (!CheckTerminators(message, JoinMessage(store.sms, row).text, session.Model().messageVariant == 3, session))
+    if (!CheckTerminators(message, JoinMessage(store.sms, row).text, session.Model().messageVariant == phone::kVariantRawBytes, session))
         return rc::kBadParameter;
     return SendPrepared(message, request, store, session, progress);
 }

@@ -217,7 +217,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
         return bytes.substr(0, std::min<std::size_t>(bytes.size(), r.length));
     };
     const auto line = [&]() -> std::string_view {
-        if (variant != 3) return data;
+        if (variant != kVariantRawBytes) return data;
         const auto end = data.find_first_of("\r\n");
         return data.substr(0, end);
     }();
@@ -226,12 +226,12 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
     // swapped behind the length octet (element length at 4, part total at 6).
     bool swappedHeader = false;
     if (header) {
-        if (variant == 3) {
+        if (variant == kVariantRawBytes) {
             r.raw.push_back(Octet(NumberAt(data)));
             const auto bytes = afterComma();
             r.raw.insert(r.raw.end(), bytes.begin(), bytes.end());
-        } else if (variant == 4 || variant == 5) {
-            const int scheme = variant == 5 ? 8 : r.dcs;
+        } else if (variant == kVariantDecoded || variant == kVariantDecodedUcs2) {
+            const int scheme = variant == kVariantDecodedUcs2 ? 8 : r.dcs;
             if (scheme == 245) {
                 r.raw.assign(line.begin(), line.end());
                 r.dcs = 8;
@@ -267,7 +267,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
         switch (CodingOf(r.dcs)) {
         case kCoding7Bit:
         case kCoding8Bit:
-            if (variant == 3) {
+            if (variant == kVariantRawBytes) {
                 const auto bytes = afterComma();
                 r.raw.assign(bytes.begin(), bytes.end());
             } else {
@@ -275,10 +275,10 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
             }
             break;
         case kCodingUcs2:
-            if (variant == 2 || variant == 4 || variant == 5) {
+            if (variant == kVariantUtf8 || variant == kVariantDecoded || variant == kVariantDecodedUcs2) {
                 r.raw.assign(line.begin(), line.end());
                 utf8Body = true;
-            } else if (variant == 3) {
+            } else if (variant == kVariantRawBytes) {
                 const auto bytes = afterComma();
                 r.raw.assign(bytes.begin(), bytes.end());
             } else if (format.generation == 1 && media::IsHexText(line)) {
@@ -311,7 +311,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
                                            : std::min<std::size_t>(r.raw.size(), static_cast<std::size_t>(RawAt(r.raw, 0)) + 1);
     }
     const bool ucs2 = CodingOf(r.dcs) == kCodingUcs2;
-    if (ucs2 && !(variant >= 2 && variant <= 5) && (format.generation == 1 || hasHeader)) {
+    if (ucs2 && !(variant >= kVariantUtf8 && variant <= kVariantDecodedUcs2) && (format.generation == 1 || hasHeader)) {
         media::SwapBytePairs(std::span<std::uint8_t>(r.raw).subspan(textStart));
     }
 
@@ -446,7 +446,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
             r.protocolId = Octet(n);
             if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
             r.dcs = Octet(n);
-            if (format.variant == 3 && !received && !c.Quoted(r.timeStamp, kAddressWidth)) return rc::kBadAnswer;
+            if (format.variant == kVariantRawBytes && !received && !c.Quoted(r.timeStamp, kAddressWidth)) return rc::kBadAnswer;
             if (!c.Quoted(r.serviceCentre, kAddressWidth)) return rc::kBadAnswer;
             if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
             r.serviceCentreType = Octet(n);
@@ -505,7 +505,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
     const std::string_view dataLine = data;
 
     if (format.generation == 2) {
-        if (format.variant == 3) {
+        if (format.variant == kVariantRawBytes) {
             // The data end with their line end and the blank line before the final "OK".
             const auto comma = data.find(',');
             if (comma != std::string_view::npos)
@@ -517,7 +517,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
         }
     } else {
         if (!delivery && c.NumberAfterComma(n)) r.length = static_cast<std::uint16_t>(std::clamp<long>(n, 0, 0xFFFF));
-        if (format.variant == 4 && !delivery)
+        if (format.variant == kVariantDecoded && !delivery)
             r.length = static_cast<std::uint16_t>(std::max<std::size_t>(r.length, std::min<std::size_t>(data.size(), 0xFFFF)));
     }
     r.visible = true;
@@ -527,7 +527,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
         DecodeUserData("Delivered", format, r);
         return rc::kOk;
     }
-    DecodeUserData(format.variant == 3 ? data : dataLine, format, r);
+    DecodeUserData(format.variant == kVariantRawBytes ? data : dataLine, format, r);
     return rc::kOk;
 }
 
@@ -686,7 +686,7 @@ ResultCode SMSSend(Session& session, const MessageSettings& settings, int action
 
         std::string payload(data);
         payload.push_back('\x1A');
-        if (variant == 3) payload.push_back('\x1A');
+        if (variant == kVariantRawBytes) payload.push_back('\x1A');
         const int readMs = action == kSendSend ? state.smsTimeout * 1000 : state.commonReadTimeout;
         session.link.SetLinkTimeouts(readMs, state.commonWriteTimeout);
         result = Exchange(session, payload, payload.size() + 500, answer, "+CMS ERROR");
