@@ -2,7 +2,7 @@
 // mode with header details, laid out as the model's generation and message variant expect),
 // "+CMGW"/"+CMGS" with the ">" prompt in PDU and text mode, "+CMGD", "+CSMP", "+CMGF", "+CSDH".
 // Faults: "refuseSend" (n: sends answer "+CMS ERROR: n"), "silentSend" (no answer after data) and
-// "noSim" (the SIM memory answers "+CMS ERROR: 310"), "failRead" (phone-memory slots whose "+CMGR"
+// "noSim" (the SIM memory answers "+CMS ERROR: 310"), "textModeOnly" (PDU mode refused), "failRead" (phone-memory slots whose "+CMGR"
 // answers "+CMS ERROR: 500").
 #include "media/CodePage.h"
 #include "media/GsmAlphabet.h"
@@ -140,6 +140,7 @@ public:
             m_quotedNames = messages.value("quotedNames", false);
             m_sentLog = messages.value("sentLog", "");
             m_noSim = messages.value("noSim", false);
+            m_textModeOnly = messages.value("textModeOnly", false);
             for (const auto& i : messages.value("failRead", nlohmann::json::array())) m_failRead.insert(i.get<int>());
         }
         m_read = m_write = &m_me;
@@ -148,6 +149,7 @@ public:
     Reply Format(const AtCommand& c) {
         if (c.kind == AtCommand::Kind::Query) return Reply::Line("+CMGF: " + std::to_string(m_pduMode ? 0 : 1));
         if (c.kind != AtCommand::Kind::Set || (c.args != "0" && c.args != "1")) return Reply::Error();
+        if (c.args == "0" && m_textModeOnly) return Reply::Error();
         m_pduMode = c.args == "0";
         return Reply::Ok();
     }
@@ -585,6 +587,7 @@ private:
     bool m_silentSend = false;
     bool m_quotedNames = false;
     bool m_noSim = false;  // "SM" cannot be selected: SIM not inserted
+    bool m_textModeOnly = false;  // "AT+CMGF=0" is refused
     std::set<int> m_failRead;  // phone-memory slots whose reading the handset refuses
     std::string m_sentLog;
 };

@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <functional>
+
 #include <random>
 
 namespace hd::messages {
@@ -114,12 +116,13 @@ void ShowError(phone::Session& session, const std::string& text) {
 
 // One store or send command with its retry question; 0 or the failure (already shown).
 ResultCode RunSend(phone::Session& session, const MessageStore& store, const PreparedPart& part,
-                   const SendRequest& request, int destinationType, int action, int partNo, int parts) {
+                   const SendRequest& request, int destinationType, int action, int partNo, int parts, bool pduMode) {
     const bool storing = action != phone::kSendSend;
     for (;;) {
         int errorNumber = 0;
         const ResultCode result = phone::SMSSend(session, store.settings, action, part.payload, part.pduLength,
-                                                 errorNumber, request.number.toStdString(), destinationType);
+                                                 errorNumber, request.number.toStdString(), destinationType,
+                                                 pduMode ? 0 : 1);
         if (result == rc::kOk) return rc::kOk;
         if (result == rc::kBadAnswer && errorNumber == 0) {
             if (AskRetry(session, storing ? 263 : 264, partNo, parts)) continue;
@@ -363,12 +366,14 @@ ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& reque
         }
         if (request.kind != SendKind::Send) {
             const int action = request.kind == SendKind::Store ? phone::kSendStoreUnsent : phone::kSendStoreSent;
-            const ResultCode result = RunSend(session, store, part, request, message.destinationType, action, k, parts);
+            const ResultCode result =
+                RunSend(session, store, part, request, message.destinationType, action, k, parts, message.pduMode);
             if (result != rc::kOk) return result;
         }
         if (request.kind != SendKind::Store) {
             const ResultCode result =
-                RunSend(session, store, part, request, message.destinationType, phone::kSendSend, k, parts);
+                RunSend(session, store, part, request, message.destinationType, phone::kSendSend, k, parts,
+                        message.pduMode);
             if (result != rc::kOk) return result;
             session.link.Sleep(kSendPauseMs);
         }
@@ -403,10 +408,26 @@ bool CheckRecipient(const SendRequest& request, SendRequest& normalised, phone::
 }
 
 // Text mode ends the data with Ctrl-Z and cancels it with Esc; a payload that holds either byte
-// would send or store a cut or empty message. Refused before anything is sent.
-bool CheckTerminators(const PreparedMessage& message, const QString& text, bool littleEndianUnits,
-                      phone::Session& session) {
-    if (message.pduMode) return true;
+// would send or store a cut or empty message.
+bool HoldsTerminator(const PreparedMessage& message) {
+    if (message.pduMode) return false;
+    for (const auto& part : message.parts)
+        if (phone::TerminatorIn(part.payload) != std::string::npos) return true;
+    return false;
+}
+
+// Such a message goes in PDU mode when the handset takes it; otherwise it is refused before
+// anything is sent, naming the character. 0, or the code already shown.
+ResultCode AvoidTerminators(PreparedMessage& message, const QString& text, phone::Session& session,
+                            const std::function<ResultCode(const phone::ModelInfo&, PreparedMessage&)>& prepare) {
+    if (!HoldsTerminator(message)) return rc::kOk;
+    if (phone::SMSPduModeAccepted(session)) {
+        phone::ModelInfo pduModel = session.Model();
+        pduModel.messageFormatVariant = 1;
+        pduModel.messageVariant = phone::kVariantHex;
+        return prepare(pduModel, message);
+    }
+    const bool littleEndianUnits = session.Model().messageVariant == phone::kVariantRawBytes;
     for (const auto& part : message.parts) {
         if (phone::TerminatorIn(part.payload) == std::string::npos) continue;
         QString culprit;
@@ -423,9 +444,9 @@ bool CheckTerminators(const PreparedMessage& message, const QString& text, bool 
                                           "This phone cannot take the message in text mode: character %1")
                                .arg(culprit.isEmpty() ? QStringLiteral("?") : culprit)
                                .toStdString());
-        return false;
+        return rc::kBadParameter;
     }
-    return true;
+    return rc::kOk;
 }
 
 }  // namespace
@@ -468,7 +489,10 @@ ResultCode SendMessage(const SendRequest& original, const MessageStore& store, p
         phonebook::ShowFailure(session, result);
         return result;
     }
-    if (!CheckTerminators(message, request.text, model.messageVariant == phone::kVariantRawBytes, session)) return rc::kBadParameter;
+    const ResultCode avoided = AvoidTerminators(message, request.text, session, [&](const phone::ModelInfo& m, PreparedMessage& out) {
+        return PrepareMessage(request, store, m, reference, out);
+    });
+    if (avoided != rc::kOk) return avoided;
     return SendPrepared(message, request, store, session, progress);
 }
 
@@ -482,8 +506,11 @@ ResultCode ForwardMessage(const SendRequest& original, const MessageStore& store
         ShowError(session, session.texts.Text(388));
         return rc::kSmsNotFound;
     }
-    if (!CheckTerminators(message, JoinMessage(store.sms, row).text, session.Model().messageVariant == phone::kVariantRawBytes, session))
-        return rc::kBadParameter;
+    const ResultCode avoided = AvoidTerminators(message, JoinMessage(store.sms, row).text, session,
+                                                [&](const phone::ModelInfo& m, PreparedMessage& out) {
+                                                    return PrepareForward(request, store, m, row, out);
+                                                });
+    if (avoided != rc::kOk) return avoided;
     return SendPrepared(message, request, store, session, progress);
 }
 

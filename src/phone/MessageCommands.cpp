@@ -643,14 +643,27 @@ ResultCode SMSSetFlags(Session& session, const MessageSettings& settings, int fi
     });
 }
 
+bool SMSPduModeAccepted(Session& session) {
+    const ResultCode result = RunCommand(session, "SMSPduModeAccepted", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        std::string answer;
+        ResultCode exchanged = Exchange(session, "AT+CMGF=0\r", 100, answer);
+        const bool accepted = exchanged == rc::kOk && FinalResultOf(answer).kind == FinalResult::Kind::Ok;
+        std::string back;
+        exchanged = Exchange(session, "AT+CMGF=1\r", 100, back);
+        return accepted ? rc::kOk : rc::kBadAnswer;
+    });
+    return result == rc::kOk;
+}
+
 ResultCode SMSSend(Session& session, const MessageSettings& settings, int action, std::string_view data,
-                   int pduLength, int& errorNumber, const std::string& number, int numberType) {
+                   int pduLength, int& errorNumber, const std::string& number, int numberType, int format) {
     return RunCommand(session, "SMSSend", [&]() -> ResultCode {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
         errorNumber = 0;
         if (settings.smscNumber.empty()) return rc::kBadSmsc;
         if (action != kSendStoreUnsent && action != kSendSend && action != kSendStoreSent) return rc::kBadParameter;
-        const bool pduMode = session.Model().messageFormatVariant == 1;
+        const bool pduMode = format < 0 ? session.Model().messageFormatVariant == 1 : format == 0;
         const int variant = session.Model().messageVariant;
         auto& state = session.link.State();
         // Text mode ends the data with Ctrl-Z and cancels it with Esc: such a byte inside the

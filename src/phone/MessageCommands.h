@@ -26,8 +26,13 @@ base::ResultCode SMSSetFlags(Session& session, const MessageSettings& settings, 
 // Stores or sends finished data: a PDU as hexadecimal text (PDU mode) or the text-mode payload.
 // `pduLength` is the number the command announces. On a refusal the handset's error number (as
 // it printed it) goes to `errorNumber` and the result is 7.
+// `format` chooses PDU (0) or text mode (1) against the model's own (-1): a text-mode handset
+// may take one message in PDU mode (see SMSPduModeAccepted).
 base::ResultCode SMSSend(Session& session, const MessageSettings& settings, int action, std::string_view data,
-                         int pduLength, int& errorNumber, const std::string& number, int numberType);
+                         int pduLength, int& errorNumber, const std::string& number, int numberType,
+                         int format = -1);
+// True when the handset switches to PDU mode ("AT+CMGF=0" answered OK); it is left in text mode.
+bool SMSPduModeAccepted(Session& session);
 base::ResultCode SMSDelete(Session& session, int index);
 
 // --- Pure parsers, for tests and fuzzing ---------------------------------------------------

@@ -123,22 +123,37 @@ TEST_F(SmsCli, DeleteAnsweredNoSaysItWasCancelled) {
 }
 
 // A handset that takes UCS2 as raw bytes in text mode: "К" (U+041A) and "Л" (U+041B) would put
-// Ctrl-Z or Esc into the data. The message is refused, naming the character; nothing is stored.
-TEST(SmsCliRawUcs2, TerminatorBytesAreRefusedBeforeSending) {
-    SimProcess sim({"--model", "SGH-A800"});
-    ASSERT_TRUE(sim.Started());
+// Ctrl-Z or Esc into the data. Such a message goes in PDU mode when the handset takes it, and is
+// refused, naming the character, when it does not; nothing empty is stored.
+TEST(SmsCliRawUcs2, TerminatorBytesGoInPduModeOrAreRefused) {
+    QTemporaryDir dir;
+    const std::string data = dir.filePath("phone.json").toStdString();
+    std::ofstream(data) << R"({"messages": {"textModeOnly": true}})";
+    SimProcess textOnly({"--model", "SGH-A800", "--data", data});
+    ASSERT_TRUE(textOnly.Started());
+    auto send = [](SimProcess& sim, const char* text) {
+        return RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "send", "--smsc", "+79168999100", "--store", "--to",
+                           "+7903", "--text", text});
+    };
     for (const char* text : {"Кот", "Лес"}) {
-        const auto sent = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "send", "--smsc", "+79168999100",
-                                      "--store", "--to", "+7903", "--text", text});
+        const auto sent = send(textOnly, text);
         EXPECT_EQ(sent.status, 8) << text;
         EXPECT_NE(sent.err.find("U+041"), std::string::npos) << sent.err;
     }
-    const auto read = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "read", "--memory", "all"});
+    auto read = RunProgram({HD_CLI_PATH, "--port", textOnly.Path(), "sms", "read", "--memory", "all"});
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(nlohmann::json::parse(read.out).size(), 0u);
-    // Other Cyrillic letters still go as they are.
-    EXPECT_EQ(RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "send", "--smsc", "+79168999100", "--store", "--to",
-                          "+7903", "--text", "Мир"}).status, 0);
+    // Other Cyrillic letters still go in text mode.
+    EXPECT_EQ(send(textOnly, "Мир").status, 0);
+
+    SimProcess both({"--model", "SGH-A800"});
+    ASSERT_TRUE(both.Started());
+    ASSERT_EQ(send(both, "Кот и Лес").status, 0);
+    read = RunProgram({HD_CLI_PATH, "--port", both.Path(), "sms", "read", "--memory", "ME"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    const auto parts = nlohmann::json::parse(read.out);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].at("body"), "Кот и Лес");
 }
 
 }  // namespace
