@@ -157,19 +157,18 @@ int Send(CliContext& context, const SmsOptions& o) {
     if (store.settings.smscNumber.empty()) return PrintError(base::rc::kBadSmsc, context.texts);
     if (!o.smsc.empty() && !media::IsPhoneNumber(o.smsc)) return UsageError("--smsc: not a phone number");
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    messages::SendRequest typed;
+    typed.number = QString::fromStdString(o.to);
+    typed.text = QString::fromUtf8(o.text.data(), static_cast<qsizetype>(o.text.size()));
+    typed.validityItem = o.validity;
+    typed.replyPath = o.replyPath;
+    typed.kind = o.store ? messages::SendKind::Store
+                 : o.storeAndSend ? messages::SendKind::SendAndStore
+                                  : messages::SendKind::Send;
+    typed.storeMemory = MemoryCode(o.storeMemory);
     messages::SendRequest request;
-    request.number = QString::fromStdString(o.to);
-    request.text = QString::fromUtf8(o.text.data(), static_cast<qsizetype>(o.text.size()));
-    request.validityItem = o.validity;
-    request.replyPath = o.replyPath;
-    request.kind = o.store ? messages::SendKind::Store
-                   : o.storeAndSend ? messages::SendKind::SendAndStore
-                                    : messages::SendKind::Send;
-    request.storeMemory = MemoryCode(o.storeMemory);
-    const phone::ModelInfo& model = context.session->Model();
     messages::PreparedMessage message;
-    auto result = messages::PrepareMessage(request, store, model,
-                                           messages::DrawReference(model.messageFormatVariant != 1), message);
+    auto result = messages::PrepareForSending(typed, store, *context.session, -1, request, message);
     base::NullProgress progress;
     if (result == base::rc::kOk) result = messages::SendPrepared(message, request, store, *context.session, progress);
     context.link->CloseLink();

@@ -476,23 +476,28 @@ bool IsDialableNumber(const QString& number) {
     return digit && number.size() <= 20;
 }
 
-ResultCode SendMessage(const SendRequest& original, const MessageStore& store, phone::Session& session,
-                       base::Progress& progress, int reference) {
-    if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
-    SendRequest request;
+ResultCode PrepareForSending(const SendRequest& original, const MessageStore& store, phone::Session& session,
+                             int reference, SendRequest& request, PreparedMessage& message) {
     if (!CheckRecipient(original, request, session)) return rc::kBadParameter;
     const phone::ModelInfo& model = session.Model();
     if (reference < 0) reference = DrawReference(model.messageFormatVariant != 1);
-    PreparedMessage message;
     const ResultCode result = PrepareMessage(request, store, model, reference, message);
     if (result != rc::kOk) {
         phonebook::ShowFailure(session, result);
         return result;
     }
-    const ResultCode avoided = AvoidTerminators(message, request.text, session, [&](const phone::ModelInfo& m, PreparedMessage& out) {
+    return AvoidTerminators(message, request.text, session, [&](const phone::ModelInfo& m, PreparedMessage& out) {
         return PrepareMessage(request, store, m, reference, out);
     });
-    if (avoided != rc::kOk) return avoided;
+}
+
+ResultCode SendMessage(const SendRequest& original, const MessageStore& store, phone::Session& session,
+                       base::Progress& progress, int reference) {
+    if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
+    SendRequest request;
+    PreparedMessage message;
+    const ResultCode prepared = PrepareForSending(original, store, session, reference, request, message);
+    if (prepared != rc::kOk) return prepared;
     return SendPrepared(message, request, store, session, progress);
 }
 

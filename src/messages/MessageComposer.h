@@ -78,6 +78,13 @@ base::ResultCode PrepareForward(const SendRequest& request, const MessageStore& 
 base::ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& request, const MessageStore& store,
                               phone::Session& session, base::Progress& progress);
 
+// Everything before the handset is asked to send: the recipient normalised (an undiallable one
+// shown and refused), the parts built, and a text-mode payload that would hold Ctrl-Z or Esc
+// rebuilt for PDU mode when the handset takes it, else refused naming the character. 0, or the
+// code already shown. `request` is the normalised request. `reference` < 0 draws one.
+base::ResultCode PrepareForSending(const SendRequest& original, const MessageStore& store, phone::Session& session,
+                                   int reference, SendRequest& request, PreparedMessage& message);
+
 // The composer's send button: prepare (new/reply) and send. `reference` < 0 draws one.
 base::ResultCode SendMessage(const SendRequest& request, const MessageStore& store, phone::Session& session,
                              base::Progress& progress, int reference = -1);

@@ -391,7 +391,8 @@ FinalResult FinalResultOf(std::string_view answer) {
     FinalResult result;
     // The last line that is not empty; a line break of either kind ends a line.
     std::size_t end = answer.size();
-    while (end > 0 && (answer[end - 1] == '\r' || answer[end - 1] == '\n')) --end;
+    // A second terminator (variant 3) may be echoed after the result: it is no line.
+    while (end > 0 && (answer[end - 1] == '\r' || answer[end - 1] == '\n' || answer[end - 1] == '\x1A')) --end;
     std::size_t start = end;
     while (start > 0 && answer[start - 1] != '\r' && answer[start - 1] != '\n') --start;
     const std::string_view line = answer.substr(start, end - start);
@@ -708,7 +709,7 @@ ResultCode SMSSend(Session& session, const MessageSettings& settings, int action
         if (result != rc::kOk) return result;
         // The handset echoes the data, line breaks and any "OK" of the text included; only the
         // final result line after the echo tells what became of the message.
-        const auto echoEnd = answer.rfind('\x1A');
+        const auto echoEnd = answer.find('\x1A');
         const std::string_view tail =
             std::string_view(answer).substr(echoEnd == std::string::npos ? 0 : echoEnd + 1);
         const FinalResult final = FinalResultOf(tail);

@@ -213,7 +213,9 @@ TEST_F(Exports, AndroidBackupDatesAndDeliveryReports) {
     for (const auto& m : xml.at("sms")) {
         EXPECT_NE(m.at("body"), "Delivered");
         EXPECT_NE(m.at("date"), "0");
-        if (m.at("type") != "1") EXPECT_EQ(m.at("date"), std::to_string(readTime.toMSecsSinceEpoch()));
+        if (m.at("type") != "1") {
+            EXPECT_EQ(m.at("date"), std::to_string(readTime.toMSecsSinceEpoch()));
+        }
     }
 }
 

@@ -249,6 +249,8 @@ TEST(FinalResultTest, OnlyTheLastLineCounts) {
     EXPECT_EQ(refused.code, 500);
     EXPECT_EQ(FinalResultOf("OK\r\nsomething else\r\n").kind, FinalResult::Kind::None);
     EXPECT_EQ(FinalResultOf("\r\nERROR\r\n").kind, FinalResult::Kind::Error);
+    // The second terminator of a variant-3 handset, echoed after the result.
+    EXPECT_EQ(FinalResultOf("\r\n+CMGW: 1\r\n\r\nOK\r\n\x1A").kind, FinalResult::Kind::Ok);
     EXPECT_EQ(FinalResultOf("").kind, FinalResult::Kind::None);
     EXPECT_EQ(TerminatorIn(std::string("ab\x1A", 3)), 2u);
     EXPECT_EQ(TerminatorIn("\x1B"), 0u);
