@@ -19,6 +19,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextBrowser>
 
 #include <algorithm>
 

@@ -437,6 +437,19 @@ TEST_P(MessagesE2E, LongMessagesWithTheSameReferenceStayApart) {
     EXPECT_EQ(RowOf(1, 6), -1);
 }
 
+// Forwarded 7-bit parts announce the septets they hold: no stray '@' at their end.
+TEST_P(MessagesE2E, ForwardedSevenBitPartsKeepTheirLength) {
+    if (!GetParam().pduMode) GTEST_SKIP() << "text mode sends the characters themselves";
+    SendRequest request;
+    request.number = QStringLiteral("+79035556677");
+    ASSERT_EQ(messages::ForwardMessage(request, store, session, progress, RowOf(1, 7)), 0);
+    const auto parts = Gammu(SentLines("send"));
+    ASSERT_EQ(parts.size(), 2u);  // part 2 of 3 is not on the phone
+    EXPECT_EQ(parts[0].at("text"), "one ");
+    EXPECT_EQ(parts[1].at("text"), "three");
+    EXPECT_EQ(parts[0].at("coding"), "Default_No_Compression");
+}
+
 // A refused text whose echo holds an "OK" line is a refusal, with the handset's error number.
 TEST_P(MessagesE2E, RefusalIsNotTakenFromTheEchoedText) {
     Start({{"refuseSend", 500}});

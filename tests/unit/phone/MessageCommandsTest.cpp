@@ -2,6 +2,8 @@
 // them, decoded into message records.
 #include "phone/MessageCommands.h"
 
+#include "media/GsmPdu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -255,6 +257,22 @@ TEST(FinalResultTest, OnlyTheLastLineCounts) {
     EXPECT_EQ(TerminatorIn(std::string("ab\x1A", 3)), 2u);
     EXPECT_EQ(TerminatorIn("\x1B"), 0u);
     EXPECT_EQ(TerminatorIn("plain"), std::string_view::npos);
+}
+
+// The last septet of a 7-bit part is the text's own ('@' included) unless the septets fill the
+// octets exactly, where it may be the seven spare bits of a shorter text.
+TEST(SeptetText, TrailingAtIsKeptWhereItCannotBePadding) {
+    auto part = [](const std::string& septets) {
+        std::vector<std::uint8_t> raw = {5, 0, 3, 1, 1, 1};
+        std::vector<std::uint8_t> body((1 + 7 * septets.size() + 7) / 8, 0);
+        media::PackSeptets(body, septets, 1);
+        raw.insert(raw.end(), body.begin(), body.end());
+        return raw;
+    };
+    EXPECT_EQ(PartText(part(std::string("a\0", 2)), 0, true, {}, true), "a@");
+    EXPECT_EQ(PartText(part(std::string("mail\0", 5)), 0, true, {}, true), "mail@");
+    // 8 septets after one fill bit take 8 octets, whose last 7 bits read as one more septet.
+    EXPECT_EQ(PartText(part("abcdefgh"), 0, true, {}, true), "abcdefgh");
 }
 
 // Variants 4 and 5 send a UCS2 part's header as 16-bit units; the part total is the element's
