@@ -96,6 +96,31 @@ TEST_F(SmsCli, ThreadsGroupByNumberOldestFirst) {
     EXPECT_EQ(threads[0].contains("name"), true);
 }
 
+// A handset of message variant 4 sends a UCS2 part's header as 16-bit units: the part total is
+// the element's own field, and an emoji stays one character.
+TEST(SmsCliVariant4, LongUcs2MessagesJoinWithTheirEmoji) {
+    SimProcess sim({"--model", "SGH-X120", "--data", HD_SOURCE_DIR "/resources/demo/phone.json"});
+    ASSERT_TRUE(sim.Started());
+    const auto read = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "read", "--memory", "ME"});
+    ASSERT_EQ(read.status, 0) << read.err;
+    int seen = 0;
+    for (const auto& part : nlohmann::json::parse(read.out)) {
+        if (part.at("index") == 15 || part.at("index") == 16) {
+            EXPECT_EQ(part.at("parts"), 2) << part.dump();
+            EXPECT_EQ(part.at("reference"), 33);
+            ++seen;
+        }
+        if (part.at("index") == 4) {
+            EXPECT_EQ(part.at("parts"), 3);
+            EXPECT_EQ(part.at("body"), "В общем, всё отлично, скоро увидимся! 😀");
+        }
+    }
+    EXPECT_EQ(seen, 2);
+    const auto open = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "open", "--memory", "ME", "--index", "16"});
+    ASSERT_EQ(open.status, 0) << open.err;
+    EXPECT_EQ(nlohmann::json::parse(open.out).at("text"), "Длинное сообщение в UCS2: первая часть, вторая часть. ✓");
+}
+
 // Recipients: a number typed with blanks, dashes and parentheses is sent to its digits; one that
 // cannot be dialled is refused with nothing sent, and "pdu submit" refuses it as well.
 TEST_F(SmsCli, RecipientsAreNormalisedOrRefused) {
