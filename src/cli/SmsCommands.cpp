@@ -86,6 +86,7 @@ nlohmann::json PartJson(const messages::SmsRow& r) {
             {"part", r.partNo},
             {"parts", r.partTotal},
             {"isEms", r.isEms},
+            {"deliveryReport", r.deliveryReport},
             {"dcs", r.flags},
             {"firstOctet", r.smsFlags},
             {"raw", media::BytesToHex(raw)}};

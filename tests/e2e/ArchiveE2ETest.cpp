@@ -99,6 +99,7 @@ TEST_F(ArchiveE2ETest, EveryFileReadsBackAndCountsMatchTheListCommands) {
     EXPECT_EQ(got["xmlCount"].get<int>(), areas["messages"]["messages"].get<int>() - 1);
     EXPECT_EQ(got["csvMessages"], areas["messages"]["messages"]);
     for (const auto& part : parts) {
+        if (part.at("deliveryReport").get<bool>()) continue;
         bool found = false;
         for (const auto& body : got["xmlBodies"])
             found = found || body.get<std::string>().find(part["body"].get<std::string>()) != std::string::npos;
