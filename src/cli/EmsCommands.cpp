@@ -88,7 +88,7 @@ void AddEmsCommands(CLI::App& app, CliContext& context) {
     auto* view = ems->add_subcommand("view", "What the EMS view shows of the parts' user data (hex, in order)");
     view->add_option("HEX", o->parts, "User data of each part")->required();
     view->add_option("--save-dir", o->saveDir, "Save every picture and animation into this folder");
-    view->add_option("--coding", o->coding, "Coding of the parts' text: 7bit, 8bit or ucs2")
+    view->add_option("--coding", o->coding, "Coding of the parts' text: 7bit, 8bit or ucs2 (units low byte first, as sms read prints raw)")
         ->check(CLI::IsMember({"7bit", "8bit", "ucs2"}));
     OnRun(view, context, [o] {
         std::vector<messages::EmsPart> parts;
