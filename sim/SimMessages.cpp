@@ -1,16 +1,20 @@
 // The simulated handset's messages: a SIM and a phone memory, answering "+CPMS", "+CMGR" (text
 // mode with header details, laid out as the model's generation and message variant expect),
 // "+CMGW"/"+CMGS" with the ">" prompt in PDU and text mode, "+CMGD", "+CSMP", "+CMGF", "+CSDH".
-// Faults: "refuseSend" (n: sends answer "+CMS ERROR: n") and "silentSend" (no answer after data).
+// Faults: "refuseSend" (n: sends answer "+CMS ERROR: n"), "silentSend" (no answer after data) and
+// "noSim" (the SIM memory answers "+CMS ERROR: 310"), "textModeOnly" (PDU mode refused), "failRead" (phone-memory slots whose "+CMGR"
+// answers "+CMS ERROR: 500").
 #include "media/CodePage.h"
 #include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
 #include "media/Utf8.h"
+#include "phone/MessageTypes.h"
 #include "sim/HandsetSim.h"
 
 #include <fstream>
 #include <map>
+#include <set>
 
 namespace hd::sim {
 namespace {
@@ -135,6 +139,9 @@ public:
             m_silentSend = messages.value("silentSend", false);
             m_quotedNames = messages.value("quotedNames", false);
             m_sentLog = messages.value("sentLog", "");
+            m_noSim = messages.value("noSim", false);
+            m_textModeOnly = messages.value("textModeOnly", false);
+            for (const auto& i : messages.value("failRead", nlohmann::json::array())) m_failRead.insert(i.get<int>());
         }
         m_read = m_write = &m_me;
     }
@@ -142,6 +149,7 @@ public:
     Reply Format(const AtCommand& c) {
         if (c.kind == AtCommand::Kind::Query) return Reply::Line("+CMGF: " + std::to_string(m_pduMode ? 0 : 1));
         if (c.kind != AtCommand::Kind::Set || (c.args != "0" && c.args != "1")) return Reply::Error();
+        if (c.args == "0" && m_textModeOnly) return Reply::Error();
         m_pduMode = c.args == "0";
         return Reply::Ok();
     }
@@ -160,6 +168,7 @@ public:
             const auto comma = rest.find(',');
             std::string name = rest.substr(0, comma);
             rest = comma == std::string::npos ? "" : rest.substr(comma + 1);
+            if (name == "\"SM\"" && m_noSim) return Reply{{}, "+CMS ERROR: 310", {}};
             if (name == "\"SM\"") chosen.push_back(&m_sm);
             else if (name == "\"ME\"") chosen.push_back(&m_me);
             else return Reply{{}, "+CMS ERROR: 302", {}};
@@ -182,6 +191,7 @@ public:
         const int index = std::atoi(c.args.c_str());
         const auto it = m_read->items.find(index);
         if (it == m_read->items.end()) return Reply{{}, "+CMS ERROR: 321", {}};
+        if (m_read == &m_me && m_failRead.count(index)) return Reply{{}, "+CMS ERROR: 500", {}};
         SimMessage& m = it->second;
         if (m_pduMode) {
             Reply pdu = Reply::Line(PduHeader("+CMGR: ", -1, m));
@@ -189,7 +199,9 @@ public:
             if (m.status == "REC UNREAD") m.status = "REC READ";
             return pdu;
         }
-        Reply reply{{HeaderLine(m), DataLine(m)}, "OK", {}};
+        // A handset sends the text as it is stored, line breaks and all, on the line after the
+        // header, then a blank line and the final result.
+        Reply reply{{}, "OK", "\r\n" + HeaderLine(m) + "\r\n" + DataLine(m) + "\r\n"};
         if (m.status == "REC UNREAD") m.status = "REC READ";
         return reply;
     }
@@ -395,7 +407,7 @@ private:
                    Quote(m.date) + ",0";
         }
         // Handsets of variants 4 and 5 decode 7-bit and 8-bit parts with a header themselves.
-        const bool decoded = (Variant() == 4 || Variant() == 5) && !m.header.empty() && m.coding != Coding::Ucs2;
+        const bool decoded = (Variant() == phone::kVariantDecoded || Variant() == phone::kVariantDecodedUcs2) && !m.header.empty() && m.coding != Coding::Ucs2;
         const std::string types = std::to_string(m.numberType) + "," + std::to_string(m.firstOctet) + "," +
                                   std::to_string(m.pid) + "," + std::to_string(decoded ? 245 : Dcs(m));
         if (Generation1()) {
@@ -406,7 +418,7 @@ private:
             line += Quote(m.number) + ",\"\",";
             if (received) line += Quote(m.date) + ",";
             line += types + ",";
-            if (Variant() == 3 && !received) line += "\"167\",";
+            if (Variant() == phone::kVariantRawBytes && !received) line += "\"167\",";
             line += Quote(m.smsc) + ",145," + len;
         }
         return line;
@@ -414,7 +426,7 @@ private:
 
     std::size_t DataLength(const SimMessage& m) const {
         if (m.delivery) return 0;
-        return m.header.size() + TextOctets(m, Variant() == 3).size();
+        return m.header.size() + TextOctets(m, Variant() == phone::kVariantRawBytes).size();
     }
 
     // The data line as the model's variant sends it; the decoder's rules read backwards.
@@ -423,13 +435,13 @@ private:
         const int variant = Variant();
         const bool header = !m.header.empty();
         if (header) {
-            if (variant == 3) {
+            if (variant == phone::kVariantRawBytes) {
                 std::vector<std::uint8_t> bytes(m.header.begin() + 1, m.header.end());
                 const auto text = TextOctets(m, true);
                 bytes.insert(bytes.end(), text.begin(), text.end());
                 return std::to_string(m.header[0]) + "," + std::string(bytes.begin(), bytes.end());
             }
-            if (variant == 4 || variant == 5) {
+            if (variant == phone::kVariantDecoded || variant == phone::kVariantDecodedUcs2) {
                 if (m.coding == Coding::Ucs2 && m.header.size() % 2 == 0) {
                     std::vector<std::uint16_t> units = UnitsFromBytes(m.header.data(), m.header.size(), false);
                     const auto text = Utf16Units(m.text);
@@ -440,21 +452,21 @@ private:
             }
             // Variant 2 keeps UCS2 in little-endian units after the header; variant 1 big-endian.
             std::vector<std::uint8_t> bytes = m.header;
-            const auto text = TextOctets(m, variant == 2);
+            const auto text = TextOctets(m, variant == phone::kVariantUtf8);
             bytes.insert(bytes.end(), text.begin(), text.end());
             return media::BytesToHex(bytes);
         }
         switch (m.coding) {
         case Coding::Ucs2:
-            if (variant == 2 || variant == 4 || variant == 5) return m.text;
-            if (variant == 3) {
+            if (variant == phone::kVariantUtf8 || variant == phone::kVariantDecoded || variant == phone::kVariantDecodedUcs2) return m.text;
+            if (variant == phone::kVariantRawBytes) {
                 const auto bytes = TextOctets(m, true);
                 return std::to_string(bytes.size()) + "," + std::string(bytes.begin(), bytes.end());
             }
             return media::BytesToHex(TextOctets(m, false));
         case Coding::Bit8:
         case Coding::Bit7:
-            if (variant == 3) return std::to_string(m.text.size()) + "," + PlainWire(m.text);
+            if (variant == phone::kVariantRawBytes) return std::to_string(m.text.size()) + "," + PlainWire(m.text);
             return PlainWire(m.text);
         }
         return {};
@@ -475,7 +487,7 @@ private:
             const int coding = (m_dcs >> 2) & 3;
             m.coding = coding == 2 ? Coding::Ucs2 : coding == 1 ? Coding::Bit8 : Coding::Bit7;
             std::vector<std::uint8_t> bytes;
-            if (m.coding == Coding::Bit7 || Variant() == 3) {
+            if (m.coding == Coding::Bit7 || Variant() == phone::kVariantRawBytes) {
                 bytes.assign(data.begin(), data.end());
             } else {
                 if (!media::IsHexText(data)) return Reply{{}, "+CMS ERROR: 304", {}};
@@ -487,7 +499,7 @@ private:
                 m.header.assign(bytes.begin(), bytes.begin() + static_cast<long>(offset));
             }
             if (m.coding == Coding::Ucs2) {
-                m.text = Utf8FromUnits(UnitsFromBytes(bytes.data() + offset, bytes.size() - offset, Variant() == 3));
+                m.text = Utf8FromUnits(UnitsFromBytes(bytes.data() + offset, bytes.size() - offset, Variant() == phone::kVariantRawBytes));
             } else if (m.coding == Coding::Bit7) {
                 const std::string wire(bytes.begin() + static_cast<long>(offset), bytes.end());
                 m.text = Utf8Handset() ? wire : media::CodePageToUtf8(wire, 1251);
@@ -574,6 +586,9 @@ private:
     int m_refuseSend = 0;
     bool m_silentSend = false;
     bool m_quotedNames = false;
+    bool m_noSim = false;  // "SM" cannot be selected: SIM not inserted
+    bool m_textModeOnly = false;  // "AT+CMGF=0" is refused
+    std::set<int> m_failRead;  // phone-memory slots whose reading the handset refuses
     std::string m_sentLog;
 };
 

@@ -18,6 +18,8 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTextBrowser>
 
 #include <algorithm>
 
@@ -156,6 +158,11 @@ messages::ui::TEMSLoader* MessagesHost::CreateEmsLoader() {
 QWidget* MessagesHost::ScreenshotWidget(const QString& what) {
     if (what == QLatin1String("messages")) {
         m_window.ShowView(View::Messages);
+        return &m_window;
+    }
+    if (what == QLatin1String("conversations")) {
+        m_window.ShowView(View::Messages);
+        MessagesView().Tabs()->setCurrentWidget(MessagesView().ConversationView());
         return &m_window;
     }
     if (what == QLatin1String("ems-sender")) {

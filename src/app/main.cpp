@@ -95,7 +95,8 @@ int main(int argc, char** argv) {
         const QString table = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_TRA");
         if (!screenshot.isEmpty() && command.isEmpty()) {
             // HANDSETDESK_SCREENSHOT_VIEW picks the view by number (1 messages .. 3 call history), or
-            // "messages" / "composer" for the message window or the composer, or "file-manager".
+            // "messages" / "conversations" / "composer" for the message window (list or conversations)
+            // or the composer, or "file-manager".
             const QString viewName = qEnvironmentVariable("HANDSETDESK_SCREENSHOT_VIEW");
             QObject::connect(&window, &hd::app::THandsetDeskForm::StartupFinished, &window,
                              [&window, &messages, &fileManager, screenshot, viewName] {

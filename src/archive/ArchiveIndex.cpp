@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <vector>
 
 namespace hd::archive {
@@ -31,6 +32,7 @@ struct Sms {
     QString date;
     QString body;
     bool received = false;
+    qint64 when = 0;  // milliseconds since 1970, as the backup gives them
 };
 
 std::vector<Sms> ReadMessagesXml(const QString& path) {
@@ -49,6 +51,7 @@ std::vector<Sms> ReadMessagesXml(const QString& path) {
         sms.date = a.value("readable_date").toString();
         sms.body = a.value("body").toString();
         sms.received = a.value("type").toString() == QLatin1String("1");
+        sms.when = a.value("date").toLongLong();
         out.push_back(sms);
     }
     return out;
@@ -129,7 +132,7 @@ QByteArray ArchiveIndexPage(const QString& folder, const ArchiveManifest& manife
         }
     }
     if (files.contains("messages.xml")) {
-        // Threads in the order their first message appears; each thread keeps the phone's order.
+        // Threads in the order their first message appears; each thread oldest first.
         QStringList order;
         QMap<QString, std::vector<Sms>> threads;
         for (const Sms& sms : ReadMessagesXml(dir.filePath("messages.xml"))) {
@@ -138,7 +141,8 @@ QByteArray ArchiveIndexPage(const QString& folder, const ArchiveManifest& manife
         }
         html += QStringLiteral("<h2>Messages</h2>\n");
         for (const QString& address : order) {
-            const auto& thread = threads[address];
+            auto& thread = threads[address];
+            std::stable_sort(thread.begin(), thread.end(), [](const Sms& a, const Sms& b) { return a.when < b.when; });
             QString name;
             for (const Sms& sms : thread)
                 if (!sms.name.isEmpty()) name = sms.name;

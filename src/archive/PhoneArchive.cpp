@@ -1,5 +1,7 @@
 #include "archive/PhoneArchive.h"
 
+#include "phonebook/CsvField.h"
+
 #include "archive/ArchiveIndex.h"
 #include "base/ResultText.h"
 #include "exchange/ExportTables.h"
@@ -80,15 +82,6 @@ namespace {
 
 QString Text(const char (&field)[phone::PhoneInfo::kWidth]) {
     return QString::fromStdString(phone::PhoneInfo::Text(field));
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r')))
-        return text;
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 // The kept name's key: file systems on the PC may not tell letter cases apart.
@@ -323,11 +316,15 @@ void PhoneArchive::ReadMessages(AreaResult& r) {
     r.counts.insert("messages", static_cast<int>(messages::CollectMessages(store.sms).size()));
 
     const QDir dir(m_folder);
+    int deliveryReports = 0;
     const std::pair<QString, base::ResultCode> written[] = {
-        {QStringLiteral("messages.xml"), messages::ExportMessagesToAndroidXml(store.sms, dir.filePath("messages.xml"))},
+        {QStringLiteral("messages.xml"),
+         messages::ExportMessagesToAndroidXml(store.sms, dir.filePath("messages.xml"), &deliveryReports)},
         {QStringLiteral("messages.csv"), messages::ExportMessagesToCsv(store.sms, dir.filePath("messages.csv"))},
         {QStringLiteral("messages.html"), messages::ExportMessagesToHtml(store.sms, dir.filePath("messages.html"), m_texts)},
     };
+    // The backup XML holds no delivery reports; the CSV and the page list them.
+    r.counts.insert("deliveryReports", deliveryReports);
     for (const auto& [name, code] : written) {
         if (code != rc::kOk) {
             Fail(r, code, name);
@@ -393,12 +390,12 @@ void PhoneArchive::ReadCalls(AreaResult& r) {
     for (int row = 0; row < table.Count(); ++row) {
         const auto& call = table.At(row);
         csv += QStringList{QString::number(call.realCallType),
-                           CsvField(organizer::CallListName(call.realCallType, m_texts)),
+                           phonebook::CsvField(organizer::CallListName(call.realCallType, m_texts)),
                            QString::number(call.position),
-                           CsvField(call.num),
-                           CsvField(call.name),
-                           CsvField(call.callDate),
-                           CsvField(call.callService)}
+                           phonebook::CsvField(call.num),
+                           phonebook::CsvField(call.name),
+                           phonebook::CsvField(call.callDate),
+                           phonebook::CsvField(call.callService)}
                    .join(QLatin1Char(',')) +
                QStringLiteral("\r\n");
     }

@@ -28,6 +28,17 @@ const char* ObjectKindName(const messages::EmsItem& item) {
     return "format";
 }
 
+// A picture that is black and white already is taken as it is; only others meet the threshold.
+media::Bitmap BlackAndWhite(const media::Bitmap& picture, int threshold) {
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t rgb = picture.At(x, y) & 0xFFFFFF;
+            if (rgb != 0 && rgb != 0xFFFFFF) return messages::ToBlackAndWhite(picture, threshold);
+        }
+    }
+    return messages::ToBlackAndWhite(picture, 50);
+}
+
 }  // namespace
 
 void AddEmsCommands(CLI::App& app, CliContext& context) {
@@ -39,6 +50,7 @@ void AddEmsCommands(CLI::App& app, CliContext& context) {
         int mnc = -1;
         std::vector<std::string> parts;
         std::string saveDir;
+        std::string coding = "7bit";
     };
     auto o = std::make_shared<Options>();
     auto* ems = Area(app, "ems", "EMS pictures, animations and operator logos");
@@ -58,12 +70,15 @@ void AddEmsCommands(CLI::App& app, CliContext& context) {
         const bool animation = picture.kind == messages::EmsPicture::Kind::Animation;
         if (o->kind == "logo") {
             if (o->mcc < 0 || o->mnc < 0) return UsageError("ems build --kind logo wants --mcc and --mnc");
-            result = messages::BuildOperatorLogo(messages::ToBlackAndWhite(picture.bitmap, o->threshold), o->mcc, o->mnc, ud);
+            result = messages::BuildOperatorLogo(BlackAndWhite(picture.bitmap, o->threshold), o->mcc, o->mnc, ud);
+            if (result == base::rc::kTooLargeToSend)
+                return PrintError(result, context.texts,
+                                  {o->file, static_cast<int>(messages::kMaxSingleMessageOctets), static_cast<int>(ud.size())});
         } else if (o->kind == "animation") {
             if (!animation) return PrintError(base::rc::kUnsupportedImage, context.texts);
             result = messages::BuildEmsAnimation(picture.gif, ud);
         } else {
-            result = messages::BuildEmsPicture(messages::ToBlackAndWhite(picture.bitmap, o->threshold), ud);
+            result = messages::BuildEmsPicture(BlackAndWhite(picture.bitmap, o->threshold), ud);
         }
         if (result != base::rc::kOk) return PrintError(result, context.texts, {o->file, 0, 0});
         PrintJson({{"ud", media::BytesToHex(ud)}, {"octets", ud.size()}});
@@ -73,12 +88,15 @@ void AddEmsCommands(CLI::App& app, CliContext& context) {
     auto* view = ems->add_subcommand("view", "What the EMS view shows of the parts' user data (hex, in order)");
     view->add_option("HEX", o->parts, "User data of each part")->required();
     view->add_option("--save-dir", o->saveDir, "Save every picture and animation into this folder");
+    view->add_option("--coding", o->coding, "Coding of the parts' text: 7bit, 8bit or ucs2 (units low byte first, as sms read prints raw)")
+        ->check(CLI::IsMember({"7bit", "8bit", "ucs2"}));
     OnRun(view, context, [o] {
         std::vector<messages::EmsPart> parts;
         for (std::string hex : o->parts) {
             if (!media::IsHexText(hex) || hex.size() % 2 != 0) return UsageError("ems view: " + hex + " is not hex");
             for (char& c : hex) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            parts.push_back({media::HexToBytes(hex, hex.size() / 2), 0});
+            const int dcs = o->coding == "ucs2" ? 8 : o->coding == "8bit" ? 4 : 0;
+            parts.push_back({media::HexToBytes(hex, hex.size() / 2), dcs});
         }
         const auto items = messages::WalkEmsParts(parts);
         std::string text;

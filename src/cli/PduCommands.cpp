@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <optional>
 
@@ -70,12 +71,16 @@ void AddRoutineCommands(CLI::App& app, CliContext& context) {
     submit->add_option("--first-octet", o->firstOctet, "First octet")->check(kOctet);
     submit->add_option("--udl", o->udl, "User data length")->check(kOctet);
     submit->add_option("--protocol-id-switch", o->protocolIdSwitch, "0 or 1")->check(CLI::Range(0, 1));
-    OnRun(submit, context, [o] {
+    OnRun(submit, context, [o, &context] {
         const auto userData = HexBytes(o->ud);
         const int udl = o->udl.empty() ? static_cast<int>(userData.size()) : *Octet(o->udl);
         const media::SubmitPduSettings settings{o->smsc, o->protocolIdSwitch};
         const auto built = media::BuildSubmitPdu(userData, udl, *Octet(o->dcs), *Octet(o->pid), *Octet(o->vp),
                                                  *Octet(o->firstOctet), *Octet(o->type), o->to, settings);
+        if (built.result != base::rc::kOk) {
+            std::cerr << "pdu submit: --to: not a number a PDU can carry: " << o->to << "\n";
+            return PrintError(built.result, context.texts);
+        }
         PrintJson({{"pdu", built.hex}, {"length", built.tpduLength}});
         return 0;
     });

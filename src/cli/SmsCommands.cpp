@@ -7,6 +7,7 @@
 #include "messages/MessageExport.h"
 #include "messages/MessageJoining.h"
 #include "messages/MessageLoading.h"
+#include "messages/MessageThreads.h"
 #include "phone/ServiceCentreCommands.h"
 #include "phonebook/PhonebookLoading.h"
 
@@ -24,6 +25,7 @@ struct SmsOptions {
     std::string memory = "all";
     int index = 0;
     bool names = false;
+    bool threads = false;
     std::string to;
     std::string text;
     std::string smsc;
@@ -84,6 +86,7 @@ nlohmann::json PartJson(const messages::SmsRow& r) {
             {"part", r.partNo},
             {"parts", r.partTotal},
             {"isEms", r.isEms},
+            {"deliveryReport", r.deliveryReport},
             {"dcs", r.flags},
             {"firstOctet", r.smsFlags},
             {"raw", media::BytesToHex(raw)}};
@@ -102,7 +105,25 @@ int Read(CliContext& context, const SmsOptions& o) {
     if (context.link) context.link->CloseLink();
     if (!store.sms.IsOpen() && result != base::rc::kOk) return PrintError(result, context.texts);
     nlohmann::json parts = nlohmann::json::array();
-    for (const auto& row : store.sms.Rows()) parts.push_back(PartJson(row));
+    if (o.threads) {
+        // One object per conversation: the number, the phonebook's name, its messages oldest first.
+        for (const auto& c : messages::Conversations(store.sms)) {
+            nlohmann::json list = nlohmann::json::array();
+            for (const auto& m : c.messages) {
+                list.push_back({{"memory", MemoryName(m.memory)},
+                                {"index", m.index},
+                                {"status", m.status.toStdString()},
+                                {"direction", m.incoming ? "in" : "out"},
+                                {"date", m.stamp.toStdString()},
+                                {"text", m.text.toStdString()},
+                                {"parts", m.parts},
+                                {"missing", m.missing}});
+            }
+            parts.push_back({{"number", c.number.toStdString()}, {"name", c.name.toStdString()}, {"messages", list}});
+        }
+    } else {
+        for (const auto& row : store.sms.Rows()) parts.push_back(PartJson(row));
+    }
     return FinishList(parts, result == base::rc::kOk, result, context.texts);
 }
 
@@ -137,19 +158,18 @@ int Send(CliContext& context, const SmsOptions& o) {
     if (store.settings.smscNumber.empty()) return PrintError(base::rc::kBadSmsc, context.texts);
     if (!o.smsc.empty() && !media::IsPhoneNumber(o.smsc)) return UsageError("--smsc: not a phone number");
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    messages::SendRequest typed;
+    typed.number = QString::fromStdString(o.to);
+    typed.text = QString::fromUtf8(o.text.data(), static_cast<qsizetype>(o.text.size()));
+    typed.validityItem = o.validity;
+    typed.replyPath = o.replyPath;
+    typed.kind = o.store ? messages::SendKind::Store
+                 : o.storeAndSend ? messages::SendKind::SendAndStore
+                                  : messages::SendKind::Send;
+    typed.storeMemory = MemoryCode(o.storeMemory);
     messages::SendRequest request;
-    request.number = QString::fromStdString(o.to);
-    request.text = QString::fromUtf8(o.text.data(), static_cast<qsizetype>(o.text.size()));
-    request.validityItem = o.validity;
-    request.replyPath = o.replyPath;
-    request.kind = o.store ? messages::SendKind::Store
-                   : o.storeAndSend ? messages::SendKind::SendAndStore
-                                    : messages::SendKind::Send;
-    request.storeMemory = MemoryCode(o.storeMemory);
-    const phone::ModelInfo& model = context.session->Model();
     messages::PreparedMessage message;
-    auto result = messages::PrepareMessage(request, store, model,
-                                           messages::DrawReference(model.messageFormatVariant != 1), message);
+    auto result = messages::PrepareForSending(typed, store, *context.session, -1, request, message);
     base::NullProgress progress;
     if (result == base::rc::kOk) result = messages::SendPrepared(message, request, store, *context.session, progress);
     context.link->CloseLink();
@@ -185,7 +205,12 @@ int Delete(CliContext& context, const SmsOptions& o) {
         return PrintError(result, context.texts);
     }
     PrintJson({{"deleted", deleted}});
-    return deleted.empty() ? 1 : 0;
+    if (deleted.empty()) {
+        // The question was answered No: nothing was deleted, and the command says so.
+        std::cerr << "sms delete: cancelled, nothing deleted\n";
+        return PrintError(base::rc::kUnexpected, context.texts);
+    }
+    return 0;
 }
 
 int Smsc(CliContext& context, const SmsOptions& o) {
@@ -211,12 +236,15 @@ int Export(CliContext& context, const SmsOptions& o) {
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     const QString path = QString::fromStdString(o.out);
     base::ResultCode written = base::rc::kOk;
+    int deliveryReports = 0;
     if (o.format == "html") written = messages::ExportMessagesToHtml(store.sms, path, context.texts);
     else if (o.format == "csv") written = messages::ExportMessagesToCsv(store.sms, path);
-    else written = messages::ExportMessagesToAndroidXml(store.sms, path);
+    else written = messages::ExportMessagesToAndroidXml(store.sms, path, &deliveryReports);
     if (written != base::rc::kOk) return PrintError(written, context.texts, {o.out, 0, 0});
-    PrintJson({{"file", o.out}, {"format", o.format}, {"parts", store.sms.Count()},
-               {"messages", messages::CollectMessages(store.sms).size()}});
+    nlohmann::json done = {{"file", o.out}, {"format", o.format}, {"parts", store.sms.Count()},
+                           {"messages", messages::CollectMessages(store.sms).size() - deliveryReports}};
+    if (o.format == "android-xml") done["deliveryReportsLeftOut"] = deliveryReports;
+    PrintJson(done);
     return 0;
 }
 
@@ -230,6 +258,7 @@ void AddSmsCommands(CLI::App& app, CliContext& context) {
     auto* read = sms->add_subcommand("read", "Print every stored message part of both memories, or of one");
     read->add_option("--memory", o->memory, "ME, SM or all")->check(CLI::IsMember({"ME", "SM", "all"}));
     read->add_flag("--names", o->names, "Look the numbers up in the phonebook (read first)");
+    read->add_flag("--threads", o->threads, "Print conversations: messages grouped by number, parts joined, oldest first");
     OnRun(read, context, [&context, o] { return Read(context, *o); });
 
     auto* open = sms->add_subcommand("open", "Print a message with its parts joined");

@@ -142,7 +142,10 @@ base::ResultCode BuildEmsAnimation(const media::GifImage& gif, std::vector<std::
 
 base::ResultCode BuildOperatorLogo(const Bitmap& blackAndWhite, int countryCode, int networkCode,
                                    std::vector<std::uint8_t>& userData) {
-    if (!Fits(blackAndWhite) || countryCode < 0 || networkCode < 0) return base::rc::kImageTooLarge;
+    if (!Fits(blackAndWhite)) return base::rc::kImageTooLarge;
+    // The logo's network field holds three country digits and two network digits: a code that
+    // does not fit would be cut and name another network.
+    if (countryCode < 0 || countryCode > 999 || networkCode < 0 || networkCode > 99) return base::rc::kBadParameter;
     userData = {0x06, 0x05, 0x04, 0x15, 0x82, 0x00, 0x00, 0xFF, 0xFF, 0xFF};
     const std::string country = std::to_string(countryCode);
     char network[16];
@@ -155,6 +158,8 @@ base::ResultCode BuildOperatorLogo(const Bitmap& blackAndWhite, int countryCode,
     userData.push_back(static_cast<std::uint8_t>(blackAndWhite.height));
     userData.push_back(0x01);  // depth
     AppendRows(blackAndWhite, padded, userData);
+    // The logo goes as one message: its user data, header included, must fit 140 octets.
+    if (userData.size() > kMaxSingleMessageOctets) return base::rc::kTooLargeToSend;
     return base::rc::kOk;
 }
 

@@ -35,6 +35,9 @@ base::ResultCode ClassifyPicture(const std::string& path, const media::ImageDeco
 // (threshold 0..100), else black.
 media::Bitmap ToBlackAndWhite(const media::Bitmap& picture, int threshold);
 
+// User data octets one message carries, header included.
+inline constexpr std::size_t kMaxSingleMessageOctets = 140;
+
 // User data of one binary message, header included. Each gives 120 when the picture does not
 // fit its element (nothing built).
 // A picture element: 16 for 32 x 32, 17 for 16 x 16, 18 (variable, centred in padded rows) else.

@@ -70,6 +70,16 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
     }
     std::vector<std::uint8_t> userData;
     result = BuildEmsUserData(request, userData);
+    if (result == rc::kTooLargeToSend) {
+        base::ShowResult(result, base::Buttons::Ok,
+                         {{}, static_cast<int>(kMaxSingleMessageOctets), static_cast<int>(userData.size())},
+                         session.prompter, session.texts);
+        return result;
+    }
+    if (result == rc::kBadParameter) {
+        phonebook::ShowFailure(session, result);
+        return result;
+    }
     if (result != rc::kOk || userData.size() > 400) {
         ShowBox(session, session.texts.Text(340), base::MessageIcon::Error);
         return result != rc::kOk ? result : rc::kImageTooLarge;

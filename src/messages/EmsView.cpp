@@ -1,5 +1,6 @@
 #include "messages/EmsView.h"
 
+#include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/Utf8.h"
 
@@ -169,13 +170,23 @@ std::string EmsPartText(const EmsPart& part) {
     if (ud.size() > 1 && ud[0] > 0 && (ud[1] == 4 || ud[1] == 5)) return {};
     const std::uint8_t* body = ud.data() + headerEnd;
     const std::size_t size = ud.size() - headerEnd;
-    if ((part.dcs & 0x0C) != 0) return Ucs2Text(body, size, false);
-    std::string text = media::UnpackSeptets(std::span<const std::uint8_t>(body, size), static_cast<int>(headerEnd));
-    // Only whole septets are characters: the bits left over in the last octet are padding.
-    const std::size_t fill = (7 - headerEnd % 7) % 7;
-    const std::size_t whole = (size * 8 - std::min(size * 8, fill)) / 7;
-    if (text.size() > whole) text.resize(whole);
-    return text;
+    const int coding = (part.dcs >> 2) & 3;
+    if (coding == 2) return Ucs2Text(body, size, false);
+    if (coding == 1) {
+        // 8-bit data: one character per octet.
+        std::string text;
+        std::uint8_t buffer[8];
+        for (std::size_t i = 0; i < size; ++i) {
+            const int n = media::Utf8EncodeChar(body[i], buffer, sizeof buffer);
+            if (n > 0) text.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+    // The text starts at the septet boundary after the header; only whole septets are characters.
+    const std::size_t fill = (7 - (headerEnd * 8) % 7) % 7;
+    const std::string septets = media::UnpackGsmSeptets(body, size, static_cast<int>(fill));
+    // Septets are letters of the GSM default alphabet: 0 is '@', 0x7B is 'ä'.
+    return media::GsmSeptetsToUtf8(septets);
 }
 
 std::vector<EmsItem> WalkEmsParts(const std::vector<EmsPart>& parts) {

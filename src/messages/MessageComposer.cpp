@@ -3,10 +3,13 @@
 #include "media/GsmAlphabet.h"
 #include "media/GsmPdu.h"
 #include "media/TextRoutines.h"
+#include "messages/MessageJoining.h"
 #include "phone/MessageCommands.h"
 #include "phonebook/Retry.h"
 
 #include <QDateTime>
+
+#include <functional>
 
 #include <random>
 
@@ -71,7 +74,8 @@ PreparedPart FinishPart(const std::vector<std::uint8_t>& userData, int udl, int 
             destinationType, number, media::SubmitPduSettings{store.settings.smscNumber, store.settings.emsProtocolId});
         part.payload = pdu.hex;
         part.pduLength = pdu.tpduLength;
-    } else if (sevenBit || model.messageVariant == 3) {
+        part.refused = pdu.result != 0;
+    } else if (sevenBit || model.messageVariant == phone::kVariantRawBytes) {
         part.payload.assign(userData.begin(), userData.begin() + octets);
         part.pduLength = octets;
     } else {
@@ -112,12 +116,13 @@ void ShowError(phone::Session& session, const std::string& text) {
 
 // One store or send command with its retry question; 0 or the failure (already shown).
 ResultCode RunSend(phone::Session& session, const MessageStore& store, const PreparedPart& part,
-                   const SendRequest& request, int destinationType, int action, int partNo, int parts) {
+                   const SendRequest& request, int destinationType, int action, int partNo, int parts, bool pduMode) {
     const bool storing = action != phone::kSendSend;
     for (;;) {
         int errorNumber = 0;
         const ResultCode result = phone::SMSSend(session, store.settings, action, part.payload, part.pduLength,
-                                                 errorNumber, request.number.toStdString(), destinationType);
+                                                 errorNumber, request.number.toStdString(), destinationType,
+                                                 pduMode ? 0 : 1);
         if (result == rc::kOk) return rc::kOk;
         if (result == rc::kBadAnswer && errorNumber == 0) {
             if (AskRetry(session, storing ? 263 : 264, partNo, parts)) continue;
@@ -144,11 +149,12 @@ ResultCode PrepareSeptetParts(const QString& text, int limit, int fo, int vp, co
         total += characters.back().size();
     }
     const bool isLong = static_cast<int>(total) > limit;
-    const int budget = isLong ? std::min(limit - 6, 153) : limit;
-    if (budget < 2) return rc::kBadParameter;
+    // A limit set below the header's room still sends: at least one character per part.
+    const int budget = std::max(1, isLong ? std::min(limit - 6, 153) : limit);
     std::vector<std::string> pieces(1);
     for (const auto& septets : characters) {
-        if (pieces.back().size() + septets.size() > static_cast<std::size_t>(budget)) pieces.emplace_back();
+        if (!pieces.back().empty() && pieces.back().size() + septets.size() > static_cast<std::size_t>(budget))
+            pieces.emplace_back();
         pieces.back() += septets;
     }
     if (pieces.size() > 255) return rc::kBadParameter;
@@ -224,27 +230,35 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
     int perPart = limit;
     if (isLong) {
         pid = kProtocolIdEms;
-        perPart = limit - 6;
+        perPart = std::max(1, limit - 6);
         if (!ucs2) perPart = std::min(perPart, 153);
         fo += 64;
     }
     if (!ucs2 && out.pduMode) return PrepareSeptetParts(text, limit, FirstOctet(request), Validity(request), request, store, model, reference, out);
     if (perPart < 1) return rc::kBadParameter;
-    const int parts = isLong ? static_cast<int>((text.size() + perPart - 1) / perPart) : 1;
+    // Split first, then count: a piece shortened to keep a surrogate pair whole moves a unit to
+    // the next part, and a count made beforehand would drop the message's last character.
+    std::vector<QString> pieces;
+    if (isLong) {
+        qsizetype pos = 0;
+        while (pos < text.size()) pieces.push_back(NextPiece(text, pos, perPart));
+    } else {
+        pieces.push_back(text);
+    }
+    const int parts = static_cast<int>(pieces.size());
     if (parts > 255) return rc::kBadParameter;
     const int vp = Validity(request);
-    qsizetype pos = 0;
     for (int k = 1; k <= parts; ++k) {
         std::vector<std::uint8_t> ud;
         if (isLong) {
             ud = {5, 0, 3, static_cast<std::uint8_t>(reference), static_cast<std::uint8_t>(parts),
                   static_cast<std::uint8_t>(k)};
         }
-        const QString piece = NextPiece(text, pos, perPart);
+        const QString& piece = pieces[static_cast<std::size_t>(k - 1)];
         int udl = 0;
         int octets = 0;
         if (ucs2) {
-            AppendUnits(ud, piece, model.messageVariant == 3);
+            AppendUnits(ud, piece, model.messageVariant == phone::kVariantRawBytes);
             udl = octets = static_cast<int>(ud.size());
         } else {
             const std::string characters = piece.toLatin1().toStdString();
@@ -262,14 +276,14 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
     out.pduMode = model.messageFormatVariant == 1;
     out.destinationType = DestinationType(request);
     if (row < 0 || row >= store.sms.Count()) return rc::kSmsNotFound;
-    const SmsRow first = store.sms.At(row);
-    const int parts = std::max(1, first.partTotal);
+    const std::vector<int> partRows = store.sms.MessageParts(row);
+    const int parts = static_cast<int>(partRows.size());
     const int vp = Validity(request);
-    const bool v3 = model.messageVariant == 3;
+    const bool v3 = model.messageVariant == phone::kVariantRawBytes;
     // Variants 2, 4 and 5 keep a UCS2 text without header as UTF-8.
-    const bool utf8Ucs2 = model.messageVariant == 2 || model.messageVariant == 4 || model.messageVariant == 5;
+    const bool utf8Ucs2 = model.messageVariant == phone::kVariantUtf8 || model.messageVariant == phone::kVariantDecoded || model.messageVariant == phone::kVariantDecodedUcs2;
     for (int k = 1; k <= parts; ++k) {
-        const int at = parts == 1 ? row : store.sms.FindPart(first, k);
+        const int at = partRows[static_cast<std::size_t>(k - 1)];
         if (at < 0) continue;  // a missing part is left out rather than sent empty
         const SmsRow& r = store.sms.At(at);
         int fo = FirstOctet(request);
@@ -301,7 +315,11 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
                 media::PackSeptets(ud, characters, 0);
                 udl = static_cast<int>(characters.size());
             } else if (out.pduMode) {
-                udl = static_cast<int>(ud.size() * 8 / 7);
+                // The septets the stored part holds: its header's, then its text's. Counted
+                // from octets, a spare septet would add an '@' to the forwarded text.
+                const std::string text = phone::PartText(
+                    std::span<const std::uint8_t>(ud.data(), ud.size()), r.flags, true, {}, true);
+                udl = static_cast<int>((header * 8 + 6) / 7 + media::Utf8ToGsmSeptets(text).size());
             } else if (r.isEms) {
                 const std::string characters = r.body.toLatin1().toStdString();
                 ud.resize(header);
@@ -318,6 +336,12 @@ ResultCode PrepareForward(const SendRequest& request, const MessageStore& store,
 ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& request, const MessageStore& store,
                         phone::Session& session, base::Progress& progress) {
     const int parts = static_cast<int>(message.parts.size());
+    for (const auto& part : message.parts) {
+        if (part.refused) {
+            phonebook::ShowFailure(session, rc::kBadParameter);
+            return rc::kBadParameter;
+        }
+    }
     progress.SetLabels(session.texts.Text(174), phonebook::Format(session.texts, 76, 1, parts));
     progress.SetBar(parts, 0);
     if (request.kind != SendKind::Send) {
@@ -342,12 +366,14 @@ ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& reque
         }
         if (request.kind != SendKind::Send) {
             const int action = request.kind == SendKind::Store ? phone::kSendStoreUnsent : phone::kSendStoreSent;
-            const ResultCode result = RunSend(session, store, part, request, message.destinationType, action, k, parts);
+            const ResultCode result =
+                RunSend(session, store, part, request, message.destinationType, action, k, parts, message.pduMode);
             if (result != rc::kOk) return result;
         }
         if (request.kind != SendKind::Store) {
             const ResultCode result =
-                RunSend(session, store, part, request, message.destinationType, phone::kSendSend, k, parts);
+                RunSend(session, store, part, request, message.destinationType, phone::kSendSend, k, parts,
+                        message.pduMode);
             if (result != rc::kOk) return result;
             session.link.Sleep(kSendPauseMs);
         }
@@ -370,30 +396,126 @@ bool CheckServiceCentre(const MessageStore& store, phone::Session& session) {
     return false;
 }
 
+// The recipient as it is dialled; a number that cannot be is shown and nothing is sent.
+bool CheckRecipient(const SendRequest& request, SendRequest& normalised, phone::Session& session) {
+    normalised = request;
+    normalised.number = NormaliseNumber(request.number);
+    if (request.number.trimmed().isEmpty() || IsDialableNumber(normalised.number)) return true;
+    ShowError(session, QStringLiteral("Номер получателя нельзя набрать / The recipient number cannot be dialled: %1")
+                           .arg(request.number)
+                           .toStdString());
+    return false;
+}
+
+// Text mode ends the data with Ctrl-Z and cancels it with Esc; a payload that holds either byte
+// would send or store a cut or empty message.
+bool HoldsTerminator(const PreparedMessage& message) {
+    if (message.pduMode) return false;
+    for (const auto& part : message.parts)
+        if (phone::TerminatorIn(part.payload) != std::string::npos) return true;
+    return false;
+}
+
+// Such a message goes in PDU mode when the handset takes it; otherwise it is refused before
+// anything is sent, naming the character. 0, or the code already shown.
+ResultCode AvoidTerminators(PreparedMessage& message, const QString& text, phone::Session& session,
+                            const std::function<ResultCode(const phone::ModelInfo&, PreparedMessage&)>& prepare) {
+    if (!HoldsTerminator(message)) return rc::kOk;
+    if (phone::SMSPduModeAccepted(session)) {
+        phone::ModelInfo pduModel = session.Model();
+        pduModel.messageFormatVariant = 1;
+        pduModel.messageVariant = phone::kVariantHex;
+        return prepare(pduModel, message);
+    }
+    const bool littleEndianUnits = session.Model().messageVariant == phone::kVariantRawBytes;
+    for (const auto& part : message.parts) {
+        if (phone::TerminatorIn(part.payload) == std::string::npos) continue;
+        QString culprit;
+        for (const QChar c : text) {
+            const auto u = c.unicode();
+            const int lo = u & 0xFF;
+            const int hi = u >> 8;
+            if (lo == 0x1A || lo == 0x1B || (littleEndianUnits && (hi == 0x1A || hi == 0x1B))) {
+                culprit = QStringLiteral("«%1» (U+%2)").arg(c).arg(u, 4, 16, QLatin1Char('0')).toUpper();
+                break;
+            }
+        }
+        ShowError(session, QStringLiteral("Этот телефон не может принять сообщение в текстовом режиме: символ %1 / "
+                                          "This phone cannot take the message in text mode: character %1")
+                               .arg(culprit.isEmpty() ? QStringLiteral("?") : culprit)
+                               .toStdString());
+        return rc::kBadParameter;
+    }
+    return rc::kOk;
+}
+
 }  // namespace
 
-ResultCode SendMessage(const SendRequest& request, const MessageStore& store, phone::Session& session,
-                       base::Progress& progress, int reference) {
-    if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
+QString NormaliseNumber(const QString& number) {
+    QString out;
+    for (const QChar c : number.trimmed()) {
+        if (c.isSpace() || c == QLatin1Char('-') || c == QLatin1Char('(') || c == QLatin1Char(')') ||
+            c == QLatin1Char('.') || c == QLatin1Char('/'))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+bool IsDialableNumber(const QString& number) {
+    if (number.isEmpty()) return false;
+    bool digit = false;
+    for (qsizetype i = 0; i < number.size(); ++i) {
+        const QChar c = number[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digit = true;
+        } else if (!(c == QLatin1Char('+') && i == 0) && c != QLatin1Char('*') && c != QLatin1Char('#')) {
+            return false;
+        }
+    }
+    return digit && number.size() <= 20;
+}
+
+ResultCode PrepareForSending(const SendRequest& original, const MessageStore& store, phone::Session& session,
+                             int reference, SendRequest& request, PreparedMessage& message) {
+    if (!CheckRecipient(original, request, session)) return rc::kBadParameter;
     const phone::ModelInfo& model = session.Model();
     if (reference < 0) reference = DrawReference(model.messageFormatVariant != 1);
-    PreparedMessage message;
     const ResultCode result = PrepareMessage(request, store, model, reference, message);
     if (result != rc::kOk) {
         phonebook::ShowFailure(session, result);
         return result;
     }
+    return AvoidTerminators(message, request.text, session, [&](const phone::ModelInfo& m, PreparedMessage& out) {
+        return PrepareMessage(request, store, m, reference, out);
+    });
+}
+
+ResultCode SendMessage(const SendRequest& original, const MessageStore& store, phone::Session& session,
+                       base::Progress& progress, int reference) {
+    if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
+    SendRequest request;
+    PreparedMessage message;
+    const ResultCode prepared = PrepareForSending(original, store, session, reference, request, message);
+    if (prepared != rc::kOk) return prepared;
     return SendPrepared(message, request, store, session, progress);
 }
 
-ResultCode ForwardMessage(const SendRequest& request, const MessageStore& store, phone::Session& session,
+ResultCode ForwardMessage(const SendRequest& original, const MessageStore& store, phone::Session& session,
                           base::Progress& progress, int row) {
     if (!CheckServiceCentre(store, session)) return rc::kBadSmsc;
+    SendRequest request;
+    if (!CheckRecipient(original, request, session)) return rc::kBadParameter;
     PreparedMessage message;
     if (PrepareForward(request, store, session.Model(), row, message) != rc::kOk) {
         ShowError(session, session.texts.Text(388));
         return rc::kSmsNotFound;
     }
+    const ResultCode avoided = AvoidTerminators(message, JoinMessage(store.sms, row).text, session,
+                                                [&](const phone::ModelInfo& m, PreparedMessage& out) {
+                                                    return PrepareForward(request, store, m, row, out);
+                                                });
+    if (avoided != rc::kOk) return avoided;
     return SendPrepared(message, request, store, session, progress);
 }
 

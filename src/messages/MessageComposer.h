@@ -22,6 +22,11 @@ int CountCharacters(const QString& text);
 // GSM septets, where characters of the extension table take two.
 int CountParts(const QString& text, int maxLenUcs2, int maxLenAnsi, bool septets = false);
 
+// The recipient as it is dialled: blanks, dashes, dots, slashes and parentheses taken out.
+QString NormaliseNumber(const QString& number);
+// Digits, with '*', '#' and a leading '+': what a destination address can carry.
+bool IsDialableNumber(const QString& number);
+
 // What to do with the message ("Что сделать:").
 enum class SendKind { Send, SendAndStore, Store };
 // Validity items of the list, 1 hour .. maximum, and their octets.
@@ -41,6 +46,7 @@ struct SendRequest {
 struct PreparedPart {
     std::string payload;
     int pduLength = 0;
+    bool refused = false;  // BuildSubmitPdu refused the destination: nothing may be sent
     // Text mode only: the "+CSMP" values.
     int firstOctet = 0;
     int validity = 0;
@@ -71,6 +77,13 @@ base::ResultCode PrepareForward(const SendRequest& request, const MessageStore& 
 // pause after each send, progress, and the final message. Returns 0 when every part went through.
 base::ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& request, const MessageStore& store,
                               phone::Session& session, base::Progress& progress);
+
+// Everything before the handset is asked to send: the recipient normalised (an undiallable one
+// shown and refused), the parts built, and a text-mode payload that would hold Ctrl-Z or Esc
+// rebuilt for PDU mode when the handset takes it, else refused naming the character. 0, or the
+// code already shown. `request` is the normalised request. `reference` < 0 draws one.
+base::ResultCode PrepareForSending(const SendRequest& original, const MessageStore& store, phone::Session& session,
+                                   int reference, SendRequest& request, PreparedMessage& message);
 
 // The composer's send button: prepare (new/reply) and send. `reference` < 0 draws one.
 base::ResultCode SendMessage(const SendRequest& request, const MessageStore& store, phone::Session& session,

@@ -42,7 +42,12 @@ ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, 
         phonebook::ShowFailure(session, result);
         return result;
     }
-    const int total = like.partTotal;
+    // The rows to delete, named by memory and index: rows move as earlier ones are removed.
+    std::vector<std::pair<int, int>> parts;  // part number, slot index
+    const std::vector<int> partRows = store.sms.MessageParts(row);
+    for (std::size_t k = 0; k < partRows.size(); ++k)
+        if (partRows[k] >= 0) parts.emplace_back(static_cast<int>(k) + 1, store.sms.At(partRows[k]).index);
+    const int total = static_cast<int>(partRows.size());
     progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, 1, std::max(total, 1)));
     if (total < 2) {
         result = DeleteOnPhone(session, like.index);
@@ -53,15 +58,17 @@ ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, 
         store.sms.Remove(row);
         return rc::kOk;
     }
-    for (int part = 1; part <= total; ++part) {
-        const int at = store.sms.FindPart(like, part);
-        if (at >= 0) {
-            result = DeleteOnPhone(session, store.sms.At(at).index);
-            if (result != rc::kOk) {
-                phonebook::ShowFailure(session, result);
-                return result;
+    for (const auto& [part, index] : parts) {
+        result = DeleteOnPhone(session, index);
+        if (result != rc::kOk) {
+            phonebook::ShowFailure(session, result);
+            return result;
+        }
+        for (int at = 0; at < store.sms.Count(); ++at) {
+            if (store.sms.At(at).mediaType == like.mediaType && store.sms.At(at).index == index) {
+                store.sms.Remove(at);
+                break;
             }
-            store.sms.Remove(at);
         }
         progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, part, total));
         progress.SetBar(total, part);

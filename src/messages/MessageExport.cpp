@@ -1,5 +1,7 @@
 #include "messages/MessageExport.h"
 
+#include "phonebook/CsvField.h"
+
 #include "messages/SmsDate.h"
 
 #include <QDir>
@@ -57,6 +59,14 @@ QString Fill(const QString& tmpl, const QStringList& values) {
 
 QString Escaped(const QString& text) { return text.toHtmlEscaped(); }
 
+// The message's own line breaks, as a page shows them.
+QString LineBreaks(QString html) {
+    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return html;
+}
+
 // The message window's title and captions, as the language gives them.
 QString Text(const base::TextSource& texts, int n) { return QString::fromStdString(texts.Text(n)); }
 
@@ -71,16 +81,6 @@ QString XmlSafe(const QString& text) {
         out += c;
     }
     return out;
-}
-
-QString CsvField(const QString& text) {
-    if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('\n')) &&
-        !text.contains(QLatin1Char('\r'))) {
-        return text;
-    }
-    QString quoted = text;
-    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 QString MemoryCode(int memory) { return memory == 1 ? QStringLiteral("ME") : QStringLiteral("SM"); }
@@ -104,7 +104,9 @@ std::vector<ExportedMessage> CollectMessages(const SMSData& sms) {
         m.name = r.name;
         m.date = r.smsDate;
         m.index = r.index;
-        if (!r.IsConcatenated()) {
+        m.deliveryReport = r.deliveryReport;
+        const std::vector<int> partRows = sms.MessageParts(row);
+        if (partRows.size() <= 1) {
             m.text = r.visible ? r.body : QStringLiteral("[EMS]");
             used[static_cast<std::size_t>(row)] = true;
             out.push_back(m);
@@ -114,7 +116,7 @@ std::vector<ExportedMessage> CollectMessages(const SMSData& sms) {
         m.partsPresent = 0;
         bool firstFound = false;
         for (int part = 1; part <= r.partTotal; ++part) {
-            const int at = sms.FindPart(r, part);
+            const int at = partRows[static_cast<std::size_t>(part - 1)];
             if (at < 0 || !sms.IsVisible(at)) {
                 m.text += MissingPartMark(part);
                 continue;
@@ -145,11 +147,13 @@ ResultCode ExportMessagesToHtml(const SMSData& sms, const QString& path, const b
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return rc::kFileWrite;
     const QDir folder = QFileInfo(path).absoluteDir();
+    // A page whose icons could not be written is not written either: the failure is reported.
     for (const bool phone : {true, false}) {
         QSaveFile icon(folder.filePath(QLatin1String(phone ? kPhoneIconFile : kSimIconFile)));
-        if (icon.open(QIODevice::WriteOnly)) {
-            icon.write(MemoryIconBmp(phone));
-            icon.commit();
+        const QByteArray bmp = MemoryIconBmp(phone);
+        if (!icon.open(QIODevice::WriteOnly) || icon.write(bmp) != bmp.size() || !icon.commit()) {
+            file.cancelWriting();
+            return rc::kFileWrite;
         }
     }
     const QString title = Escaped(Text(texts, 33));
@@ -161,10 +165,14 @@ ResultCode ExportMessagesToHtml(const SMSData& sms, const QString& path, const b
         page += Fill(rowTemplate, {QLatin1String(r.mediaType == 1 ? kPhoneIconFile : kSimIconFile),
                                    QString::number(r.index), Escaped(r.status), Escaped(r.num),
                                    r.name.isEmpty() ? QLatin1String(kNoNameFiller) : Escaped(r.name),
-                                   Escaped(r.smsDate), Escaped(r.body)});
+                                   Escaped(r.smsDate), LineBreaks(Escaped(r.body))});
     }
     page += Fill(tail, {});
-    file.write(page.toUtf8());
+    const QByteArray bytes = page.toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return rc::kFileWrite;
+    }
     return Commit(file);
 }
 
@@ -173,32 +181,41 @@ ResultCode ExportMessagesToCsv(const SMSData& sms, const QString& path) {
     if (!file.open(QIODevice::WriteOnly)) return rc::kFileWrite;
     QString out = QStringLiteral("memory,index,status,number,name,date,text\r\n");
     for (const auto& m : CollectMessages(sms)) {
-        out += CsvField(MemoryCode(m.memory)) + QLatin1Char(',') + QString::number(m.index) + QLatin1Char(',') +
-               CsvField(m.status) + QLatin1Char(',') + CsvField(m.number) + QLatin1Char(',') + CsvField(m.name) +
-               QLatin1Char(',') + CsvField(IsoDate(ParseSmsDate(m.date))) + QLatin1Char(',') + CsvField(m.text) +
+        out += phonebook::CsvField(MemoryCode(m.memory)) + QLatin1Char(',') + QString::number(m.index) + QLatin1Char(',') +
+               phonebook::CsvField(m.status) + QLatin1Char(',') + phonebook::CsvField(m.number) + QLatin1Char(',') + phonebook::CsvField(m.name) +
+               QLatin1Char(',') + phonebook::CsvField(IsoDate(ParseSmsDate(m.date))) + QLatin1Char(',') + phonebook::CsvField(m.text) +
                QStringLiteral("\r\n");
     }
     file.write(out.toUtf8());
     return Commit(file);
 }
 
-ResultCode ExportMessagesToAndroidXml(const SMSData& sms, const QString& path) {
+ResultCode ExportMessagesToAndroidXml(const SMSData& sms, const QString& path, int* deliveryReportsLeftOut,
+                                      const QDateTime& readTime) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return rc::kFileWrite;
-    const auto messages = CollectMessages(sms);
+    std::vector<ExportedMessage> messages;
+    int reports = 0;
+    for (auto& m : CollectMessages(sms)) {
+        if (m.deliveryReport) ++reports;
+        else messages.push_back(std::move(m));
+    }
+    if (deliveryReportsLeftOut != nullptr) *deliveryReportsLeftOut = reports;
+    const QDateTime fallbackDate = readTime.isValid() ? readTime : QDateTime::currentDateTimeUtc();
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument(QStringLiteral("1.0"), true);
     xml.writeStartElement(QStringLiteral("smses"));
     xml.writeAttribute(QStringLiteral("count"), QString::number(messages.size()));
     for (const auto& m : messages) {
-        const QDateTime date = ParseSmsDate(m.date);
+        QDateTime date = ParseSmsDate(m.date);
+        if (!date.isValid()) date = fallbackDate;
         const bool received = m.status.startsWith(QLatin1String("REC "));
         const int type = received ? 1 : m.status == QLatin1String("STO UNSENT") ? 3 : 2;
         xml.writeStartElement(QStringLiteral("sms"));
         xml.writeAttribute(QStringLiteral("protocol"), QStringLiteral("0"));
         xml.writeAttribute(QStringLiteral("address"), XmlSafe(m.number));
-        xml.writeAttribute(QStringLiteral("date"), QString::number(date.isValid() ? date.toMSecsSinceEpoch() : 0));
+        xml.writeAttribute(QStringLiteral("date"), QString::number(date.toMSecsSinceEpoch()));
         xml.writeAttribute(QStringLiteral("type"), QString::number(type));
         xml.writeAttribute(QStringLiteral("subject"), QStringLiteral("null"));
         xml.writeAttribute(QStringLiteral("body"), XmlSafe(m.text));

@@ -4,6 +4,7 @@
 #include "base/TextSource.h"
 #include "messages/SmsTable.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <vector>
@@ -27,6 +28,7 @@ struct ExportedMessage {
     QString text;
     int partsPresent = 1;
     int partTotal = 1;
+    bool deliveryReport = false;
 };
 
 // The messages of the rows that pass the filter, a long message once (at its first part met).
@@ -37,8 +39,12 @@ QString MissingPartMark(int partNo);
 // CSV (RFC 4180, UTF-8, CR LF): memory, index, status, number, name, date (ISO 8601 with zone),
 // text. 15 when it cannot be written.
 base::ResultCode ExportMessagesToCsv(const SMSData& sms, const QString& path);
-// The XML Android SMS backup apps restore: <smses count="n"><sms .../></smses>.
-base::ResultCode ExportMessagesToAndroidXml(const SMSData& sms, const QString& path);
+// The XML Android SMS backup apps restore: <smses count="n"><sms .../></smses>. Delivery reports
+// are no messages: they are left out and counted in `deliveryReportsLeftOut`. A message without a
+// time stamp of its own (sent and draft ones) gets `readTime`, the time the list was read (now
+// when invalid), never 1970.
+base::ResultCode ExportMessagesToAndroidXml(const SMSData& sms, const QString& path, int* deliveryReportsLeftOut = nullptr,
+                                            const QDateTime& readTime = {});
 
 // The two memory icons as 16x16 BMP files.
 QByteArray MemoryIconBmp(bool phoneMemory);

@@ -17,7 +17,8 @@ JoinedMessage JoinMessage(const SMSData& sms, int row) {
     JoinedMessage joined;
     if (row < 0 || row >= sms.Count()) return joined;
     const SmsRow& first = sms.At(row);
-    if (first.partTotal <= 1) {
+    const std::vector<int> partRows = sms.MessageParts(row);
+    if (partRows.size() <= 1) {
         joined.rows.push_back(row);
         joined.text = PartText(first);
         if (first.isEms) {
@@ -30,7 +31,7 @@ JoinedMessage JoinMessage(const SMSData& sms, int row) {
     }
     joined.parts = first.partTotal;
     for (int part = 1; part <= first.partTotal; ++part) {
-        const int at = sms.FindPart(first, part);
+        const int at = partRows[static_cast<std::size_t>(part - 1)];
         if (at < 0) {
             joined.missing.push_back(part);
             continue;

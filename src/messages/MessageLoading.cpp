@@ -34,6 +34,7 @@ SmsRow RowFromRecord(const phone::MessageRecord& r, int memory) {
     row.partTotal = r.partTotal;
     row.rawData = QByteArray(reinterpret_cast<const char*>(r.raw.data()), static_cast<qsizetype>(r.raw.size()));
     row.isEms = r.isEms;
+    row.deliveryReport = r.deliveryReport;
     return row;
 }
 
@@ -93,7 +94,9 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
                 phonebook::ShowFailure(session, result, base::Buttons::OkCancel) == base::Answer::Cancel) {
                 break;
             }
-            ++next;
+            // Past the slot that failed, not past the slot the read started from: the reads
+            // before it skipped only empty slots.
+            next = index + 1;
             continue;
         }
         next = index + 1;
@@ -119,6 +122,7 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
     progress.SetLabels(session.texts.Text(57), {});
     store.loadComplete = true;
     store.loadFailure = rc::kOk;
+    store.unreadMemories.clear();
     ResultCode result = phonebook::Retry(session, kAttempts, 0, [&] { return phone::InitSMS(session); });
     if (result != rc::kOk) {
         store.loadComplete = false;
@@ -128,18 +132,29 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
     }
     phone::MessageMemoryCounts phoneCounts;
     phone::MessageMemoryCounts simCounts;
+    // A memory that cannot be counted (a phone without a SIM card) is reported and left out; the
+    // other one is still read. The load is then incomplete.
+    bool countable[2] = {false, false};
+    ResultCode countFailure = rc::kOk;
     for (const int memory : {phone::kMessageMemoryPhone, phone::kMessageMemorySim}) {
         auto& counts = memory == phone::kMessageMemoryPhone ? phoneCounts : simCounts;
         result = phonebook::Retry(session, kAttempts, 0, [&] { return phone::SMSSelectMedia(session, memory, counts); });
-        if (result != rc::kOk) {
-            store.loadComplete = false;
-            store.loadFailure = result;
-            phonebook::ShowFailure(session, result);
-            return result;
+        if (result == rc::kOk) {
+            countable[memory] = true;
+            continue;
         }
+        countFailure = result;
+        store.loadComplete = false;
+        store.loadFailure = result;
+        store.unreadMemories.push_back(memory);
     }
-    const bool loadPhone = store.loadMemory || !store.startupLoad;
-    const bool loadSim = store.loadSim || !store.startupLoad;
+    if (!countable[phone::kMessageMemoryPhone] && !countable[phone::kMessageMemorySim]) {
+        phonebook::ShowFailure(session, countFailure);
+        return countFailure;
+    }
+    if (countFailure != rc::kOk) phonebook::ShowFailure(session, countFailure);
+    const bool loadPhone = countable[phone::kMessageMemoryPhone] && (store.loadMemory || !store.startupLoad);
+    const bool loadSim = countable[phone::kMessageMemorySim] && (store.loadSim || !store.startupLoad);
     int total = 0;
     if (loadPhone) total += phoneCounts.readUsed;
     if (loadSim) total += simCounts.readUsed;

@@ -5,6 +5,8 @@
 #include "phone/MessageTypes.h"
 #include "phonebook/PhonebookStore.h"
 
+#include <vector>
+
 namespace hd::messages {
 
 // The message state the main window owns: SMSData and the settings the message operations read.
@@ -22,6 +24,8 @@ struct MessageStore {
     // the command line must not pass a partial list off as the whole.
     bool loadComplete = true;
     base::ResultCode loadFailure = 0;
+    // Memories (codes) the last load could not count and so did not read.
+    std::vector<int> unreadMemories;
     // A load that fails part-way closes SMSData, as the window wants; the command line keeps the
     // messages read before the failure to print them as a partial list.
     bool keepPartialLoad = false;

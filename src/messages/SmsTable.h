@@ -28,6 +28,7 @@ struct SmsRow {
     QByteArray rawData;   // user data, header included
     bool isEms = false;
     QString name;         // from the phonebook
+    bool deliveryReport = false;  // a status report of a sent message
 
     bool IsConcatenated() const { return partTotal >= 2; }
 };
@@ -58,8 +59,19 @@ public:
     bool IsVisible(int row) const { return !m_filterOn || At(row).mediaType == m_filterMemory; }
     std::vector<int> VisibleRows() const;
 
-    // The row of part `partNo` of the message that `like` belongs to, -1 when missing.
-    int FindPart(const SmsRow& like, int partNo) const;
+    // The parts of the message that `row` belongs to, by part number: element k-1 is the row of
+    // part k, -1 where it is missing; one element for a single message. Parts belong together
+    // only when memory, number, reference and part total agree and they form one consistent set:
+    // with two candidates for one part number the time stamps must tell the sets apart, and
+    // where they cannot, each such part stands alone. Opening, joining, forwarding, exporting
+    // and deleting all ask here, so they agree on what one message is.
+    std::vector<int> MessageParts(int row) const;
+    // The row that stores the message at `index` of `memory`, -1 when there is none: windows
+    // keep a message by this identity, as rows move with every delete and reload.
+    int RowOf(int memory, int index) const;
+    // Every row once, grouped into messages (rows of present parts, in part order), in the order
+    // of each message's first row.
+    std::vector<std::vector<int>> Messages() const;
 
     void Freeze();
     void Unfreeze();

@@ -108,10 +108,39 @@ std::string SeptetText(std::span<const std::uint8_t> afterHeader, std::size_t he
     // The text starts at the septet boundary after the header.
     const int fill = static_cast<int>((7 - headerOctets % 7) % 7);
     std::string text = media::UnpackGsmSeptets(afterHeader.data(), afterHeader.size(), fill);
-    // Seven spare bits at the end read as one more septet of zeros ('@'); senders should pad
-    // with CR there, and receivers drop either.
-    while (!text.empty() && (text.back() == 0 || text.back() == '\r')) text.pop_back();
+    // Only when the septets fill the octets exactly can the last one be the seven spare bits of
+    // a shorter text (zeros, read as '@', or the CR senders should pad with); then it is
+    // dropped. Otherwise it is the text's own last character and stays, '@' included.
+    const std::size_t bits = afterHeader.size() * 8 - std::min<std::size_t>(afterHeader.size() * 8, fill);
+    if (bits % 7 == 0 && text.size() == bits / 7 && !text.empty() && (text.back() == 0 || text.back() == '\r'))
+        text.pop_back();
     return media::GsmSeptetsToUtf8(text);
+}
+
+// UTF-8 to UTF-16 units; characters beyond the 16-bit plane become surrogate pairs, bytes that
+// are no UTF-8 U+FFFD.
+std::u16string Utf8ToUtf16Units(std::string_view text) {
+    std::u16string units;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::uint32_t cp = 0;
+        const int n = media::Utf8DecodeChar(bytes + i, text.size() - i, cp);
+        if (n <= 0) {
+            cp = 0xFFFD;
+            ++i;
+        } else {
+            i += static_cast<std::size_t>(n);
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return units;
 }
 
 bool IsConcatenationOrObject(std::uint8_t iei) { return iei == 0 || iei == 8 || (iei >= 10 && iei <= 18); }
@@ -188,26 +217,29 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
         return bytes.substr(0, std::min<std::size_t>(bytes.size(), r.length));
     };
     const auto line = [&]() -> std::string_view {
-        if (variant != 3) return data;
+        if (variant != kVariantRawBytes) return data;
         const auto end = data.find_first_of("\r\n");
         return data.substr(0, end);
     }();
     bool utf8Body = false;
+    // Variants 4 and 5 send the header as 16-bit units: after decoding, its octets stand pairwise
+    // swapped behind the length octet (element length at 4, part total at 6).
+    bool swappedHeader = false;
     if (header) {
-        if (variant == 3) {
+        if (variant == kVariantRawBytes) {
             r.raw.push_back(Octet(NumberAt(data)));
             const auto bytes = afterComma();
             r.raw.insert(r.raw.end(), bytes.begin(), bytes.end());
-        } else if (variant == 4 || variant == 5) {
-            const int scheme = variant == 5 ? 8 : r.dcs;
+        } else if (variant == kVariantDecoded || variant == kVariantDecodedUcs2) {
+            const int scheme = variant == kVariantDecodedUcs2 ? 8 : r.dcs;
             if (scheme == 245) {
                 r.raw.assign(line.begin(), line.end());
                 r.dcs = 8;
                 r.firstOctet &= static_cast<std::uint8_t>(~kFirstOctetHeader);
                 utf8Body = true;
             } else if (scheme == 8) {
-                std::u16string units;
-                const int decoded = media::Utf8ToUcs2(line, units);
+                const std::u16string units = Utf8ToUtf16Units(line);
+                const int decoded = static_cast<int>(units.size() * 2);
                 r.raw.assign(static_cast<std::size_t>(decoded) + 1, 0);
                 for (std::size_t i = 0; i < units.size(); ++i) {
                     r.raw[1 + 2 * i] = static_cast<std::uint8_t>(units[i] & 0xFF);
@@ -215,6 +247,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
                 }
                 const std::uint8_t declared = RawAt(r.raw, 2);
                 r.raw[0] = declared > decoded ? 0 : static_cast<std::uint8_t>(declared + 1);
+                swappedHeader = true;
             } else {
                 r.body = kDamagedEmsBody;
                 r.dcs = 0;
@@ -234,7 +267,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
         switch (CodingOf(r.dcs)) {
         case kCoding7Bit:
         case kCoding8Bit:
-            if (variant == 3) {
+            if (variant == kVariantRawBytes) {
                 const auto bytes = afterComma();
                 r.raw.assign(bytes.begin(), bytes.end());
             } else {
@@ -242,10 +275,10 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
             }
             break;
         case kCodingUcs2:
-            if (variant == 2 || variant == 4 || variant == 5) {
+            if (variant == kVariantUtf8 || variant == kVariantDecoded || variant == kVariantDecodedUcs2) {
                 r.raw.assign(line.begin(), line.end());
                 utf8Body = true;
-            } else if (variant == 3) {
+            } else if (variant == kVariantRawBytes) {
                 const auto bytes = afterComma();
                 r.raw.assign(bytes.begin(), bytes.end());
             } else if (format.generation == 1 && media::IsHexText(line)) {
@@ -267,7 +300,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
         iei = RawAt(r.raw, 1);
         if (iei == 0) {
             r.reference = RawAt(r.raw, 3);
-            r.partTotal = RawAt(r.raw, 4);
+            r.partTotal = RawAt(r.raw, swappedHeader ? 6 : 4);
             r.partNumber = RawAt(r.raw, 5);
         } else if (iei == 8) {
             r.reference = static_cast<std::uint16_t>((RawAt(r.raw, 3) << 8) | RawAt(r.raw, 4));
@@ -278,7 +311,7 @@ void DecodeUserData(std::string_view data, const MessageFormat& format, MessageR
                                            : std::min<std::size_t>(r.raw.size(), static_cast<std::size_t>(RawAt(r.raw, 0)) + 1);
     }
     const bool ucs2 = CodingOf(r.dcs) == kCodingUcs2;
-    if (ucs2 && !(variant >= 2 && variant <= 5) && (format.generation == 1 || hasHeader)) {
+    if (ucs2 && !(variant >= kVariantUtf8 && variant <= kVariantDecodedUcs2) && (format.generation == 1 || hasHeader)) {
         media::SwapBytePairs(std::span<std::uint8_t>(r.raw).subspan(textStart));
     }
 
@@ -354,13 +387,37 @@ ResultCode ParseMemoryCounts(std::string_view answer, MessageMemoryCounts& count
     return rc::kOk;
 }
 
+FinalResult FinalResultOf(std::string_view answer) {
+    FinalResult result;
+    // The last line that is not empty; a line break of either kind ends a line.
+    std::size_t end = answer.size();
+    // A second terminator (variant 3) may be echoed after the result: it is no line.
+    while (end > 0 && (answer[end - 1] == '\r' || answer[end - 1] == '\n' || answer[end - 1] == '\x1A')) --end;
+    std::size_t start = end;
+    while (start > 0 && answer[start - 1] != '\r' && answer[start - 1] != '\n') --start;
+    const std::string_view line = answer.substr(start, end - start);
+    result.lineStart = start;
+    if (line == "OK") {
+        result.kind = FinalResult::Kind::Ok;
+    } else if (line.rfind("+CMS ERROR:", 0) == 0 || line.rfind("+CME ERROR:", 0) == 0) {
+        result.kind = FinalResult::Kind::Error;
+        result.code = NumberAt(line.substr(11));
+    } else if (line == "ERROR") {
+        result.kind = FinalResult::Kind::Error;
+    }
+    return result;
+}
+
 ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& r) {
     // Only "invalid index" means an empty slot; any other refusal (a SIM that is busy or failing)
     // would otherwise pass for a gap, and a load would end "complete" without the messages after it.
-    if (const auto error = answer.find("+CMS ERROR:"); error != std::string_view::npos)
-        return NumberAt(answer.substr(error + 11)) == kCmsInvalidIndex ? kMessageSlotEmpty : rc::kBadAnswer;
+    // Only the final result line counts: a text may hold "OK" or "+CMS ERROR: 321" lines of its own.
+    const FinalResult final = FinalResultOf(answer);
+    if (final.kind == FinalResult::Kind::Error)
+        return final.code == kCmsInvalidIndex ? kMessageSlotEmpty : rc::kBadAnswer;
+    if (final.kind != FinalResult::Kind::Ok) return rc::kBadAnswer;
     const auto at = answer.find("+CMGR:");
-    if (at == std::string_view::npos) return rc::kBadAnswer;
+    if (at == std::string_view::npos || at >= final.lineStart) return rc::kBadAnswer;
     const std::uint16_t index = r.index;
     r = MessageRecord{};
     r.index = index;
@@ -390,7 +447,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
             r.protocolId = Octet(n);
             if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
             r.dcs = Octet(n);
-            if (format.variant == 3 && !received && !c.Quoted(r.timeStamp, kAddressWidth)) return rc::kBadAnswer;
+            if (format.variant == kVariantRawBytes && !received && !c.Quoted(r.timeStamp, kAddressWidth)) return rc::kBadAnswer;
             if (!c.Quoted(r.serviceCentre, kAddressWidth)) return rc::kBadAnswer;
             if (!c.NumberAfterComma(n)) return rc::kBadAnswer;
             r.serviceCentreType = Octet(n);
@@ -432,22 +489,28 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
         r.dcs = 0;
     }
 
-    // The data start after the header line's line ends.
+    // The data start after the header line's one line end and run up to the line end before the
+    // final result line: a text keeps its own line breaks, leading and trailing ones included.
     std::size_t dataStart = headerEnd;
-    while (dataStart < answer.size() && (answer[dataStart] == '\r' || answer[dataStart] == '\n')) ++dataStart;
-    std::string_view data = answer.substr(dataStart);
-    const auto lineEnd = data.find_first_of("\r\n");
-    const std::string_view dataLine = data.substr(0, lineEnd);
+    if (answer.substr(dataStart, 2) == "\r\n") dataStart += 2;
+    else if (dataStart < answer.size()) ++dataStart;
+    std::size_t dataEnd = std::max(dataStart, final.lineStart);
+    // The final line is preceded by its own line end and by the blank line after the data.
+    for (const std::string_view tail : {std::string_view("\r\n\r\n"), std::string_view("\r\n")}) {
+        if (dataEnd >= dataStart + tail.size() && answer.substr(dataEnd - tail.size(), tail.size()) == tail) {
+            dataEnd -= tail.size();
+            break;
+        }
+    }
+    const std::string_view data = answer.substr(dataStart, dataEnd - dataStart);
+    const std::string_view dataLine = data;
 
     if (format.generation == 2) {
-        if (format.variant == 3) {
+        if (format.variant == kVariantRawBytes) {
             // The data end with their line end and the blank line before the final "OK".
             const auto comma = data.find(',');
-            auto ok = answer.rfind("\r\n\r\nOK\r");
-            if (ok == std::string_view::npos || ok < dataStart) ok = answer.rfind("\r\nOK\r");
-            if (comma != std::string_view::npos && ok != std::string_view::npos && ok >= dataStart + comma + 1) {
-                r.length = static_cast<std::uint16_t>(std::min<std::size_t>(ok - (dataStart + comma + 1), 0xFFFF));
-            }
+            if (comma != std::string_view::npos)
+                r.length = static_cast<std::uint16_t>(std::min<std::size_t>(data.size() - comma - 1, 0xFFFF));
         } else {
             std::size_t length = dataLine.size();
             if (r.firstOctet & kFirstOctetHeader) length /= 2;
@@ -455,22 +518,17 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
         }
     } else {
         if (!delivery && c.NumberAfterComma(n)) r.length = static_cast<std::uint16_t>(std::clamp<long>(n, 0, 0xFFFF));
-        if (format.variant == 4) {
-            const auto ok = answer.rfind("\r\n\r\nOK\r");
-            if (ok == std::string_view::npos || ok < dataStart) {
-                if (!delivery) return rc::kBadAnswer;
-            } else {
-                r.length = static_cast<std::uint16_t>(std::max<std::size_t>(r.length, std::min<std::size_t>(ok - dataStart, 0xFFFF)));
-            }
-        }
+        if (format.variant == kVariantDecoded && !delivery)
+            r.length = static_cast<std::uint16_t>(std::max<std::size_t>(r.length, std::min<std::size_t>(data.size(), 0xFFFF)));
     }
     r.visible = true;
     if (delivery) {
+        r.deliveryReport = true;
         r.length = 9;
         DecodeUserData("Delivered", format, r);
         return rc::kOk;
     }
-    DecodeUserData(format.variant == 3 ? data : dataLine, format, r);
+    DecodeUserData(format.variant == kVariantRawBytes ? data : dataLine, format, r);
     return rc::kOk;
 }
 
@@ -502,13 +560,25 @@ ResultCode SMSSelectMedia(Session& session, int memory, MessageMemoryCounts& cou
     });
 }
 
+std::size_t TerminatorIn(std::string_view payload) { return payload.find_first_of("\x1A\x1B"); }
+
 namespace {
 
-// The answer's last line is "OK".
-bool EndsWithOk(std::string_view answer) {
-    const auto last = answer.find_last_not_of("\r\n");
-    if (last == std::string_view::npos || last < 1) return false;
-    return answer.substr(last - 1, 2) == "OK" && (last < 2 || answer[last - 2] == '\n' || answer[last - 2] == '\r');
+constexpr int kSettleMs = 40;
+
+// The exchange ends at the first line that reads "OK" or begins with the stop text, which may
+// be a line of the message text. Whatever the handset still sends belongs to the same answer:
+// take it until the line falls silent for a moment.
+void ReadRestOfAnswer(Session& session, std::string& answer, std::size_t capacity, int readMs) {
+    session.link.SetLinkTimeouts(kSettleMs, session.link.State().commonWriteTimeout);
+    while (answer.size() + 1 < capacity) {
+        std::uint8_t byte = 0;
+        std::size_t got = 0;
+        session.link.LinkRead(&byte, 1, got);
+        if (got == 0) break;
+        answer.push_back(static_cast<char>(byte));
+    }
+    session.link.SetLinkTimeouts(readMs, session.link.State().commonWriteTimeout);
 }
 
 ResultCode ReadMessage(Session& session, const char* name, int& index, int highest, MessageRecord& record) {
@@ -526,13 +596,14 @@ ResultCode ReadMessage(Session& session, const char* name, int& index, int highe
             char command[32];
             std::snprintf(command, sizeof command, "AT+CMGR=%d\r", i);
             std::string answer;
+            index = i;
             const ResultCode result = Exchange(session, command, kReadBufferSize, answer, "+CMS ERROR");
             if (result != rc::kOk) return result;
+            ReadRestOfAnswer(session, answer, kReadBufferSize, kReadTimeoutMs);
             const auto echo = answer.find(command);
             if (echo == std::string::npos) return rc::kBadAnswer;
-            // A record counts only with its final OK: an answer cut short parses as a message
-            // with half its text.
-            if (answer.find("+CMS ERROR") == std::string::npos && !EndsWithOk(answer)) return rc::kBadAnswer;
+            // A record counts only with its final result line: an answer cut short parses as a
+            // message with half its text.
             record.index = static_cast<std::uint16_t>(i);
             const ResultCode parsed =
                 ParseMessageAnswer(std::string_view(answer).substr(echo + std::strlen(command)), format, record);
@@ -573,16 +644,32 @@ ResultCode SMSSetFlags(Session& session, const MessageSettings& settings, int fi
     });
 }
 
+bool SMSPduModeAccepted(Session& session) {
+    const ResultCode result = RunCommand(session, "SMSPduModeAccepted", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        std::string answer;
+        ResultCode exchanged = Exchange(session, "AT+CMGF=0\r", 100, answer);
+        const bool accepted = exchanged == rc::kOk && FinalResultOf(answer).kind == FinalResult::Kind::Ok;
+        std::string back;
+        exchanged = Exchange(session, "AT+CMGF=1\r", 100, back);
+        return accepted ? rc::kOk : rc::kBadAnswer;
+    });
+    return result == rc::kOk;
+}
+
 ResultCode SMSSend(Session& session, const MessageSettings& settings, int action, std::string_view data,
-                   int pduLength, int& errorNumber, const std::string& number, int numberType) {
+                   int pduLength, int& errorNumber, const std::string& number, int numberType, int format) {
     return RunCommand(session, "SMSSend", [&]() -> ResultCode {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
         errorNumber = 0;
         if (settings.smscNumber.empty()) return rc::kBadSmsc;
         if (action != kSendStoreUnsent && action != kSendSend && action != kSendStoreSent) return rc::kBadParameter;
-        const bool pduMode = session.Model().messageFormatVariant == 1;
+        const bool pduMode = format < 0 ? session.Model().messageFormatVariant == 1 : format == 0;
         const int variant = session.Model().messageVariant;
         auto& state = session.link.State();
+        // Text mode ends the data with Ctrl-Z and cancels it with Esc: such a byte inside the
+        // payload would send or store a cut or empty message.
+        if (!pduMode && TerminatorIn(data) != std::string_view::npos) return rc::kBadParameter;
 
         const std::string mode = pduMode ? "AT+CMGF=0\r" : "AT+CMGF=1\r";
         std::string answer;
@@ -613,16 +700,21 @@ ResultCode SMSSend(Session& session, const MessageSettings& settings, int action
 
         std::string payload(data);
         payload.push_back('\x1A');
-        if (variant == 3) payload.push_back('\x1A');
-        if (action == kSendSend) session.link.SetLinkTimeouts(state.smsTimeout * 1000, state.commonWriteTimeout);
+        if (variant == kVariantRawBytes) payload.push_back('\x1A');
+        const int readMs = action == kSendSend ? state.smsTimeout * 1000 : state.commonReadTimeout;
+        session.link.SetLinkTimeouts(readMs, state.commonWriteTimeout);
         result = Exchange(session, payload, payload.size() + 500, answer, "+CMS ERROR");
+        if (result == rc::kOk) ReadRestOfAnswer(session, answer, payload.size() + 500, readMs);
         session.link.SetLinkTimeouts(state.commonReadTimeout, state.commonWriteTimeout);
         if (result != rc::kOk) return result;
-        const std::size_t from = variant == 3 ? std::min(answer.size(), data.size()) : 0;
-        const std::string_view tail = std::string_view(answer).substr(from);
-        if (Contains(tail, "\r\nOK\r")) return rc::kOk;
-        const auto error = tail.find("ERROR:");
-        if (error != std::string_view::npos) errorNumber = static_cast<int>(NumberAt(tail.substr(error + 6)));
+        // The handset echoes the data, line breaks and any "OK" of the text included; only the
+        // final result line after the echo tells what became of the message.
+        const auto echoEnd = answer.find('\x1A');
+        const std::string_view tail =
+            std::string_view(answer).substr(echoEnd == std::string::npos ? 0 : echoEnd + 1);
+        const FinalResult final = FinalResultOf(tail);
+        if (final.kind == FinalResult::Kind::Ok) return rc::kOk;
+        if (final.kind == FinalResult::Kind::Error) errorNumber = static_cast<int>(final.code);
         return rc::kBadAnswer;
     });
 }
@@ -637,11 +729,10 @@ ResultCode SMSDelete(Session& session, int index) {
         if (result != rc::kOk) return result;
         // An empty slot ("invalid index") means the message is gone already; any other refusal
         // leaves it on the handset and must not be reported as deleted.
-        if (const auto error = answer.find("+CMS ERROR:"); error != std::string::npos) {
-            return NumberAt(std::string_view(answer).substr(error + 11)) == kCmsInvalidIndex ? rc::kOk : rc::kBadAnswer;
-        }
-        if (!Contains(answer, "\r\nOK\r") || !HasEcho(answer, command)) return rc::kBadAnswer;
-        return rc::kOk;
+        if (!HasEcho(answer, command)) return rc::kBadAnswer;
+        const FinalResult final = FinalResultOf(answer);
+        if (final.kind == FinalResult::Kind::Error && final.code == kCmsInvalidIndex) return rc::kOk;
+        return final.kind == FinalResult::Kind::Ok ? rc::kOk : rc::kBadAnswer;
     });
 }
 

@@ -17,8 +17,8 @@ namespace hd::phone {
 base::ResultCode InitSMS(Session& session);
 // memory: 0 SIM, 1 phone memory; all three memories of "+CPMS" are set to it.
 base::ResultCode SMSSelectMedia(Session& session, int memory, MessageMemoryCounts& counts);
-// The first stored message at or after `index` up to `highest`; `index` becomes its index.
-// 16 when none is left. SMSGetEntryInfo serves HandsetGeneration 1, SMSGetEntryInfo1 2.
+// The first stored message at or after `index` up to `highest`; `index` becomes its index, or
+// on a failed read the index of the slot that failed. 16 when none is left. SMSGetEntryInfo serves HandsetGeneration 1, SMSGetEntryInfo1 2.
 base::ResultCode SMSGetEntryInfo(Session& session, int& index, int highest, MessageRecord& record);
 base::ResultCode SMSGetEntryInfo1(Session& session, int& index, int highest, MessageRecord& record);
 base::ResultCode SMSSetFlags(Session& session, const MessageSettings& settings, int firstOctet, int validity,
@@ -26,14 +26,33 @@ base::ResultCode SMSSetFlags(Session& session, const MessageSettings& settings, 
 // Stores or sends finished data: a PDU as hexadecimal text (PDU mode) or the text-mode payload.
 // `pduLength` is the number the command announces. On a refusal the handset's error number (as
 // it printed it) goes to `errorNumber` and the result is 7.
+// `format` chooses PDU (0) or text mode (1) against the model's own (-1): a text-mode handset
+// may take one message in PDU mode (see SMSPduModeAccepted).
 base::ResultCode SMSSend(Session& session, const MessageSettings& settings, int action, std::string_view data,
-                         int pduLength, int& errorNumber, const std::string& number, int numberType);
+                         int pduLength, int& errorNumber, const std::string& number, int numberType,
+                         int format = -1);
+// True when the handset switches to PDU mode ("AT+CMGF=0" answered OK); it is left in text mode.
+bool SMSPduModeAccepted(Session& session);
 base::ResultCode SMSDelete(Session& session, int index);
 
 // --- Pure parsers, for tests and fuzzing ---------------------------------------------------
 
 // The "+CPMS:" answer: 0 with the counts, 7 when it is malformed before the first total.
 base::ResultCode ParseMemoryCounts(std::string_view answer, MessageMemoryCounts& counts);
+
+// The command's final result line: the last line of the answer that is not empty. Lines of a
+// message text before it ("OK", "+CMS ERROR: 321") never count.
+struct FinalResult {
+    enum class Kind { None, Ok, Error };
+    Kind kind = Kind::None;
+    long code = 0;              // the number of "+CMS ERROR:"/"+CME ERROR:", 0 for a bare "ERROR"
+    std::size_t lineStart = 0;  // where the final line begins in the answer
+};
+FinalResult FinalResultOf(std::string_view answer);
+
+// A text-mode payload must not hold the byte that ends the data (Ctrl-Z) or cancels it (Esc):
+// the position of the first such byte, npos when there is none.
+std::size_t TerminatorIn(std::string_view payload);
 
 // One "+CMGR" answer (the text after the echo). 0 with the decoded record, kMessageSlotEmpty for a
 // "+CMS ERROR: 321" (invalid index) answer, 7 for any other refusal or when malformed.

@@ -49,6 +49,7 @@ struct MessageRecord {
     std::string body;          // at most 160 characters, or "[EMS]"
     std::vector<std::uint8_t> raw;  // the user data, header included; UCS2 text in little-endian units
     bool isEms = false;        // the user data carries a header
+    bool deliveryReport = false;  // a status report ("Delivered"), not a message of its own
 
     bool Received() const { return status.find("REC ") != std::string::npos; }
 };
@@ -63,8 +64,17 @@ struct MessageMemoryCounts {
     std::uint16_t receiveTotal = 0;
 };
 
+// The model table's message variant: how a handset lays out message data in text mode.
+enum MessageVariant : int {
+    kVariantHex = 1,           // user data as hexadecimal digits
+    kVariantUtf8 = 2,          // plain UCS2 text as UTF-8; after a header, little-endian units in hex
+    kVariantRawBytes = 3,      // "length,bytes" with raw bytes; sent data end with two Ctrl-Z
+    kVariantDecoded = 4,       // header and UCS2 as 16-bit units in UTF-8; 7/8-bit parts decoded (245)
+    kVariantDecodedUcs2 = 5,   // as 4, every part with a header taken as UCS2
+};
+
 // How a handset lays out a "+CMGR" answer: HandsetGeneration (1 or 2), the model's message
-// variant (1..5), and whether it speaks UTF-8 (8-bit handsets' plain texts are code-page bytes).
+// variant (1..5, MessageVariant), and whether it speaks UTF-8 (8-bit handsets' plain texts are code-page bytes).
 struct MessageFormat {
     int generation = 1;
     int variant = 1;

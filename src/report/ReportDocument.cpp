@@ -1,5 +1,7 @@
 #include "report/ReportDocument.h"
 
+#include "phonebook/CsvField.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFileInfo>
@@ -62,14 +64,6 @@ void Walk(const QTextDocument& document, const std::function<void(const QStringL
             if (!text.isEmpty()) line({text});
         }
     }
-}
-
-QString CsvField(QString text) {
-    if (text.contains(';') || text.contains('"') || text.contains('\n')) {
-        text.replace('"', "\"\"");
-        return '"' + text + '"';
-    }
-    return text;
 }
 
 }  // namespace
@@ -237,7 +231,7 @@ QString ReportDocument::Csv() const {
     QString out;
     auto line = [&out](const QStringList& cells) {
         QStringList fields;
-        for (const QString& cell : cells) fields << CsvField(cell);
+        for (const QString& cell : cells) fields << phonebook::CsvField(cell, QLatin1Char(';'));
         out += fields.join(';') + "\r\n";
     };
     Walk(*m_document, line, [&line](const std::vector<QStringList>& rows) {

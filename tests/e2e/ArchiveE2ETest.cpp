@@ -94,9 +94,12 @@ TEST_F(ArchiveE2ETest, EveryFileReadsBackAndCountsMatchTheListCommands) {
 
     // Messages: every part "sms read" prints; each part's text is in some exported message.
     EXPECT_EQ(areas["messages"]["items"], parts.size());
-    EXPECT_EQ(got["xmlCount"], areas["messages"]["messages"]);
+    // The demo's delivery report is no message of the backup XML.
+    EXPECT_EQ(areas["messages"]["deliveryReports"], 1);
+    EXPECT_EQ(got["xmlCount"].get<int>(), areas["messages"]["messages"].get<int>() - 1);
     EXPECT_EQ(got["csvMessages"], areas["messages"]["messages"]);
     for (const auto& part : parts) {
+        if (part.at("deliveryReport").get<bool>()) continue;
         bool found = false;
         for (const auto& body : got["xmlBodies"])
             found = found || body.get<std::string>().find(part["body"].get<std::string>()) != std::string::npos;

@@ -32,7 +32,7 @@ TEST(GammuPeerE2E, ReadsTheWholeHandset) {
         {{"getallmemory", "SM"}, {"Memory SM, Location 3", "\"84951002030\"", "\"Такси\""}},
         {{"getallmemory", "ME"}, {"Memory ME, Location 12", "\"+79031112233\"", "\"Иванов Иван\""}},
         // Cyrillic text (UCS2), a status report and a two-part message with a 16-bit reference.
-        {{"getallsms"}, {"С 8 Марта! Целую, мама", "SMS status report", "ID (16 bit) 1200, part 2 of 2", "12 SMS parts"}},
+        {{"getallsms"}, {"С 8 Марта! Целую, мама", "SMS status report", "ID (16 bit) 1200, part 2 of 2", "19 SMS parts"}},
         {{"getallmemory", "MC"}, {"Memory MC, Location 3", "\"84951002030\""}},
         {{"getallmemory", "DC"}, {"Memory DC, Location 4", "\"112\""}},
     };

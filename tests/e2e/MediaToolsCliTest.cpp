@@ -32,6 +32,41 @@ TEST(MediaToolsCli, AnimationBuiltFromPicturesDescribesItself) {
     EXPECT_FALSE(std::ifstream(dir.filePath("b.abm").toStdString()).good());
 }
 
+// EMS pictures and logos: a black-and-white picture is kept as it is whatever the threshold; a
+// logo must fit one message and its network field; the view reads texts in the coding given.
+TEST(MediaToolsCli, EmsBuildAndView) {
+    QTemporaryDir dir;
+    const std::string bmp = dir.filePath("bw.bmp").toStdString();
+    std::vector<std::uint32_t> pixels(16 * 16, 0xFFFFFF);
+    for (int i = 0; i < 16; ++i) pixels[static_cast<std::size_t>(i * 16 + i)] = 0;
+    ASSERT_TRUE(WriteBmp24(bmp, 16, 16, pixels));
+    auto build = [&](std::vector<std::string> extra) {
+        std::vector<std::string> argv{HD_CLI_PATH, "ems", "build", bmp};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return RunProgram(argv);
+    };
+    const RunResult plain = build({});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const char* threshold : {"0", "100"}) {
+        const RunResult r = build({"--threshold", threshold});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out).at("ud"), nlohmann::json::parse(plain.out).at("ud")) << threshold;
+    }
+    const std::string wide = dir.filePath("logo.bmp").toStdString();
+    ASSERT_TRUE(WriteBmp24(wide, 64, 16, std::vector<std::uint32_t>(64 * 16, 0)));
+    RunResult r = RunProgram({HD_CLI_PATH, "ems", "build", "--kind", "logo", "--mcc", "250", "--mnc", "1", wide});
+    EXPECT_EQ(r.status, 123);
+    EXPECT_NE(r.err.find("140"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    // Septets: 'a', '@' (0) and 'ä' (0x7B) after a concatenation header.
+    r = RunProgram({HD_CLI_PATH, "ems", "view", "050003070201C2803D"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).at("text"), "a@ä");
+    r = RunProgram({HD_CLI_PATH, "ems", "view", "--coding", "ucs2", "0500030702011F044004"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out).at("text"), "Пр");
+}
+
 TEST(MediaToolsCli, MidiRendersToWavAndOtherFilesAreRefused) {
     QTemporaryDir dir;
     const std::string midi = dir.filePath("c.mid").toStdString();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -359,6 +360,154 @@ TEST_P(MessagesE2E, NoServiceCentreSendsNothing) {
     EXPECT_TRUE(SentLines("send").empty());
     int error = -1;
     EXPECT_EQ(phone::SMSSend(session, store.settings, phone::kSendSend, "00", 1, error, "+7903", 145), 11);
+}
+
+// Texts with line breaks and with lines that read like result lines come back whole, whether
+// the handset held them already or the composer stored them.
+TEST_P(MessagesE2E, TextsWithLineBreaksAndResultLinesReadWhole) {
+    const std::vector<std::string> texts = {"Line one\r\nline two\r\n\r\nline four", "Call me\r\nOK\r\nbye",
+                                            "+CMS ERROR: 321", "OK", "\r\nstarts and ends\r\n"};
+    nlohmann::json me = nlohmann::json::array();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        me.push_back(Item(static_cast<int>(i) + 1, "REC READ", "+79161234501", texts[i]));
+    Start({{"ME", {{"items", me}}}});
+    ASSERT_TRUE(store.loadComplete);
+    ASSERT_EQ(store.sms.Count(), 7);  // five here, two on the SIM
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(JoinedText(RowOf(1, static_cast<int>(i) + 1)), texts[i]) << i;
+
+    SendRequest request;
+    request.number = QStringLiteral("+79031112233");
+    request.text = QStringLiteral("Stored\nOK\n+CMS ERROR: 321\nend");
+    request.kind = SendKind::Store;
+    ASSERT_EQ(messages::SendMessage(request, store, session, progress), 0);
+    ASSERT_EQ(messages::LoadMessages(store, session, progress), 0);
+    const int row = RowOf(1, 6);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(JoinedText(row), "Stored\r\nOK\r\n+CMS ERROR: 321\r\nend");
+}
+
+// Two long messages from one number with the same reference: each opens, exports and deletes
+// as itself. Parts that cannot be told apart stay separate messages.
+TEST_P(MessagesE2E, LongMessagesWithTheSameReferenceStayApart) {
+    auto part = [](int index, const char* date, int no, const std::string& text) {
+        auto item = Item(index, "REC READ", "+79262223344", text);
+        item["date"] = date;
+        item["reference"] = 5;
+        item["parts"] = 2;
+        item["part"] = no;
+        return item;
+    };
+    nlohmann::json me = nlohmann::json::array();
+    me.push_back(part(1, "06/03/08,09:00:00+12", 1, "Spring one, "));
+    me.push_back(part(2, "06/06/01,12:00:05+12", 1, "Summer one, "));
+    me.push_back(part(3, "06/03/08,09:00:07+12", 2, "spring two."));
+    me.push_back(part(4, "06/06/01,12:00:09+12", 2, "summer two."));
+    // Same number and reference, the same minute: which parts go together cannot be told.
+    me.push_back(part(5, "06/09/01,10:00:00+12", 1, "A1 "));
+    me.push_back(part(6, "06/09/01,10:00:01+12", 1, "B1 "));
+    me.push_back(part(7, "06/09/01,10:00:02+12", 2, "A2"));
+    Start({{"ME", {{"items", me}}}});
+    EXPECT_EQ(JoinedText(RowOf(1, 1)), "Spring one, spring two.");
+    EXPECT_EQ(JoinedText(RowOf(1, 3)), "Spring one, spring two.");
+    EXPECT_EQ(JoinedText(RowOf(1, 2)), "Summer one, summer two.");
+    EXPECT_EQ(JoinedText(RowOf(1, 4)), "Summer one, summer two.");
+    for (const int index : {5, 6, 7}) {
+        const auto joined = messages::JoinMessage(store.sms, RowOf(1, index));
+        EXPECT_EQ(joined.rows, std::vector<int>{RowOf(1, index)}) << index;
+        EXPECT_EQ(joined.missing.size(), 1u) << index;
+    }
+    // Every part lands in exactly one message.
+    std::vector<int> seen;
+    for (const auto& message : store.sms.Messages()) seen.insert(seen.end(), message.begin(), message.end());
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(store.sms.Count()));
+    EXPECT_EQ(std::adjacent_find(seen.begin(), seen.end()), seen.end());
+
+    ASSERT_EQ(messages::DeleteMessage(store, session, RowOf(1, 2), progress), 0);
+    EXPECT_EQ(RowOf(1, 2), -1);
+    EXPECT_EQ(RowOf(1, 4), -1);
+    EXPECT_GE(RowOf(1, 1), 0);
+    EXPECT_GE(RowOf(1, 3), 0);
+    ASSERT_EQ(messages::DeleteMessage(store, session, RowOf(1, 6), progress), 0);
+    EXPECT_GE(RowOf(1, 5), 0);
+    EXPECT_GE(RowOf(1, 7), 0);
+    ASSERT_EQ(messages::LoadMessages(store, session, progress), 0);
+    EXPECT_EQ(JoinedText(RowOf(1, 1)), "Spring one, spring two.");
+    EXPECT_EQ(RowOf(1, 6), -1);
+}
+
+// Forwarded 7-bit parts announce the septets they hold: no stray '@' at their end.
+TEST_P(MessagesE2E, ForwardedSevenBitPartsKeepTheirLength) {
+    if (!GetParam().pduMode) GTEST_SKIP() << "text mode sends the characters themselves";
+    SendRequest request;
+    request.number = QStringLiteral("+79035556677");
+    ASSERT_EQ(messages::ForwardMessage(request, store, session, progress, RowOf(1, 7)), 0);
+    const auto parts = Gammu(SentLines("send"));
+    ASSERT_EQ(parts.size(), 2u);  // part 2 of 3 is not on the phone
+    EXPECT_EQ(parts[0].at("text"), "one ");
+    EXPECT_EQ(parts[1].at("text"), "three");
+    EXPECT_EQ(parts[0].at("coding"), "Default_No_Compression");
+}
+
+// A refused text whose echo holds an "OK" line is a refusal, with the handset's error number.
+TEST_P(MessagesE2E, RefusalIsNotTakenFromTheEchoedText) {
+    Start({{"refuseSend", 500}});
+    SendRequest request;
+    request.number = QStringLiteral("+7903");
+    request.text = QStringLiteral("fine\nOK\n");
+    prompter.shown.clear();
+    EXPECT_EQ(messages::SendMessage(request, store, session, progress), 7);
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, "Ошибка при отправке SMS. Код ошибки - (500)");
+}
+
+// After a slot that cannot be read the load goes on with the next slot and reads the last one.
+TEST_P(MessagesE2E, AFailedReadSkipsOnlyItsOwnSlot) {
+    nlohmann::json me = nlohmann::json::array();
+    me.push_back(Item(2, "REC READ", "+79161234501", "two"));
+    me.push_back(Item(3, "REC READ", "+79161234501", "three"));
+    me.push_back(Item(4, "REC READ", "+79161234501", "four"));
+    Start({{"ME", {{"items", me}}}, {"failRead", {2}}});
+    EXPECT_FALSE(store.loadComplete);
+    EXPECT_EQ(RowOf(1, 2), -1);
+    ASSERT_GE(RowOf(1, 3), 0);
+    ASSERT_GE(RowOf(1, 4), 0);
+    EXPECT_EQ(JoinedText(RowOf(1, 4)), "four");
+}
+
+// A number typed with blanks, dashes and parentheses is dialled as its digits; one that cannot be
+// dialled is refused before anything is sent.
+TEST_P(MessagesE2E, RecipientNumbersAreNormalisedOrRefused) {
+    SendRequest request;
+    request.number = QStringLiteral("+7 (903) 111-22-33");
+    request.text = QStringLiteral("hi");
+    request.kind = SendKind::Store;
+    request.storeMemory = 0;
+    ASSERT_EQ(messages::SendMessage(request, store, session, progress), 0);
+    ASSERT_EQ(messages::LoadMessages(store, session, progress), 0);
+    bool found = false;
+    for (const auto& row : store.sms.Rows())
+        if (row.status == QLatin1String("STO UNSENT")) found = row.num == QLatin1String("+79031112233");
+    EXPECT_TRUE(found);
+    request.number = QStringLiteral("call Anna");
+    request.kind = SendKind::Send;
+    prompter.shown.clear();
+    EXPECT_EQ(messages::SendMessage(request, store, session, progress), 8);
+    EXPECT_TRUE(SentLines("send").empty());
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_NE(prompter.shown[0].text.find("call Anna"), std::string::npos);
+}
+
+// Without a SIM card the phone memory is still read; the load says it is incomplete.
+TEST_P(MessagesE2E, PhoneWithoutSimStillReadsItsOwnMemory) {
+    prompter.shown.clear();
+    Start({{"noSim", true}});
+    EXPECT_EQ(store.sms.Count(), 7);
+    for (const auto& row : store.sms.Rows()) EXPECT_EQ(row.mediaType, 1);
+    EXPECT_FALSE(store.loadComplete);
+    EXPECT_EQ(store.unreadMemories, std::vector<int>{0});
+    EXPECT_FALSE(prompter.shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, MessagesE2E,

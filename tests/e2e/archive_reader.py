@@ -86,7 +86,9 @@ def main(folder):
             calendar = icalendar.Calendar.from_ical(f.read())
         out["events"] = [str(e.get("summary", e.get("description", ""))) for e in calendar.walk("VEVENT")]
     if exists("calls.csv"):
-        out["calls"] = [{"list": int(r["list"]), "number": r["number"], "name": r["name"]}
+        # A spreadsheet hides the apostrophe that keeps "+7..." and "=..." as text.
+        unguard = lambda v: v[1:] if v[:2] in ("'=", "'+", "'-", "'@") else v
+        out["calls"] = [{"list": int(r["list"]), "number": unguard(r["number"]), "name": unguard(r["name"])}
                         for r in csv_rows(os.path.join(folder, "calls.csv"))]
     media = os.path.join(folder, "media")
     out["media"] = sorted(os.listdir(media)) if os.path.isdir(media) else []

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTabWidget>
+#include <QTextBrowser>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -27,6 +30,8 @@
 #include "app/THandsetDeskForm.h"
 #include "base/IniFile.h"
 #include "gui/TestWindow.h"
+#include "messages/MessageDeleting.h"
+#include "messages/SmsDate.h"
 #include "messages/ui/SmsTableModel.h"
 #include "messages/ui/TSMSEditor.h"
 #include "messages/ui/TSMSFrm.h"
@@ -129,6 +134,74 @@ TEST_F(MessagesHostTest, ListShowsBothMemoriesWithNamesFromThePhonebook) {
     phonebook->Store().contacts.Open();
     phonebook::RefreshNamesFromPhonebook(phonebook->Store());
     EXPECT_EQ(Cell(0, SmsTableModel::Name), "");
+}
+
+// The list reads as people read it: a status in words, the date as the interface writes dates,
+// sorted by a column on request and narrowed by a search; the conversations join the parts.
+TEST_F(MessagesHostTest, ReadableListSearchSortAndConversations) {
+    auto& view = messages->MessagesView();
+    EXPECT_EQ(Cell(0, SmsTableModel::Status), "Прочитано");
+    EXPECT_EQ(Cell(4, SmsTableModel::Status), "Не прочитано");
+    const QDateTime stamp = messages::ParseSmsDate(QStringLiteral("06/06/01,12:00:05+12"));
+    EXPECT_EQ(Cell(0, SmsTableModel::SmsDate), QLocale(QLocale::Russian).toString(stamp.toLocalTime(), QLocale::ShortFormat));
+    // Sorted by text, then back in the phone's order.
+    Grid()->sortByColumn(SmsTableModel::Body, Qt::AscendingOrder);
+    EXPECT_EQ(Cell(0, SmsTableModel::Body), "Hello ");
+    EXPECT_EQ(Cell(4, SmsTableModel::Body), "Привет от Анны");
+    Grid()->sortByColumn(-1, Qt::AscendingOrder);
+    EXPECT_EQ(Cell(0, SmsTableModel::Body), "Привет от Анны");
+    // Search by name, by number and by text.
+    auto* search = view.findChild<QLineEdit*>("edSearch");
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("петрова"));
+    EXPECT_EQ(Grid()->model()->rowCount(), 3);
+    search->setText(QStringLiteral("99900"));
+    ASSERT_EQ(Grid()->model()->rowCount(), 1);
+    EXPECT_EQ(Cell(0, SmsTableModel::Body), "Unknown sender");
+    search->setText(QStringLiteral("sim MESSAGE"));
+    EXPECT_EQ(Grid()->model()->rowCount(), 1);
+    search->clear();
+    EXPECT_EQ(Grid()->model()->rowCount(), 5);
+    // The conversation of Петрова Анна: the long message joined.
+    view.Tabs()->setCurrentWidget(view.ConversationView());
+    const QString conversations = view.ConversationView()->toPlainText();
+    EXPECT_TRUE(conversations.contains(QStringLiteral("Петрова Анна (+79262223344)")));
+    EXPECT_TRUE(conversations.contains(QStringLiteral("Hello world")));
+    EXPECT_TRUE(conversations.contains(QStringLiteral("Мама (+79161234501)")));
+}
+
+// An open reader keeps its message, not a row: after the row before it is deleted, forwarding
+// sends the same message; once the message is gone, it says so.
+TEST_F(MessagesHostTest, ReaderKeepsItsMessageAcrossDeletes) {
+    auto& store = messages->Context().store;
+    const int unknown = store.sms.RowOf(1, 2);
+    ASSERT_GE(unknown, 0);
+    TSMSEditor reader(messages->Context());
+    reader.SetEditorMode(TSMSEditor::Mode::Reading);
+    reader.OpenMessage(unknown);
+    ASSERT_EQ(messages::DeleteMessage(store, messages->Context().session, store.sms.RowOf(1, 1),
+                                      messages->Context().progress),
+              0);
+    ASSERT_EQ(store.sms.RowOf(1, 2), 0);  // the reader's message moved up a row
+    TSMSEditor* composer = nullptr;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<TSMSEditor*>(w); e && e != &reader && e->isVisible()) composer = e;
+        if (composer) {
+            EXPECT_EQ(composer->Text(), "Unknown sender");
+            composer->close();
+        }
+    });
+    reader.ForwardCommand();
+    QApplication::processEvents();  // a free window is shown and checked here
+    EXPECT_NE(composer, nullptr);
+    ASSERT_EQ(messages::DeleteMessage(store, messages->Context().session, store.sms.RowOf(1, 2),
+                                      messages->Context().progress),
+              0);
+    prompter.shown.clear();
+    reader.ForwardCommand();
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_EQ(prompter.shown[0].text, messages->Context().session.texts.Text(388));
 }
 
 TEST_F(MessagesHostTest, ComposerCounterPartLabelAndSendButton) {

@@ -2,7 +2,11 @@
 
 #include "phonebook/ui/PhonebookImages.h"
 
+#include "messages/MessageThreads.h"
+#include "messages/SmsDate.h"
+
 #include <QFont>
+#include <QLocale>
 
 namespace hd::messages::ui {
 
@@ -35,13 +39,32 @@ QVariant SmsTableModel::data(const QModelIndex& index, int role) const {
         font.setBold(true);
         return font;
     }
+    if (role == kSortRole) {
+        switch (column) {
+        case Memory: return r.mediaType;
+        case SmsDate: {
+            const QDateTime date = ParseSmsDate(r.smsDate);
+            return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant(qint64{0});
+        }
+        case Status: return ReadableStatus(r.status, m_english);
+        default: break;
+        }
+        return data(index, Qt::DisplayRole);
+    }
+    if (role == Qt::ToolTipRole && column == Status) return r.status;
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     switch (column) {
     case Index: return r.index;
-    case Status: return r.status;
+    case Status: return ReadableStatus(r.status, m_english);
     case Num: return r.num;
     case Name: return r.name;
-    case SmsDate: return r.smsDate;
+    case SmsDate: {
+        // The date as the interface writes dates; a stamp that is no date stays as it came.
+        const QDateTime date = ParseSmsDate(r.smsDate);
+        if (!date.isValid()) return r.smsDate;
+        const QLocale locale(m_english ? QLocale::English : QLocale::Russian);
+        return locale.toString(date.toLocalTime(), QLocale::ShortFormat);
+    }
     case Body: return r.body;
     case PartId: return r.partId;
     case PartNo: return r.partNo;
@@ -56,6 +79,12 @@ QVariant SmsTableModel::headerData(int section, Qt::Orientation orientation, int
     return {};
 }
 
+void SmsTableModel::SetEnglish(bool english) {
+    if (m_english == english) return;
+    m_english = english;
+    if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+}
+
 void SmsTableModel::SetCaptions(const QStringList& captions) {
     m_captions = captions;
     emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
@@ -67,8 +96,17 @@ SmsFilterModel::SmsFilterModel(SMSData& sms, QObject* parent) : QSortFilterProxy
 
 SmsFilterModel::~SmsFilterModel() { m_sms.RemoveObserver(this); }
 
+void SmsFilterModel::SetSearchText(const QString& text) {
+    m_search = text.trimmed();
+    invalidateFilter();
+}
+
 bool SmsFilterModel::filterAcceptsRow(int row, const QModelIndex&) const {
-    return row < m_sms.Count() && m_sms.IsVisible(row);
+    if (row >= m_sms.Count() || !m_sms.IsVisible(row)) return false;
+    if (m_search.isEmpty()) return true;
+    const SmsRow& r = m_sms.At(row);
+    return r.name.contains(m_search, Qt::CaseInsensitive) || r.num.contains(m_search, Qt::CaseInsensitive) ||
+           r.body.contains(m_search, Qt::CaseInsensitive);
 }
 
 }  // namespace hd::messages::ui

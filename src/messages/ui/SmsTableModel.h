@@ -20,6 +20,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     void SetCaptions(const QStringList& captions);
+    // Statuses and dates in the interface's language: English with a language file, else Russian.
+    void SetEnglish(bool english);
+
+    // What the grid sorts by: numbers as numbers, dates as points in time.
+    static constexpr int kSortRole = Qt::UserRole;
 
     void BeginReset() override { beginResetModel(); }
     void EndReset() override { endResetModel(); }
@@ -32,6 +37,7 @@ public:
 private:
     SMSData& m_sms;
     QStringList m_captions;
+    bool m_english = false;
 };
 
 // The memory filter of SMSData, applied to the grid.
@@ -40,12 +46,15 @@ public:
     SmsFilterModel(SMSData& sms, QObject* parent = nullptr);
     ~SmsFilterModel() override;
     void FilterChanged() override { invalidateFilter(); }
+    // Rows whose name, number or text holds `text` (any case); empty: every row.
+    void SetSearchText(const QString& text);
 
 protected:
     bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
 
 private:
     SMSData& m_sms;
+    QString m_search;
 };
 
 }  // namespace hd::messages::ui

@@ -219,8 +219,9 @@ void TSMSEditor::SetComposeKind(ComposeKind kind) {
 void TSMSEditor::OpenMessage(int row) {
     const SMSData& sms = m_context.store.sms;
     if (row < 0 || row >= sms.Count()) return;
-    m_row = row;
     const SmsRow& r = sms.At(row);
+    m_memory = r.mediaType;
+    m_index = r.index;
     m_date->setText(r.smsDate);
     m_number->setText(r.num);
     m_userName->setText(r.name);
@@ -295,7 +296,7 @@ void TSMSEditor::OpenComposer(ComposeKind kind) {
     if (kind == ComposeKind::Reply) {
         editor->SetRecipient(m_number->text(), m_userName->text());
     } else {
-        editor->OpenMessage(m_row);
+        editor->OpenMessage(Row());
         editor->SetRecipient(QString(), QString());
     }
     editor->SetComposeKind(kind);
@@ -324,15 +325,17 @@ void TSMSEditor::SendCommand() {
     request.storeMemory = m_mediaMemory->isChecked() ? 1 : 0;
     if (m_context.showProgress) m_context.showProgress(true);
     if (m_kind == ComposeKind::Forward) {
-        ForwardMessage(request, m_context.store, m_context.session, m_context.progress, m_row);
+        ForwardMessage(request, m_context.store, m_context.session, m_context.progress, Row());
     } else {
         SendMessage(request, m_context.store, m_context.session, m_context.progress);
     }
     if (m_context.showProgress) m_context.showProgress(false);
 }
 
+int TSMSEditor::Row() const { return m_context.store.sms.RowOf(m_memory, m_index); }
+
 void TSMSEditor::ForwardCommand() {
-    if (m_row < 0 || m_row >= m_context.store.sms.Count()) {
+    if (Row() < 0) {
         base::Message m;
         m.caption = base::CaptionError(m_context.session.texts);
         m.text = m_context.session.texts.Text(388);

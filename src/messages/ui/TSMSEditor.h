@@ -62,7 +62,10 @@ private:
     ComposeKind m_kind = ComposeKind::New;
     bool m_kindSet = false;
     QString m_baseCaption;
-    int m_row = -1;
+    // The opened message by its identity (memory, slot), not by its row: rows move.
+    int m_memory = -1;
+    int m_index = -1;
+    int Row() const;
     int m_counter = 0;
     QString m_beforeTransliteration;
 

@@ -3,6 +3,7 @@
 #include "media/GridLayout.h"
 #include "messages/MessageDeleting.h"
 #include "messages/MessageExport.h"
+#include "messages/MessageThreads.h"
 #include "messages/ui/SmsTableModel.h"
 #include "messages/ui/TSMSEditor.h"
 #include "phonebook/Retry.h"
@@ -12,8 +13,12 @@
 #include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 namespace hd::messages::ui {
@@ -37,9 +42,22 @@ TSMSFrm::TSMSFrm(MessagesContext& context, QWidget* parent) : QWidget(parent), m
     m_title->setFont(titleFont);
     layout->addWidget(m_title);
 
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("edSearch"));
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search);
+
     m_model = new SmsTableModel(context.store.sms, this);
     m_filter = new SmsFilterModel(context.store.sms, this);
     m_filter->setSourceModel(m_model);
+    m_filter->setSortRole(SmsTableModel::kSortRole);
+    m_filter->setSortCaseSensitivity(Qt::CaseInsensitive);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filter->SetSearchText(text);
+        RefreshConversations();
+    });
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabsSMS"));
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("SMSGrid"));
     m_grid->setModel(m_filter);
@@ -54,7 +72,19 @@ TSMSFrm::TSMSFrm(MessagesContext& context, QWidget* parent) : QWidget(parent), m
     for (const int hidden : {SmsTableModel::PartId, SmsTableModel::PartNo, SmsTableModel::PartTotal})
         m_grid->setColumnHidden(hidden, true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(m_grid, 1);
+    // Sorted by any column on a click; until then in the phone's order.
+    m_grid->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_grid->horizontalHeader()->setSortIndicatorShown(true);
+    m_grid->setSortingEnabled(true);
+    m_conversations = new QTextBrowser(this);
+    m_conversations->setObjectName(QStringLiteral("txtConversations"));
+    m_conversations->setOpenLinks(false);
+    m_tabs->addTab(m_grid, QString());
+    m_tabs->addTab(m_conversations, QString());
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this] { RefreshConversations(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { RefreshConversations(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { RefreshConversations(); });
+    layout->addWidget(m_tabs, 1);
 
     auto* status = new QHBoxLayout;
     m_statusNew = new QLabel(this);
@@ -101,6 +131,13 @@ QString TSMSFrm::LangText(int n, const char* builtIn) const {
 }
 
 void TSMSFrm::RefreshTexts() {
+    const bool english = m_context.session.texts.LanguageLoaded();
+    m_model->SetEnglish(english);
+    m_search->setPlaceholderText(english ? QStringLiteral("Search: name, number or text")
+                                         : QStringLiteral("Поиск: имя, номер или текст"));
+    m_tabs->setTabText(0, english ? QStringLiteral("List") : QStringLiteral("Список"));
+    m_tabs->setTabText(1, english ? QStringLiteral("Conversations") : QStringLiteral("Переписка"));
+    RefreshConversations();
     m_title->setText(LangText(33, "Сообщения"));
     m_model->SetCaptions({LangText(77, "Ячейка"), LangText(150, "Статус"), LangText(91, "Номер"), LangText(78, "Имя"),
                           LangText(135, "Дата"), LangText(151, "Сообщение")});
@@ -114,6 +151,34 @@ void TSMSFrm::RefreshTexts() {
         m_statusNew->setText(QStringLiteral("Ctrl+Ins - написать SMS"));
         m_statusDelete->setText(QStringLiteral("Ctrl+Del - удалить SMS"));
     }
+}
+
+void TSMSFrm::RefreshConversations() {
+    if (m_tabs->currentWidget() != m_conversations) return;
+    const bool english = m_context.session.texts.LanguageLoaded();
+    const QLocale locale(english ? QLocale::English : QLocale::Russian);
+    const QString search = m_search->text().trimmed();
+    QString html = QStringLiteral("<html><body>");
+    for (const auto& c : Conversations(m_context.store.sms)) {
+        QString body;
+        for (const auto& m : c.messages) {
+            if (!search.isEmpty() && !m.text.contains(search, Qt::CaseInsensitive) &&
+                !c.number.contains(search, Qt::CaseInsensitive) && !c.name.contains(search, Qt::CaseInsensitive))
+                continue;
+            const QString when = m.date.isValid() ? locale.toString(m.date.toLocalTime(), QLocale::ShortFormat)
+                                                  : ReadableStatus(m.status, english);
+            QString text = m.text.toHtmlEscaped();
+            text.replace(QLatin1String("\r\n"), QLatin1String("<br>")).replace(QLatin1Char('\n'), QLatin1String("<br>"));
+            body += QStringLiteral("<tr><td valign=\"top\" style=\"color:%1\">%2&nbsp;%3</td><td>%4</td></tr>")
+                        .arg(m.incoming ? QStringLiteral("#205080") : QStringLiteral("#508020"),
+                             m.incoming ? QStringLiteral("&larr;") : QStringLiteral("&rarr;"), when.toHtmlEscaped(), text);
+        }
+        if (body.isEmpty()) continue;
+        const QString who = c.name.isEmpty() ? c.number : c.name + QStringLiteral(" (") + c.number + QLatin1Char(')');
+        html += QStringLiteral("<h3>%1</h3><table cellspacing=\"4\">%2</table>").arg(who.toHtmlEscaped(), body);
+    }
+    html += QStringLiteral("</body></html>");
+    m_conversations->setHtml(html);
 }
 
 int TSMSFrm::CurrentRow() const {

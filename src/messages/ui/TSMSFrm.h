@@ -5,8 +5,11 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QTabWidget;
 class QTableView;
+class QTextBrowser;
 
 namespace hd::messages::ui {
 
@@ -41,6 +44,11 @@ public:
     void SendToCommand(const QString& number, const QString& name);
 
     void RefreshTexts();
+    // The conversations tab: every number's messages, parts joined, oldest first.
+    void RefreshConversations();
+    QTabWidget* Tabs() const { return m_tabs; }
+    QTextBrowser* ConversationView() const { return m_conversations; }
+    SmsFilterModel* Filter() const { return m_filter; }
     void StoreLayout(base::IniFile& ini) const;
     void RestoreLayout(const base::IniFile& ini);
 
@@ -56,6 +64,9 @@ private:
     SmsTableModel* m_model = nullptr;
     SmsFilterModel* m_filter = nullptr;
     QTableView* m_grid = nullptr;
+    QLineEdit* m_search = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    QTextBrowser* m_conversations = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_statusNew = nullptr;
     QLabel* m_statusDelete = nullptr;

@@ -99,7 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"Ansi161", QString(161, QLatin1Char('x')), {7 + 153, 7 + 8}, 0},
                       SplitCase{"Ucs2_70", QString(70, QChar(0x0416)), {140}, 8},
                       SplitCase{"Ucs2_71", QString(71, QChar(0x0416)), {6 + 128, 6 + 14}, 8},
-                      SplitCase{"Empty", QString(), {0}, 0}),
+                      SplitCase{"Empty", QString(), {0}, 0},
+                      // The first part gives up a unit to keep the emoji whole; the last letter
+                      // then needs a third part.
+                      SplitCase{"Ucs2SurrogateAtPartEnd",
+                                QString(63, QChar(0x042F)) + QStringLiteral("😀") + QString(63, QChar(0x0431)),
+                                {6 + 126, 6 + 128, 6 + 2}, 8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Building, DestinationForms) {
@@ -178,14 +183,19 @@ TEST(Counting, LabelMatchesThePartsSent) {
     EXPECT_EQ(CountParts(QString(129, QChar(0x0416)), 70, 160), 3);
 }
 
-TEST(Building, NoRoomForTextIsRefused) {
+// A limit below the header's room still sends, one character per part, as the counter says.
+TEST(Building, TinyLimitStillSends) {
     MessageStore store = Store();
-    store.maxLenAnsi = 5;
+    store.maxLenAnsi = 1;
     PreparedMessage message;
     SendRequest request;
     request.number = QStringLiteral("+7903");
-    request.text = QStringLiteral("longer than five");
-    EXPECT_EQ(PrepareMessage(request, store, Model("SGH-E700"), 1, message), 8);
+    request.text = QStringLiteral("hid");
+    for (const char* model : {"SGH-E700", "SGH-X100"}) {
+        ASSERT_EQ(PrepareMessage(request, store, Model(model), 1, message), 0) << model;
+        EXPECT_EQ(message.parts.size(), 3u) << model;
+        EXPECT_EQ(CountParts(request.text, 70, 1, message.pduMode), 3) << model;
+    }
 }
 
 TEST(Building, SurrogatePairsStayInOnePart) {

@@ -63,6 +63,11 @@ TEST(EmsBuild, OperatorLogoCarriesItsNetwork) {
               (std::vector<std::uint8_t>{0x06, 0x05, 0x04, 0x15, 0x82, 0x00, 0x00, 0x52, 0xF0, 0x10, 0x00, 72, 14, 0x01}));
     ASSERT_EQ(messages::BuildOperatorLogo(Framed(72, 14), 255, 99, ud), 0);
     EXPECT_EQ((std::vector<int>{ud[7], ud[8], ud[9]}), (std::vector<int>{0x52, 0xF5, 0x99}));
+    // One message holds 140 octets: a 64 x 16 logo needs 142 and is refused.
+    EXPECT_EQ(messages::BuildOperatorLogo(Framed(64, 16), 250, 1, ud), 123);  // 142 octets
+    // A network code of three digits does not fit the logo's field.
+    EXPECT_EQ(messages::BuildOperatorLogo(Framed(72, 14), 250, 100, ud), 8);
+    EXPECT_EQ(messages::BuildOperatorLogo(Framed(72, 14), 1000, 1, ud), 8);
 }
 
 TEST_F(EmsFiles, ClassifyingFiles) {
@@ -152,6 +157,7 @@ TEST(EmsView, WalkOfHeaders) {
         {"8-bit port", SeptetPart({4, 4, 2, 0x10, 0x20}, "secret"), ""},
         {"damaged length", SeptetPart({4, 16, 200, 0, 0}, "text"), "text"},
         {"variable picture without columns", SeptetPart({5, 18, 3, 2, 0, 4}, "text"), "text"},
+        {"GSM alphabet", SeptetPart({5, 0, 3, 7, 2, 1}, std::string("a\x00" "b\x7B", 4)), "a@bä"},
     };
     for (const auto& c : cases) EXPECT_EQ(Summary(messages::WalkEmsParts({c.part})), c.shown) << c.name;
 }

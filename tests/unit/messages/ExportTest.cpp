@@ -1,10 +1,12 @@
 // The HTML page, the CSV and the Android backup XML, read back by Python's own parsers.
 #include "base/TextSource.h"
 #include "messages/MessageExport.h"
+#include "phonebook/CsvField.h"
 #include "messages/MessageJoining.h"
 #include "messages/SmsDate.h"
 #include "support/SimProcess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -139,13 +141,32 @@ TEST_F(Exports, CsvJoinsPartsAndKeepsTexts) {
     const auto rows = Python(kCsvReader, path);
     ASSERT_EQ(rows.size(), 6u);  // header and five messages
     EXPECT_EQ(rows[0], nlohmann::json({"memory", "index", "status", "number", "name", "date", "text"}));
-    EXPECT_EQ(rows[1], nlohmann::json({"ME", "1", "REC READ", "+79161234501", "Мама <Дом>", "2007-05-12T10:15:30+03:00",
+    EXPECT_EQ(rows[1], nlohmann::json({"ME", "1", "REC READ", "'+79161234501", "Мама <Дом>", "2007-05-12T10:15:30+03:00",
                                        kMarkup.toStdString()}));
     EXPECT_EQ(rows[2][1], "4");
     EXPECT_EQ(rows[2][6], "Первая, " + MissingPartMark(2).toStdString() + "третья.");
     EXPECT_EQ(rows[3][6], "Черновик,\r\nв две строки 😀");
     EXPECT_EQ(rows[3][5], "");
     EXPECT_EQ(rows[4][5], "2005-12-31T23:59:00-02:00");
+}
+
+// Fields a spreadsheet would run as formulas keep a leading apostrophe and stay text.
+TEST(CsvFieldTest, GuardsFormulasAndQuotes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"plain", "plain"},
+        {"=HYPERLINK(\"x\")", "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+79161234501", "\"'+79161234501\""},
+        {"-5", "\"'-5\""},
+        {"@SUM(A1)", "\"'@SUM(A1)\""},
+        {"a,b", "\"a,b\""},
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"", ""},
+        {"x=1", "x=1"},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(phonebook::CsvField(QString::fromUtf8(in)).toStdString(), out) << in;
+    EXPECT_EQ(phonebook::CsvField(QStringLiteral("a;b"), QLatin1Char(';')).toStdString(), "\"a;b\"");
+    EXPECT_EQ(phonebook::CsvField(QStringLiteral("a,b"), QLatin1Char(';')).toStdString(), "a,b");
 }
 
 constexpr const char* kXmlReader = R"(
@@ -174,6 +195,44 @@ TEST_F(Exports, AndroidBackupXml) {
     EXPECT_EQ(list[3].at("read"), "0");
     EXPECT_EQ(list[3].at("date"), "1136080740000");  // 2006-01-01 01:59:00 UTC
     EXPECT_EQ(list[4].at("type"), "2");
+}
+
+// Sent and draft messages carry no time stamp: they get the time of reading, not 1970. Delivery
+// reports are no messages of the backup and are counted instead.
+TEST_F(Exports, AndroidBackupDatesAndDeliveryReports) {
+    SmsRow report = Row(0, 3, "REC UNREAD", "+79166667788", "06/01/02,10:00:00+12", QStringLiteral("Delivered"));
+    report.deliveryReport = true;
+    sms.Append(report);
+    const QString path = dir.filePath("sms.xml");
+    const QDateTime readTime(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC);
+    int reports = -1;
+    ASSERT_EQ(ExportMessagesToAndroidXml(sms, path, &reports, readTime), 0);
+    EXPECT_EQ(reports, 1);
+    const auto xml = Python(kXmlReader, path);
+    EXPECT_EQ(xml.at("count"), "5");
+    for (const auto& m : xml.at("sms")) {
+        EXPECT_NE(m.at("body"), "Delivered");
+        EXPECT_NE(m.at("date"), "0");
+        if (m.at("type") != "1") {
+            EXPECT_EQ(m.at("date"), std::to_string(readTime.toMSecsSinceEpoch()));
+        }
+    }
+}
+
+// The page shows a message's line breaks; a page whose icons cannot be written is not written.
+TEST_F(Exports, HtmlKeepsLineBreaksAndReportsFailedIcons) {
+    const QString page = dir.filePath("out.html");
+    ASSERT_EQ(ExportMessagesToHtml(sms, page, texts), 0);
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(QStringLiteral("Черновик,<br>в две строки")));
+    file.close();
+    // An icon's name taken by a folder: the icon cannot be written.
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("sim_icon.bmp")));
+    const QString blocked = QDir(other.path()).filePath(QStringLiteral("out.html"));
+    EXPECT_EQ(ExportMessagesToHtml(sms, blocked, texts), 15);
+    EXPECT_FALSE(QFileInfo::exists(blocked));
 }
 
 TEST(SmsDates, StampsAndZones) {

@@ -2,6 +2,8 @@
 // them, decoded into message records.
 #include "phone/MessageCommands.h"
 
+#include "media/GsmPdu.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -103,73 +105,73 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Generation 2: an empty quoted alpha field, the header as standard text mode prints it.
         ReadCase{"Gen2EmptyAlpha", kGen2,
-                 "\r\n+CMGR: \"REC READ\",\"+79161234567\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+79168999100\",145,5\r\n\r\nHello\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"REC READ\",\"+79161234567\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+79168999100\",145,5\r\nHello\r\n\r\nOK\r\n",
                  "REC READ", "+79161234567", "07/05/12,10:15:30+12", 4, 0, "Hello", false, true, 1, 1, 1, "48656C6C6F"},
         ReadCase{"Gen2NoBlankLineBeforeOk", kGen2,
                  "\r\n+CMGR: \"REC UNREAD\",\"+79161234567\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+79168999100\",145,2\r\nHi\r\nOK\r\n",
                  "REC UNREAD", "+79161234567", "07/05/12,10:15:30+12", 4, 0, "Hi", false, true, 1, 1, 1, "4869"},
         ReadCase{"Gen2StoredUtf8Ucs2", kGen2,
-                 "\r\n+CMGR: \"STO SENT\",\"89161234567\",\"\",129,17,0,8,\"+79168999100\",145,4\r\n\r\nМир 😀\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"STO SENT\",\"89161234567\",\"\",129,17,0,8,\"+79168999100\",145,4\r\nМир 😀\r\n\r\nOK\r\n",
                  "STO SENT", "89161234567", "", 17, 8, "Мир 😀", false, true, 1, 1, 1, ""},
         // Variant 2 keeps UCS2 in little-endian units after a header; 16-bit reference 0x1234.
         ReadCase{"Gen2Ref16Ucs2", kGen2,
-                 "\r\n+CMGR: \"REC READ\",\"+7916\",\"\",\"07/05/12,10:15:30+12\",145,68,0,8,\"+7916\",145,11\r\n\r\n06080412340302"
+                 "\r\n+CMGR: \"REC READ\",\"+7916\",\"\",\"07/05/12,10:15:30+12\",145,68,0,8,\"+7916\",145,11\r\n06080412340302"
                  "1F044004\r\n\r\nOK\r\n",
                  "REC READ", "+7916", "07/05/12,10:15:30+12", 68, 8, "Пр", true, true, 0x1234, 2, 3, ""},
         // Generation 1: UCS2 as big-endian hexadecimal digits.
         ReadCase{"Gen1Ucs2Hex", kGen1,
-                 "\r\n+CMGR: \"REC READ\",\"+79161234567\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,4,0,8,\"+79168999100\",145,0,1,1,4\r\n\r\n"
+                 "\r\n+CMGR: \"REC READ\",\"+79161234567\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,4,0,8,\"+79168999100\",145,0,1,1,4\r\n"
                  "041F0440\r\n\r\nOK\r\n",
                  "REC READ", "+79161234567", "07/05/12,10:15:30+12", 4, 8, "Пр", false, true, 0, 1, 1, "1F044004"},
         ReadCase{"Gen1Ucs2SurrogatePair", kGen1,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,4,0,8,\"+7\",145,0,1,1,6\r\n\r\n"
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,4,0,8,\"+7\",145,0,1,1,6\r\n"
                  "D83DDE000021\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 4, 8, "😀!", false, true, 0, 1, 1, ""},
         // 8-bit reference 0x2A, part 2 of 3, 7-bit text after the header.
         ReadCase{"Gen1ConcatenatedSeptets", kGen1,
-                 "\r\n+CMGR: \"REC UNREAD\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,0,\"+7\",145,0,1,1,20\r\n\r\n"
+                 "\r\n+CMGR: \"REC UNREAD\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,0,\"+7\",145,0,1,1,20\r\n"
                  "0500032A0302906536FB0D8287E574D0DB5D0601\r\nOK\r\n",
                  "REC UNREAD", "+7", "07/05/12,10:15:30+12", 68, 0, "Hello part one ", true, true, 42, 2, 3, ""},
         ReadCase{"Gen1Stored", kGen1,
-                 "\r\n+CMGR: \"STO UNSENT\",\"123\",\"\",\"\",,129,17,0,0,\"+7\",145,0,1,1,5\r\n\r\nabc,d\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"STO UNSENT\",\"123\",\"\",\"\",,129,17,0,0,\"+7\",145,0,1,1,5\r\nabc,d\r\n\r\nOK\r\n",
                  "STO UNSENT", "123", "", 17, 0, "abc,d", false, true, 0, 1, 1, "6162632C64"},
         // An EMS picture (element 0x11) without text and an element outside the known ones.
         ReadCase{"PictureWithoutText", kGen1,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,0,\"+7\",145,0,1,1,6\r\n\r\n"
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,0,\"+7\",145,0,1,1,6\r\n"
                  "05110300FF00\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 68, 0, "[EMS]", true, true, 0, 1, 1, "05110300FF00"},
         ReadCase{"PortAddressing", kGen1,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,4,\"+7\",145,0,1,1,8\r\n\r\n"
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,4,\"+7\",145,0,1,1,8\r\n"
                  "060504158A0000AA\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 68, 4, "[EMS]", true, false, 0, 1, 1, ""},
         ReadCase{"HeaderBitButNotHex", kGen1,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,0,\"+7\",145,0,1,1,4\r\n\r\nplain\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,0,\"+7\",145,0,1,1,4\r\nplain\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 4, 0, "plain", false, true, 0, 1, 1, ""},
         // Variant 3: "header length,bytes"; the bytes may hold line ends.
         ReadCase{"Variant3BinaryHeader", kGen2V3,
-                 std::string("\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,68,0,8,\"+7\",145,9\r\n\r\n5,\x00\x03\x07\x02\x01"
-                             "\x1F\x04\x0D\x0A\r\n\r\nOK\r\n", 95),
+                 std::string("\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,68,0,8,\"+7\",145,9\r\n5,\x00\x03\x07\x02\x01"
+                             "\x1F\x04\x0D\x0A\r\n\r\nOK\r\n", 93),
                  "REC READ", "+7", "07/05/12,10:15:30+12", 68, 8, "П\u0A0D", true, true, 7, 1, 2, "0500030702011F040D0A"},
         ReadCase{"Variant3StoredText", kGen2V3,
-                 "\r\n+CMGR: \"STO SENT\",\"+7\",\"\",145,17,0,0,\"167\",\"+7\",145,3\r\n\r\n3,abc\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"STO SENT\",\"+7\",\"\",145,17,0,0,\"167\",\"+7\",145,3\r\n3,abc\r\n\r\nOK\r\n",
                  "STO SENT", "+7", "167", 17, 0, "abc", false, true, 1, 1, 1, "616263"},
         // Variant 4: UCS2 after a header arrives as UTF-8 of the header pairs and the text units.
         ReadCase{"Variant4Ucs2Header", kGen1V4,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,8,\"+7\",145,0,1,1,10\r\n\r\n"
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,8,\"+7\",145,0,1,1,10\r\n"
                  "\u0500\u032A\u0301Да\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 68, 8, "Да", true, true, 42, 1, 3, ""},
         ReadCase{"Variant4Scheme245", kGen1V4,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,245,\"+7\",145,0,1,1,4\r\n\r\nТекст\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,245,\"+7\",145,0,1,1,4\r\nТекст\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 4, 8, "Текст", false, true, 0, 1, 1, ""},
         ReadCase{"Variant4DamagedEms", kGen1V4,
-                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,4,\"+7\",145,0,1,1,4\r\n\r\nxyz\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,4,\"+7\",145,0,1,1,4\r\nxyz\r\n\r\nOK\r\n",
                  "REC READ", "+7", "07/05/12,10:15:30+12", 4, 0, "[EMS повреждена/EMS is Damaged]", false, true, 0, 1, 1, ""},
         // Delivery reports of both generations.
         ReadCase{"Gen1DeliveryReport", kGen1,
-                 "\r\n+CMGR: \"REC READ\",\"+79161234567\",\"\",\"07/05/12,10:15:30+12\"\r\n\r\n0\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"REC READ\",\"+79161234567\",\"\",\"07/05/12,10:15:30+12\"\r\n0\r\n\r\nOK\r\n",
                  "REC READ", "+79161234567", "", 4, 0, "Delivered", false, true, 0, 0, 0, "44656C697665726564"},
         ReadCase{"Gen2DeliveryReport", kGen2,
-                 "\r\n+CMGR: \"REC READ\",6,12,\"+79161234567\",145,\"07/05/12,10:15:30+12\",\"07/05/12,10:15:35+12\",0\r\n\r\n0\r\n\r\nOK\r\n",
+                 "\r\n+CMGR: \"REC READ\",6,12,\"+79161234567\",145,\"07/05/12,10:15:30+12\",\"07/05/12,10:15:35+12\",0\r\n0\r\n\r\nOK\r\n",
                  "REC READ", "+79161234567", "07/05/12,10:15:35+12", 4, 0, "Delivered", false, true, 1, 1, 1, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -188,7 +190,7 @@ TEST(ReadAnswerErrors, EmptySlotMalformedAndBounds) {
     const std::string longStatus(40, 'S');
     std::string longNumber = "+" + std::string(30, '7');
     for (int i = 0; i < 20; ++i) longNumber += "Я";
-    ASSERT_EQ(ParseMessageAnswer("+CMGR: \"" + longStatus + "\",\"" + longNumber + "\",\"\",145,17,0,0,\"+7\",145,1\r\n\r\nx\r\nOK\r\n",
+    ASSERT_EQ(ParseMessageAnswer("+CMGR: \"" + longStatus + "\",\"" + longNumber + "\",\"\",145,17,0,0,\"+7\",145,1\r\nx\r\nOK\r\n",
                                  kGen2, r),
               0);
     EXPECT_EQ(r.status.size(), 19u);
@@ -200,12 +202,94 @@ TEST(ReadAnswerErrors, EmptySlotMalformedAndBounds) {
 TEST(ReadAnswerBody, KeepsAtMost160Characters) {
     const std::string text(200, 'x');
     MessageRecord r;
-    ASSERT_EQ(ParseMessageAnswer("\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,200\r\n\r\n" + text +
+    ASSERT_EQ(ParseMessageAnswer("\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,200\r\n" + text +
                                      "\r\n\r\nOK\r\n",
                                  kGen2, r),
               0);
     EXPECT_EQ(r.body, std::string(160, 'x'));
     EXPECT_EQ(r.raw.size(), 200u);
+}
+
+// Texts that hold line breaks and lines that look like result lines: only the final result
+// line ends the text, and every line of the text is kept.
+struct TextCase {
+    const char* name;
+    MessageFormat format;
+    std::string data;      // as the handset sends it between the header line and the blank line
+    std::string expected;  // the body
+};
+
+class TextLines : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextLines, KeepsTheWholeText) {
+    const TextCase& c = GetParam();
+    const std::string header = c.format.generation == 2
+                                   ? "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,20\r\n"
+                                   : "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,0,1,1,20\r\n";
+    MessageRecord r;
+    ASSERT_EQ(ParseMessageAnswer(header + c.data + "\r\n\r\nOK\r\n", c.format, r), 0);
+    EXPECT_EQ(r.body, c.expected);
+    EXPECT_TRUE(r.visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextLines,
+    ::testing::Values(TextCase{"Gen2LineBreaks", kGen2, "one\r\ntwo\r\n\r\nthree", "one\r\ntwo\r\n\r\nthree"},
+                      TextCase{"Gen1LineBreaks", kGen1, "one\r\ntwo", "one\r\ntwo"},
+                      TextCase{"LeadingAndTrailingBreaks", kGen2, "\r\nmiddle\r\n", "\r\nmiddle\r\n"},
+                      TextCase{"OkLine", kGen2, "Call me\r\nOK\r\nbye", "Call me\r\nOK\r\nbye"},
+                      TextCase{"EndsWithOkLine", kGen1, "Fine\r\n\r\nOK", "Fine\r\n\r\nOK"},
+                      TextCase{"CmsErrorLine", kGen2, "+CMS ERROR: 321", "+CMS ERROR: 321"},
+                      TextCase{"ErrorLine", kGen1, "a\r\nERROR\r\nb", "a\r\nERROR\r\nb"},
+                      TextCase{"OnlyLineFeeds", kGen2, "a\nb\n", "a\nb\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FinalResultTest, OnlyTheLastLineCounts) {
+    EXPECT_EQ(FinalResultOf("\r\n+CMGS: 4\r\n\r\nOK\r\n").kind, FinalResult::Kind::Ok);
+    const auto refused = FinalResultOf("text\r\nOK\r\n\x1A\r\n+CMS ERROR: 500\r\n");
+    EXPECT_EQ(refused.kind, FinalResult::Kind::Error);
+    EXPECT_EQ(refused.code, 500);
+    EXPECT_EQ(FinalResultOf("OK\r\nsomething else\r\n").kind, FinalResult::Kind::None);
+    EXPECT_EQ(FinalResultOf("\r\nERROR\r\n").kind, FinalResult::Kind::Error);
+    // The second terminator of a variant-3 handset, echoed after the result.
+    EXPECT_EQ(FinalResultOf("\r\n+CMGW: 1\r\n\r\nOK\r\n\x1A").kind, FinalResult::Kind::Ok);
+    EXPECT_EQ(FinalResultOf("").kind, FinalResult::Kind::None);
+    EXPECT_EQ(TerminatorIn(std::string("ab\x1A", 3)), 2u);
+    EXPECT_EQ(TerminatorIn("\x1B"), 0u);
+    EXPECT_EQ(TerminatorIn("plain"), std::string_view::npos);
+}
+
+// The last septet of a 7-bit part is the text's own ('@' included) unless the septets fill the
+// octets exactly, where it may be the seven spare bits of a shorter text.
+TEST(SeptetText, TrailingAtIsKeptWhereItCannotBePadding) {
+    auto part = [](const std::string& septets) {
+        std::vector<std::uint8_t> raw = {5, 0, 3, 1, 1, 1};
+        std::vector<std::uint8_t> body((1 + 7 * septets.size() + 7) / 8, 0);
+        media::PackSeptets(body, septets, 1);
+        raw.insert(raw.end(), body.begin(), body.end());
+        return raw;
+    };
+    EXPECT_EQ(PartText(part(std::string("a\0", 2)), 0, true, {}, true), "a@");
+    EXPECT_EQ(PartText(part(std::string("mail\0", 5)), 0, true, {}, true), "mail@");
+    // 8 septets after one fill bit take 8 octets, whose last 7 bits read as one more septet.
+    EXPECT_EQ(PartText(part("abcdefgh"), 0, true, {}, true), "abcdefgh");
+}
+
+// Variants 4 and 5 send a UCS2 part's header as 16-bit units; the part total is the element's
+// own field, not its length octet (3), and characters beyond U+FFFF stay surrogate pairs.
+TEST(Variant4Header, PartTotalAndEmoji) {
+    for (const int variant : {4, 5}) {
+        const MessageFormat format{1, variant, true};
+        MessageRecord r;
+        const std::string answer =
+            "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"\",,\"07/05/12,10:15:30+12\",145,68,0,8,\"+7\",145,0,1,1,10\r\n"
+            "\u0500\u0307\u0202Да 😀\r\n\r\nOK\r\n";
+        ASSERT_EQ(ParseMessageAnswer(answer, format, r), 0) << variant;
+        EXPECT_EQ(r.reference, 7) << variant;
+        EXPECT_EQ(r.partTotal, 2) << variant;
+        EXPECT_EQ(r.partNumber, 2) << variant;
+        EXPECT_EQ(r.body, "Да 😀") << variant;
+    }
 }
 
 TEST(DeliveryReportTest, GenerationRules) {
@@ -252,7 +336,7 @@ TEST_F(MessageCommandLine, ReadSkipsEmptySlotsAndStopsAtTheHighestIndex) {
     session.handsetModel = FindModelRow("SGH-E700", 0);
     session.handsetGeneration = 2;
     port->QueueReply("AT+CMGR=3\r\r\n+CMS ERROR: 321\r\n");
-    port->QueueReply("AT+CMGR=4\r\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,2\r\n\r\nHi\r\n\r\nOK\r\n");
+    port->QueueReply("AT+CMGR=4\r\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,2\r\nHi\r\n\r\nOK\r\n");
     int index = 3;
     MessageRecord record;
     ASSERT_EQ(SMSGetEntryInfo1(session, index, 10, record), 0);
@@ -263,6 +347,44 @@ TEST_F(MessageCommandLine, ReadSkipsEmptySlotsAndStopsAtTheHighestIndex) {
     port->QueueReply("AT+CMGR=10\r\r\n+CMS ERROR: 321\r\n");
     index = 9;
     EXPECT_EQ(SMSGetEntryInfo1(session, index, 10, record), 16);
+}
+
+TEST_F(MessageCommandLine, ReadTakesTheAnswerPastAnOkLineOfTheText) {
+    session.handsetModel = FindModelRow("SGH-E700", 0);
+    session.handsetGeneration = 2;
+    port->QueueReply("AT+CMGR=1\r\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,\"+7\",145,2\r\n"
+                     "Sure\r\nOK\r\n+CMS ERROR: 321\r\nsee you\r\n\r\nOK\r\n");
+    int index = 1;
+    MessageRecord record;
+    ASSERT_EQ(SMSGetEntryInfo1(session, index, 3, record), 0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(record.body, "Sure\r\nOK\r\n+CMS ERROR: 321\r\nsee you");
+}
+
+TEST_F(MessageCommandLine, AFailedReadNamesTheSlotThatFailed) {
+    session.handsetModel = FindModelRow("SGH-E700", 0);
+    session.handsetGeneration = 2;
+    port->QueueReply("AT+CMGR=2\r\r\n+CMS ERROR: 321\r\n");
+    port->QueueReply("AT+CMGR=3\r\r\n+CMS ERROR: 500\r\n");
+    int index = 2;
+    MessageRecord record;
+    EXPECT_EQ(SMSGetEntryInfo1(session, index, 10, record), 7);
+    EXPECT_EQ(index, 3);
+}
+
+TEST_F(MessageCommandLine, TextModeSendTakesItsResultAfterTheEcho) {
+    session.handsetModel = FindModelRow("SGH-X100", 0);  // text mode, variant 2
+    int error = -1;
+    // The echoed text holds an "OK" line; the handset refuses the message.
+    port->QueueReply("AT+CMGF=1\r\r\nOK\r\n");
+    port->QueueReply("AT+CMGS=\"+7903\",145\r\r\n> ");
+    port->QueueReply(std::string("fine\r\nOK\r\n\x1A", 13) + "\r\n+CMS ERROR: 500\r\n");
+    EXPECT_EQ(SMSSend(session, settings, kSendSend, "fine\r\nOK\r\n", 0, error, "+7903", 145), 7);
+    EXPECT_EQ(error, 500);
+    // A payload with Ctrl-Z or Esc inside is refused before anything is written.
+    const std::size_t before = Written().size();
+    EXPECT_EQ(SMSSend(session, settings, kSendSend, std::string("\x1A\x04", 2), 2, error, "+7903", 145), 8);
+    EXPECT_EQ(Written().size(), before);
 }
 
 TEST_F(MessageCommandLine, DeleteCountsAnEmptySlotAsDoneButNotARefusal) {
