@@ -6,10 +6,7 @@
 #include "report/ui/ReportPrinting.h"
 #include "report/ui/TReportPreview.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -34,12 +31,7 @@ void ReportHost::SetSource(View view, report::ReportSource source) {
 }
 
 QString ReportHost::ReportsDir() const {
-    const QString setting = QString::fromStdString(m_window.Settings().reportsPath);
-    if (QDir::isAbsolutePath(setting)) return QDir::cleanPath(setting);
-    const QString beside = QDir(m_programDir).filePath(setting);
-    if (QFileInfo(beside).isDir()) return QDir::cleanPath(beside);
-    const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, setting, QStandardPaths::LocateDirectory);
-    return QDir::cleanPath(shipped.isEmpty() ? beside : shipped);
+    return report::ReportsFolder(QString::fromStdString(m_window.Settings().reportsPath), m_programDir);
 }
 
 base::ResultCode ReportHost::Prepare(report::ReportDocument& document) {
@@ -50,13 +42,15 @@ base::ResultCode ReportHost::Prepare(report::ReportDocument& document) {
         callHistoryCaption = item->text();
     }
     const QString title = report::ReportTitle(source.kind, m_window.Texts(), callHistoryCaption);
-    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document);
+    const QString language =
+        report::ReportLanguage(m_window.Texts(), QString::fromStdString(m_window.Settings().langFileName));
+    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document, language);
 }
 
 void ReportHost::PreviewCommand() {
     report::ReportDocument document;
     if (Prepare(document) != base::rc::kOk) return;
-    report::ui::TReportPreview preview(document, m_window.Texts(), &m_window);
+    report::ui::TReportPreview preview(document, m_window.Texts(), &m_window, &m_window.Prompter());
     if (onPreviewShown) QTimer::singleShot(0, &preview, [this, &preview] { onPreviewShown(preview); });
     preview.exec();
 }

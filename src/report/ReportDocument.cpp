@@ -175,7 +175,15 @@ bool ReportDocument::WritePdf(const QString& fileName) {
             return false;
         }
         Paint(painter, writer);
-        painter.end();
+        // A write that failed on the way (a full disk) must not replace the old file.
+        if (!painter.end()) {
+            QFile::remove(partial);
+            return false;
+        }
+    }
+    if (QFileInfo(partial).size() == 0) {
+        QFile::remove(partial);
+        return false;
     }
     QFile::remove(fileName + ".old");
     if (QFileInfo::exists(fileName) && !QFile::rename(fileName, fileName + ".old")) {

@@ -7,7 +7,8 @@
 namespace hd::report {
 
 base::ResultCode PrepareReport(const ReportSource& source, const QString& reportsDir, const QString& title,
-                               const base::TextSource& texts, base::Prompter& prompter, ReportDocument& document) {
+                               const base::TextSource& texts, base::Prompter& prompter, ReportDocument& document,
+                               const QString& language) {
     if (!source.ready || !source.fill || !source.ready()) return kNothingToReport;
     try {
         ReportData data;
@@ -15,7 +16,7 @@ base::ResultCode PrepareReport(const ReportSource& source, const QString& report
         SetReportVariables(data, source.kind, texts);
         data.title = title;
         base::ResultData error;
-        const base::ResultCode code = document.Prepare(TemplatePath(reportsDir, source.kind), data, error);
+        const base::ResultCode code = document.Prepare(TemplatePath(reportsDir, source.kind, language), data, error);
         if (code != base::rc::kOk) base::ShowResult(code, base::Buttons::Ok, error, prompter, texts);
         return code;
     } catch (const std::exception& e) {

@@ -86,14 +86,18 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
     EXPECT_EQ(editor.windowTitle(), "Создание");
     EXPECT_EQ(kind->isEnabled(), GetParam().kindChooser);
     EXPECT_EQ(header->text(), "Заметка");
+    // Each kind keeps one time: a newer organizer's note its own (the alarm rings then), the
+    // older organizer's note the alarm's; only that one is offered.
+    auto* alarm = editor.findChild<QTimeEdit*>("edAlarm");
     EXPECT_EQ(!time->isHidden(), GetParam().noteShowsTime);
-    EXPECT_FALSE(editor.findChild<QTimeEdit*>("edAlarm")->isHidden());
+    EXPECT_EQ(!alarm->isHidden(), !GetParam().noteShowsTime);
     EXPECT_TRUE(editor.findChild<QRadioButton*>("rbAlarmOff")->isChecked());
 
-    // A birthday never has a time.
+    // A birthday never has a time; its alarm has one.
     kind->setCurrentIndex(1);
     EXPECT_EQ(header->text(), "День Рождения");
     EXPECT_TRUE(time->isHidden());
+    EXPECT_FALSE(alarm->isHidden());
     kind->setCurrentIndex(0);
     EXPECT_EQ(!time->isHidden(), GetParam().noteShowsTime);
 
@@ -116,7 +120,9 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
 INSTANTIATE_TEST_SUITE_P(Models, ScheduleEditorFields,
                          ::testing::Values(EditorCase{"newer organizer", 4, true, true},
                                            EditorCase{"older organizer, call-log variant 1", 8, false, false},
-                                           EditorCase{"older organizer, call-log variant 4", 22, true,
+                                           // The organizer decides, not the call log: this one keeps
+                                           // notes only.
+                                           EditorCase{"older organizer, call-log variant 4", 22, false,
                                                       false}));
 
 TEST(ScheduleEditorModes, EditAndCopyStartFromTheRowWithTheChooserLocked) {
@@ -253,7 +259,9 @@ class OrganizerHostsTest : public ::testing::Test {
                 {{"number", "112"}, {"date", "2026-12-10 12:00:00"}}}}}}};
         const std::string path = dir.filePath("phone.json").toStdString();
         std::ofstream(path) << data.dump();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", path});
+        std::vector<std::string> options{"--model", "SGH-E700", "--data", path};
+        for (const std::string& fault : Faults()) options.push_back(fault);
+        sim = std::make_unique<SimProcess>(options);
         ASSERT_TRUE(sim->Started());
         ASSERT_TRUE(WriteConnectingIni(dir.path(), sim->Path(), "LoadDataAtStartup=1\r\n"));
         window = std::make_unique<app::THandsetDeskForm>(TestWindowOptions(dir.path(), prompter));
@@ -264,6 +272,8 @@ class OrganizerHostsTest : public ::testing::Test {
         window->show();
         ASSERT_TRUE(finished.wait(20000));
     }
+    // Switches of the simulator for a test's own handset.
+    virtual std::vector<std::string> Faults() const { return {}; }
     void TearDown() override {
         calls.reset();
         schedule.reset();
@@ -368,6 +378,29 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     window->Action("miReloadSchedule")->trigger();
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(window->CurrentView(), app::View::Schedule);
+}
+
+// A handset whose first note and first missed call never come back whole: both views show what
+// was read, say which part is missing, and their titles say the lists are not whole.
+class PartialOrganizerHostsTest : public OrganizerHostsTest {
+  protected:
+    std::vector<std::string> Faults() const override {
+        return {"--garbage-on", "+SCXR@2-4", "--refuse", "+LOXR@2-4=ERROR"};
+    }
+};
+
+TEST_F(PartialOrganizerHostsTest, TitlesSayTheListsAreNotWhole) {
+    window->ShowView(app::View::Schedule);
+    EXPECT_EQ(schedule->ScheduleView().Grid()->model()->rowCount(), 1);  // the birthday
+    EXPECT_EQ(schedule->ScheduleView().findChild<QLabel*>("lblTitle")->text(), "Заметки (прочитано не полностью)");
+    window->ShowView(app::View::CallHistory);
+    EXPECT_EQ(calls->CallHistoryView().Grid()->model()->rowCount(), 3);
+    EXPECT_EQ(calls->CallHistoryView().findChild<QLabel*>("lblTitle")->text(),
+              "История звонков (прочитано не полностью)");
+    bool namedTheCall = false;
+    for (const auto& message : prompter.shown)
+        namedTheCall = namedTheCall || message.text.find("«Пропущен»") != std::string::npos;
+    EXPECT_TRUE(namedTheCall);
 }
 
 }  // namespace

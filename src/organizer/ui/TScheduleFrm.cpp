@@ -1,6 +1,7 @@
 #include "organizer/ui/TScheduleFrm.h"
 
 #include "organizer/Schedule.h"
+#include "organizer/ui/OrganizerViewParts.h"
 #include "organizer/ui/ScheduleTableModel.h"
 #include "organizer/ui/TScheduleEditor.h"
 #include "phonebook/Retry.h"
@@ -17,19 +18,18 @@
 #include <algorithm>
 
 namespace hd::organizer::ui {
+namespace {
+
+constexpr int kResTitle = 34;  // "Заметки"
+
+}  // namespace
 
 TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_table(table) {
     setObjectName("TScheduleFrm");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(ctx.Text(34), this);
-    title->setObjectName("lblTitle");
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 4);
-    title->setFont(bold);
-    layout->addWidget(title);
+    m_title = AddViewTitle(layout, ctx.Text(kResTitle), this);
 
     m_model = new ScheduleTableModel(table, ctx.session.texts, this);
     m_grid = new QTableView(this);
@@ -65,17 +65,16 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
             [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
 
-    auto* status = new QHBoxLayout;
-    const int hints[4] = {306, 307, 308, 309};
-    const char* keys[4] = {"Ctrl+Ins", "Ctrl+Enter", "Ctrl+Del", "Shift+Ins"};
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(QString("%1 - %2").arg(keys[i], ctx.Text(hints[i])), this);
-        panel->setObjectName(QString("lblStatus%1").arg(i));
-        panel->setFrameShape(QFrame::StyledPanel);
-        status->addWidget(panel);
-    }
-    status->addStretch();
-    layout->addLayout(status);
+    AddStatusLine(layout,
+                  {{"Ctrl+Ins", ctx.Text(306)},
+                   {"Ctrl+Enter", ctx.Text(307)},
+                   {"Ctrl+Del", ctx.Text(308)},
+                   {"Shift+Ins", ctx.Text(309)}},
+                  this);
+}
+
+void TScheduleFrm::SetComplete(bool complete) {
+    ShowViewTitle(m_title, m_ctx.Text(kResTitle), complete, m_ctx.session.texts);
 }
 
 int TScheduleFrm::CurrentRow() const {
@@ -84,11 +83,7 @@ int TScheduleFrm::CurrentRow() const {
 }
 
 std::vector<int> TScheduleFrm::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows()) rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    if (rows.empty() && CurrentRow() >= 0) rows.push_back(CurrentRow());
-    return rows;
+    return SelectedTableRows(*m_grid->selectionModel(), [](int row) { return row; }, CurrentRow());
 }
 
 bool TScheduleFrm::CheckConnected() {

@@ -34,6 +34,9 @@ public:
     // Table rows of the selection, in table order; the current row when nothing is selected.
     std::vector<int> SelectedRows() const;
 
+    // Whether the last load read every item; a partial schedule says so in the title.
+    void SetComplete(bool complete);
+
 signals:
     // An editor was created (tests drive it; the program shows it).
     void EditorOpened(QWidget* editor);
@@ -48,6 +51,7 @@ private:
     ScheduleTableModel* m_model = nullptr;
     QTableView* m_grid = nullptr;
     QMenu* m_popup = nullptr;
+    QLabel* m_title = nullptr;
 };
 
 }  // namespace hd::organizer::ui

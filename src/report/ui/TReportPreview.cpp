@@ -2,8 +2,12 @@
 
 #include "report/ui/ReportPrinting.h"
 
+#include "base/ResultText.h"
+
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -28,6 +32,14 @@ constexpr Format kFormats[] = {{"pdf", "PDF (*.pdf)"},
 
 }  // namespace
 
+QString FormatOfFileName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == "htm") return "html";
+    for (const Format& f : kFormats)
+        if (suffix == QLatin1String(f.id)) return suffix;
+    return {};
+}
+
 bool ExportReport(ReportDocument& report, const QString& fileName, const QString& format) {
     if (format == "pdf") return report.WritePdf(fileName);
     if (format == "html") return report.WriteHtml(fileName);
@@ -37,8 +49,10 @@ bool ExportReport(ReportDocument& report, const QString& fileName, const QString
     return false;
 }
 
-TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent)
-    : QDialog(parent), m_report(report), m_printer(new QPrinter(QPrinter::HighResolution)) {
+TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent,
+                               base::Prompter* prompter)
+    : QDialog(parent), m_report(report), m_texts(texts), m_prompter(prompter),
+      m_printer(new QPrinter(QPrinter::HighResolution)) {
     setObjectName("ReportPreview");
     setWindowTitle(QString::fromStdString(texts.Text(424)) + " - " + report.Title());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -137,7 +151,16 @@ void TReportPreview::Save() {
     QString format;
     const QString fileName = m_chooseSave(format);
     if (fileName.isEmpty()) return;
-    ExportReport(m_report, fileName, format);
+    // The extension typed wins over the filter left selected: "list.csv" is a CSV file.
+    if (const QString typed = FormatOfFileName(fileName); !typed.isEmpty()) format = typed;
+    if (ExportReport(m_report, fileName, format)) return;
+    const std::string text = base::ResultText(base::rc::kFileWrite, {fileName.toStdString(), 0, 0}, m_texts);
+    if (m_prompter != nullptr) {
+        m_prompter->Show({base::CaptionError(m_texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                          base::Answer::Ok});
+    } else {
+        QMessageBox::critical(this, QString::fromStdString(base::CaptionError(m_texts)), QString::fromStdString(text));
+    }
 }
 
 void TReportPreview::Print() { PrintReport(m_report, *m_printer, this); }

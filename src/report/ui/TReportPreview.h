@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Prompter.h"
 #include "base/TextSource.h"
 #include "report/ReportDocument.h"
 
@@ -21,10 +22,13 @@ class TReportPreview : public QDialog {
     Q_OBJECT
 public:
     // Asks where to save: the filter chosen fills `format` ("pdf", "html", "txt", "csv", "odt");
-    // empty when cancelled. The default shows the system's save dialog.
+    // empty when cancelled. The default shows the system's save dialog. A file name whose
+    // extension names one of the formats is written in that format, whatever the filter.
     using SaveChooser = std::function<QString(QString& format)>;
 
-    TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent = nullptr);
+    // A failed save is shown through `prompter` (a message box when none).
+    TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent = nullptr,
+                   base::Prompter* prompter = nullptr);
     ~TReportPreview() override;
 
     void SetSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
@@ -44,6 +48,8 @@ private:
     void UpdatePageControls();
 
     ReportDocument& m_report;
+    const base::TextSource& m_texts;
+    base::Prompter* m_prompter;
     QPrinter* m_printer;
     QPrintPreviewWidget* m_preview = nullptr;
     QSpinBox* m_page = nullptr;
@@ -51,6 +57,9 @@ private:
     SaveChooser m_chooseSave;
 };
 
+// The format a file name's extension names ("pdf", "html" for .html and .htm, "txt", "csv",
+// "odt"); empty for any other.
+QString FormatOfFileName(const QString& fileName);
 // Writes the report in the format named by `format` (see TReportPreview::SaveChooser).
 bool ExportReport(ReportDocument& report, const QString& fileName, const QString& format);
 

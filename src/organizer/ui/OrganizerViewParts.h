@@ -1,0 +1,34 @@
+#pragma once
+
+#include "base/TextSource.h"
+
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QItemSelectionModel;
+class QLabel;
+class QVBoxLayout;
+class QWidget;
+
+namespace hd::organizer::ui {
+
+// What the schedule and call history views share: the title over the grid, the status line of
+// shortcuts under it, and the selection as table rows.
+
+// Adds the view's bold title to `layout`.
+QLabel* AddViewTitle(QVBoxLayout* layout, const QString& text, QWidget* parent);
+// The title after a load: a list that was not read whole says so.
+void ShowViewTitle(QLabel* title, const QString& text, bool complete, const base::TextSource& texts);
+
+// Adds the status line: one framed panel "shortcut - action" each, named lblStatus0, 1, ...
+void AddStatusLine(QVBoxLayout* layout, const std::vector<std::pair<QString, QString>>& panels, QWidget* parent);
+
+// The selected rows of a grid as table rows (`tableRow` maps a grid row), in table order; the
+// current table row when nothing is selected (none when `current` is -1).
+std::vector<int> SelectedTableRows(const QItemSelectionModel& selection, const std::function<int(int)>& tableRow,
+                                   int current);
+
+}  // namespace hd::organizer::ui
