@@ -4,6 +4,8 @@
 #include "phonebook/PhonebookStore.h"
 #include "phonebook/Retry.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -160,6 +162,17 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
     table.Unfreeze();
     table.SetCurrent(table.Count() > 0 ? 0 : -1);
     return rc::kOk;
+}
+
+QString CallDateSortKey(const QString& callDate) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{2})\\.(\\d{2})(?:\\.(\\d{2}|\\d{4}))? (\\d{2}):(\\d{2})"));
+    const QRegularExpressionMatch m = form.match(callDate);
+    if (!m.hasMatch()) return QStringLiteral("~") + callDate;
+    QString year = m.captured(3);
+    if (year.isEmpty()) year = QStringLiteral("0000");
+    if (year.size() == 2) year = QStringLiteral("20") + year;
+    return year + m.captured(2) + m.captured(1) + m.captured(4) + m.captured(5);
 }
 
 void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook) {

@@ -36,6 +36,11 @@ base::ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& sessio
                                  const phonebook::PhonebookStore* phonebook, const CallHistoryOptions& options,
                                  base::Progress& progress, std::vector<base::ResultCode>* listResults = nullptr);
 
+// A key that orders the date texts of calls by time: "dd.MM[.yy[yy]] hh:mm" becomes
+// "yyyyMMddhhmm" (0000 for no year; yy as 20yy); a text in another form stays as it is, after
+// every text of that form.
+QString CallDateSortKey(const QString& callDate);
+
 // Sets "Name" of every row from the phonebook (after each phonebook load).
 void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook);
 

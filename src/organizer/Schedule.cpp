@@ -264,9 +264,10 @@ ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, Sched
         ShowFailure(session, result);
         return result;
     }
+    // The row shows the item as the handset keeps it: the older list has no creation date of its
+    // own (it reads back as the item's date).
     ScheduleRow newRow = RowFromItem(written, nullptr);
     newRow.type = draft.kind;
-    newRow.crDate = QDateTime(today, QTime(0, 0));
 
     if (editing && !replaced) {
         result = DeleteItem(session, table.At(row));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace hd::test {
 namespace {
@@ -152,7 +153,8 @@ TEST_P(ScheduleOverPty, CreateEditCopyAndDeleteReachTheHandset) {
     // The older list cannot carry double quotes: the row shows what the handset keeps.
     const QString kept = GetParam().variant == 1 ? "Купить 'Огонёк'" : "Купить \"Огонёк\"";
     EXPECT_EQ(table.At(row).body, kept);
-    EXPECT_EQ(table.At(row).crDate.date(), today);
+    // The creation date as the handset keeps it: the older list has none of its own.
+    EXPECT_EQ(table.At(row).crDate.date(), GetParam().variant == 1 ? created.date : today);
 
     ScheduleDraft edited = DraftFrom(RowOf("Книга"), EditorMode::Edit);
     edited.text = "Книга прочитана";
@@ -235,6 +237,33 @@ TEST(OlderOrganizerCli, ALongListReadsWholeAndAFullOneRefusesTheAdd) {
     EXPECT_NE(r.err.find("Memory full"), std::string::npos) << r.err;
     EXPECT_EQ(nlohmann::json::parse(cli({"organizer", "read"}).out).size(), 80u);
     std::filesystem::remove(file);
+}
+
+// One note in the last used slot of 200: each empty slot before it is asked once, and the scan
+// ends there instead of running through the rest.
+TEST(NewerOrganizerCli, TheSlotScanAsksEachEmptySlotOnceAndStopsAtTheUsedCount) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hd_org_cli_slots";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    nlohmann::json items = {{{"kind", 1}, {"slot", 99}, {"date", "2026-12-15"}, {"time", "10:30"}, {"text", "Последняя"}}};
+    std::ofstream(dir / "phone.json") << nlohmann::json{{"organizer", {{"tasks", 200}, {"items", items}}}}.dump();
+    SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
+    ASSERT_TRUE(sim.Started());
+    const RunResult r =
+        RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--log", (dir / "log.dat").string(), "organizer", "read"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto read = nlohmann::json::parse(r.out);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]["index"], 99);
+    std::ifstream in(dir / "log.dat", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t asked = 0;
+    for (std::size_t at = log.find("DATA START>\r\nAT+SCXR="); at != std::string::npos;
+         at = log.find("DATA START>\r\nAT+SCXR=", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 100u);
+    EXPECT_EQ(log.find("AT+SCXR=100"), std::string::npos);
+    std::filesystem::remove_all(dir);
 }
 
 // An edit on a full organizer cannot write the new version first: it asks, and replaces the item

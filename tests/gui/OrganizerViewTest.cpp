@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -353,10 +354,12 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     const auto icon = [grid](int row) {
         return ImageOf(grid->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>());
     };
-    EXPECT_EQ(icon(0), ImageOf(organizer::ui::ScheduleKindImage(1)));
-    EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(2)));
-    EXPECT_EQ(grid->model()->index(0, organizer::ui::ScheduleTableModel::kColTime).data().toString(),
-              "10:30");
+    const auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+    // In date order: the birthday of 1975 before the note of 2026, each with its weekday.
+    EXPECT_EQ(icon(0), ImageOf(organizer::ui::ScheduleKindImage(2)));
+    EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(1)));
+    EXPECT_EQ(cell(0, organizer::ui::ScheduleTableModel::kColDate), "08.03.1975, сб");
+    EXPECT_EQ(cell(1, organizer::ui::ScheduleTableModel::kColTime), "10:30");
 
     QObject::connect(&view, &organizer::ui::TScheduleFrm::EditorOpened, [](QWidget* editor) {
         QTimer::singleShot(0, editor, [editor] {
@@ -368,11 +371,21 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     });
     window->Action("miScheduleNew")->trigger();
     ASSERT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColBody).data().toString(),
-              "Сергей");
-    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColDate).data().toString(),
-              "04.05.1990");
-    EXPECT_EQ(icon(2), ImageOf(organizer::ui::ScheduleKindImage(2)));
+    // Sorted into its place by date.
+    EXPECT_EQ(cell(1, organizer::ui::ScheduleTableModel::kColBody), "Сергей");
+    EXPECT_EQ(cell(1, organizer::ui::ScheduleTableModel::kColDate), "04.05.1990, пт");
+    EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(2)));
+
+    // A click on the text's header orders by text.
+    grid->horizontalHeader()->setSortIndicator(organizer::ui::ScheduleTableModel::kColBody, Qt::AscendingOrder);
+    EXPECT_EQ(cell(0, organizer::ui::ScheduleTableModel::kColBody), "Мама");
+    EXPECT_EQ(cell(2, organizer::ui::ScheduleTableModel::kColBody), "Стоматолог");
+    grid->horizontalHeader()->setSortIndicator(organizer::ui::ScheduleTableModel::kColBody, Qt::DescendingOrder);
+    EXPECT_EQ(cell(0, organizer::ui::ScheduleTableModel::kColBody), "Стоматолог");
+    // The selection still names the rows of the table.
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    ASSERT_EQ(view.SelectedRows().size(), 1u);
+    EXPECT_EQ(schedule->Table().At(view.SelectedRows()[0]).body, "Стоматолог");
 
     // The menu reload reads it back from the phone.
     window->Action("miReloadSchedule")->trigger();

@@ -1,6 +1,10 @@
 #include "organizer/ui/OrganizerViewParts.h"
 
+#include "phonebook/ui/TableProxyModel.h"
+
 #include <QFrame>
+#include <QHeaderView>
+#include <QTableView>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -50,6 +54,30 @@ std::vector<int> SelectedTableRows(const QItemSelectionModel& selection, const s
     std::sort(rows.begin(), rows.end());
     if (rows.empty() && current >= 0) rows.push_back(current);
     return rows;
+}
+
+void SortByHeader(QTableView* grid, phonebook::ui::TableProxyModel* proxy, SortKey key, int column) {
+    QHeaderView* header = grid->horizontalHeader();
+    header->setSectionsClickable(true);
+    // A click on a header moves the indicator (a second click turns it round); the order follows it.
+    QObject::connect(header, &QHeaderView::sortIndicatorChanged, grid, [proxy, key](int section, Qt::SortOrder order) {
+        if (section < 0) {
+            proxy->SetLess({});
+            return;
+        }
+        const bool ascending = order == Qt::AscendingOrder;
+        proxy->SetLess([key, section, ascending](int left, int right) {
+            const int c = QString::compare(key(left, section), key(right, section));
+            if (c == 0) return left < right;
+            return ascending ? c < 0 : c > 0;
+        });
+    });
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, Qt::AscendingOrder);
+    if (column >= 0) {
+        // setSortIndicator is silent when the header already stood there.
+        emit header->sortIndicatorChanged(column, Qt::AscendingOrder);
+    }
 }
 
 }  // namespace hd::organizer::ui

@@ -10,8 +10,13 @@
 
 class QItemSelectionModel;
 class QLabel;
+class QTableView;
 class QVBoxLayout;
 class QWidget;
+
+namespace hd::phonebook::ui {
+class TableProxyModel;
+}
 
 namespace hd::organizer::ui {
 
@@ -30,5 +35,12 @@ void AddStatusLine(QVBoxLayout* layout, const std::vector<std::pair<QString, QSt
 // current table row when nothing is selected (none when `current` is -1).
 std::vector<int> SelectedTableRows(const QItemSelectionModel& selection, const std::function<int(int)>& tableRow,
                                    int current);
+
+// Orders the grid by a column when its header is clicked (a second click: the other way round).
+// `key` gives the text a table row is ordered by in a column (dates as yyyyMMdd..., numbers
+// zero-padded); rows with equal keys keep the table's order. `column` is the column the grid
+// starts ordered by, -1 for the table's own order.
+using SortKey = std::function<QString(int tableRow, int column)>;
+void SortByHeader(QTableView* grid, phonebook::ui::TableProxyModel* proxy, SortKey key, int column);
 
 }  // namespace hd::organizer::ui

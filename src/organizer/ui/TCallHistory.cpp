@@ -55,6 +55,21 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_grid, 1);
+    // The handset's order at first; a click on a header orders by that column.
+    SortByHeader(
+        m_grid, m_proxy,
+        [this](int row, int column) {
+            const CallRow& call = m_table.At(row);
+            switch (column) {
+                case CallHistoryTableModel::kColIndex: return QString::number(call.index).rightJustified(10, '0');
+                case CallHistoryTableModel::kColType: return QString::number(call.realCallType);
+                case CallHistoryTableModel::kColService: return call.callService;
+                case CallHistoryTableModel::kColDate: return CallDateSortKey(call.callDate);
+                case CallHistoryTableModel::kColNum: return call.num;
+                default: return call.name.toLower();
+            }
+        },
+        -1);
 
     m_popup = new QMenu(this);
     m_send = m_popup->addAction(ctx.Text(21));

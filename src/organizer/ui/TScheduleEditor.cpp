@@ -1,6 +1,8 @@
 #include "organizer/ui/TScheduleEditor.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -21,6 +23,7 @@ constexpr int kResType = 133;
 constexpr int kResDateTime = 376;
 constexpr int kResAlarm = 377;
 constexpr int kResClear = 378;
+constexpr int kResSet = 379;
 constexpr int kResToday = 380;
 constexpr int kResBirthday = 375;
 constexpr int kResNote = 381;
@@ -71,11 +74,14 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     m_edTime->setDisplayFormat("hh:mm");
     auto* clear = new QPushButton(ctx.Text(kResClear), this);
     clear->setObjectName("btnDateClear");
+    auto* set = new QPushButton(ctx.Text(kResSet), this);
+    set->setObjectName("btnDateSet");
     auto* today = new QPushButton(ctx.Text(kResToday), this);
     today->setObjectName("btnDateToday");
     dateRow->addWidget(m_edDate);
     dateRow->addWidget(m_edTime);
     dateRow->addWidget(clear);
+    dateRow->addWidget(set);
     dateRow->addWidget(today);
     form->addRow(ctx.Text(kResDateTime), dateRow);
 
@@ -133,6 +139,13 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     });
     connect(clear, &QPushButton::clicked, this, [this] { m_edDate->setDate(ZeroDate()); });
     connect(today, &QPushButton::clicked, this, [this] { m_edDate->setDate(m_ctx.Today()); });
+    // "Set" opens the date's calendar (as F4 in the field does), starting from today when no date is set.
+    connect(set, &QPushButton::clicked, this, [this] {
+        if (m_edDate->date() == ZeroDate()) m_edDate->setDate(m_ctx.Today());
+        m_edDate->setFocus();
+        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_edDate, &f4);
+    });
     connect(m_btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     ApplyKind();

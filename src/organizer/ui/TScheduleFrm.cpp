@@ -6,6 +6,7 @@
 #include "organizer/ui/TScheduleEditor.h"
 #include "phonebook/Retry.h"
 #include "phonebook/ui/ProgressOnDemand.h"
+#include "phonebook/ui/TableProxyModel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -32,9 +33,11 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
     m_title = AddViewTitle(layout, ctx.Text(kResTitle), this);
 
     m_model = new ScheduleTableModel(table, ctx.session.texts, this);
+    m_proxy = new phonebook::ui::TableProxyModel(this);
+    m_proxy->setSourceModel(m_model);
     m_grid = new QTableView(this);
     m_grid->setObjectName("DBGridPro1");
-    m_grid->setModel(m_model);
+    m_grid->setModel(m_proxy);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,6 +49,21 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
     m_grid->setColumnWidth(ScheduleTableModel::kColAlarm, 28);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_grid, 1);
+    // In date order from the start; a click on a header orders by that column.
+    SortByHeader(
+        m_grid, m_proxy,
+        [this](int row, int column) {
+            const ScheduleRow& item = m_table.At(row);
+            switch (column) {
+                case ScheduleTableModel::kColIndex: return QString::number(item.index).rightJustified(10, '0');
+                case ScheduleTableModel::kColDate:
+                    return item.schedDate.toString("yyyyMMdd") + item.schedTime.toString("hhmm");
+                case ScheduleTableModel::kColTime: return RealTime(item);
+                case ScheduleTableModel::kColAlarm: return QString(item.alarm ? "1" : "0");
+                default: return item.body.toLower();
+            }
+        },
+        ScheduleTableModel::kColDate);
 
     m_popup = new QMenu(this);
     auto add = [this](const char* name, int res, QKeySequence key, void (TScheduleFrm::*slot)()) {
@@ -79,11 +97,12 @@ void TScheduleFrm::SetComplete(bool complete) {
 
 int TScheduleFrm::CurrentRow() const {
     const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() ? current.row() : m_table.Current();
+    return current.isValid() ? m_proxy->TableRow(current.row()) : m_table.Current();
 }
 
 std::vector<int> TScheduleFrm::SelectedRows() const {
-    return SelectedTableRows(*m_grid->selectionModel(), [](int row) { return row; }, CurrentRow());
+    return SelectedTableRows(*m_grid->selectionModel(), [this](int row) { return m_proxy->TableRow(row); },
+                             CurrentRow());
 }
 
 bool TScheduleFrm::CheckConnected() {
@@ -107,7 +126,7 @@ void TScheduleFrm::OpenEditor(int modeValue) {
     if (mode != EditorMode::Create) editor->FillFromRow(row);
     connect(editor, &QDialog::accepted, this, [this] {
         const int current = m_table.Current();
-        if (current >= 0) m_grid->setCurrentIndex(m_model->index(current, 0));
+        if (current >= 0) m_grid->setCurrentIndex(m_proxy->index(m_proxy->ProxyRow(current), 0));
     });
     emit EditorOpened(editor);
     if (m_ctx.NonModalDialogs()) {

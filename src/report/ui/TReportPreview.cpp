@@ -6,7 +6,10 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QApplication>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QLabel>
 #include <QPainter>
@@ -54,7 +57,8 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
     : QDialog(parent), m_report(report), m_texts(texts), m_prompter(prompter),
       m_printer(new QPrinter(QPrinter::HighResolution)) {
     setObjectName("ReportPreview");
-    setWindowTitle(QString::fromStdString(texts.Text(424)) + " - " + report.Title());
+    m_titlePrefix = QString::fromStdString(texts.Text(424)) + " - ";
+    setWindowTitle(m_titlePrefix + report.Title());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(820, 900);
     m_printer->setFullPage(true);
@@ -95,7 +99,15 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
     add("actNextPage", icon(QStyle::SP_MediaSeekForward), "Next page", [this] { GoToPage(CurrentPage() + 1); });
     add("actLastPage", icon(QStyle::SP_MediaSkipForward), "Last page", [this] { GoToPage(PageCount()); });
     bar->addSeparator();
+    add("actFind", icon(QStyle::SP_FileDialogContentsView), "Find", [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QString(), QLineEdit::Normal,
+                                                   m_lastFind, &ok);
+        if (ok) Find(text);
+    })->setShortcut(QKeySequence::Find);
+    add("actFindNext", QIcon(), QString(), [this] { Find(m_lastFind); })->setShortcut(QKeySequence::FindNext);
     add("actPrint", icon(QStyle::SP_DialogYesButton), QString::fromStdString(texts.Text(12)), &TReportPreview::Print);
+    add("actLoad", icon(QStyle::SP_DialogOpenButton), "Open", &TReportPreview::Load);
     add("actSave", icon(QStyle::SP_DialogSaveButton), "Save", &TReportPreview::Save);
     bar->addSeparator();
     add("actClose", icon(QStyle::SP_DialogCloseButton), QString::fromStdString(texts.Text(140)), &QDialog::accept);
@@ -113,8 +125,35 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
         format = kFormats[std::max<qsizetype>(0, filters.indexOf(selected))].id;
         return name;
     };
+    m_chooseLoad = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("HTML (*.html *.htm)"));
+    };
     m_preview->updatePreview();
     m_preview->fitToWidth();
+}
+
+void TReportPreview::Load() {
+    const QString fileName = m_chooseLoad();
+    if (fileName.isEmpty()) return;
+    base::ResultData error;
+    const base::ResultCode result = m_report.LoadSaved(fileName, error);
+    if (result != base::rc::kOk) {
+        ShowError(base::ResultText(result, error, m_texts));
+        return;
+    }
+    setWindowTitle(m_titlePrefix + m_report.Title());
+    m_printer->setDocName(m_report.Title());
+    m_preview->updatePreview();
+    GoToPage(1);
+}
+
+void TReportPreview::ShowError(const std::string& text) {
+    if (m_prompter != nullptr) {
+        m_prompter->Show({base::CaptionError(m_texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                          base::Answer::Ok});
+    } else {
+        QMessageBox::critical(this, QString::fromStdString(base::CaptionError(m_texts)), QString::fromStdString(text));
+    }
 }
 
 TReportPreview::~TReportPreview() {
@@ -154,13 +193,23 @@ void TReportPreview::Save() {
     // The extension typed wins over the filter left selected: "list.csv" is a CSV file.
     if (const QString typed = FormatOfFileName(fileName); !typed.isEmpty()) format = typed;
     if (ExportReport(m_report, fileName, format)) return;
-    const std::string text = base::ResultText(base::rc::kFileWrite, {fileName.toStdString(), 0, 0}, m_texts);
-    if (m_prompter != nullptr) {
-        m_prompter->Show({base::CaptionError(m_texts), text, base::MessageIcon::Error, base::Buttons::Ok,
-                          base::Answer::Ok});
-    } else {
-        QMessageBox::critical(this, QString::fromStdString(base::CaptionError(m_texts)), QString::fromStdString(text));
+    ShowError(base::ResultText(base::rc::kFileWrite, {fileName.toStdString(), 0, 0}, m_texts));
+}
+
+bool TReportPreview::Find(const QString& text) {
+    if (text.isEmpty()) return false;
+    // Again for the same text: the next page on, then from the start.
+    const int from = text == m_lastFind && m_foundPage > 0 ? CurrentPage() + 1 : CurrentPage();
+    m_lastFind = text;
+    int page = m_report.FindPage(text, from);
+    if (page == 0 && from > 1) page = m_report.FindPage(text, 1);
+    m_foundPage = page;
+    if (page == 0) {
+        QApplication::beep();
+        return false;
     }
+    GoToPage(page);
+    return true;
 }
 
 void TReportPreview::Print() { PrintReport(m_report, *m_printer, this); }

@@ -32,6 +32,9 @@ public:
     ~TReportPreview() override;
 
     void SetSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // Asks for a report saved before as HTML; empty when cancelled.
+    using LoadChooser = std::function<QString()>;
+    void SetLoadChooser(LoadChooser chooser) { m_chooseLoad = std::move(chooser); }
 
     QPrintPreviewWidget* Preview() const { return m_preview; }
     int CurrentPage() const;
@@ -41,11 +44,18 @@ public:
     void ZoomOut();
     double ZoomFactor() const;
     void Save();
+    // Shows a report saved before as HTML in place of this one; a file that cannot be read is
+    // reported.
+    void Load();
     void Print();
+    // Goes to the next page (from the current one, the current included the first time) that
+    // shows `text`, wrapping to the start; false when no page does.
+    bool Find(const QString& text);
 
 private:
     void PaintRequested(QPrinter* printer);
     void UpdatePageControls();
+    void ShowError(const std::string& text);
 
     ReportDocument& m_report;
     const base::TextSource& m_texts;
@@ -55,6 +65,10 @@ private:
     QSpinBox* m_page = nullptr;
     QLabel* m_pages = nullptr;
     SaveChooser m_chooseSave;
+    LoadChooser m_chooseLoad;
+    QString m_titlePrefix;
+    QString m_lastFind;
+    int m_foundPage = 0;
 };
 
 // The format a file name's extension names ("pdf", "html" for .html and .htm, "txt", "csv",
