@@ -2,6 +2,7 @@
 
 #include "app/PhonebookHost.h"
 #include "app/TGroupBar.h"
+#include "base/ResultText.h"
 #include "report/PhonebookReport.h"
 #include "report/ui/ReportPrinting.h"
 #include "report/ui/TReportPreview.h"
@@ -62,7 +63,10 @@ void ReportHost::PrintCommand() {
         printOverride(document);
         return;
     }
-    report::ui::PrintReport(document, *m_printer, &m_window);
+    report::ui::PrintReport(document, *m_printer, &m_window, [this](const QString& target) {
+        base::ShowResult(base::rc::kFileWrite, base::Buttons::Ok, {target.toStdString(), 0, 0}, m_window.Prompter(),
+                         m_window.Texts());
+    });
 }
 
 void ReportHost::PrinterSetupCommand() { report::ui::PrinterSetup(*m_printer, &m_window); }

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
@@ -111,6 +112,13 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
     EXPECT_FALSE(save->isEnabled());
     editor.findChild<QPushButton*>("btnDateToday")->click();
     EXPECT_TRUE(save->isEnabled());
+    // "Установить" offers a calendar; a day clicked there is the date.
+    editor.findChild<QPushButton*>("btnDateSet")->click();
+    auto* calendar = editor.findChild<QCalendarWidget*>("calDateSet");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 13));
+    emit calendar->clicked(QDate(2027, 1, 7));
+    EXPECT_EQ(date->date(), QDate(2027, 1, 7));
     memo->setPlainText(QString(300, QChar(0x0416)));
     EXPECT_EQ(memo->toPlainText().size(), organizer::kBodyLimit);
     EXPECT_EQ(editor.findChild<QLabel*>("lblCounter")->text(), "255");

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -16,6 +18,7 @@
 #include "report/PhonebookReport.h"
 #include "report/ReportDocument.h"
 #include "report/TableDataSet.h"
+#include "report/ui/ReportPrinting.h"
 #include "report/ui/TReportPreview.h"
 
 namespace hd::app {
@@ -174,6 +177,25 @@ TEST_F(ReportHostTest, PreviewSavesByTheTypedNameReportsAFailedSaveAndFinds) {
     EXPECT_TRUE(loadedTitle.endsWith("Телефонная книга")) << loadedTitle.toStdString();
     EXPECT_GT(loadedPages, 2);
     EXPECT_NE(prompter.shown[1].text.find("missing.html"), std::string::npos) << prompter.shown[1].text;
+}
+
+// Printing to a PDF file that cannot be written is a failure, not a print.
+TEST_F(ReportHostTest, PrintingToAFileThatCannotBeWrittenFails) {
+    AddContact(Store(), 1, "Иванов", 1, {{0, "+79031112233"}});
+    QString printed;
+    reports->printOverride = [&](report::ReportDocument& d) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("no such folder/book.pdf"));
+        EXPECT_FALSE(report::ui::PaintToPrinter(d, printer));
+        printer.setOutputFileName(dir.filePath("book.pdf"));
+        EXPECT_TRUE(report::ui::PaintToPrinter(d, printer));
+        printed = d.PlainText();
+    };
+    window->Action("miPrint")->trigger();
+    EXPECT_TRUE(printed.contains("Иванов"));
+    EXPECT_GT(QFileInfo(dir.filePath("book.pdf")).size(), 0);
 }
 
 TEST_F(ReportHostTest, VisibleViewChoosesTheTemplate) {

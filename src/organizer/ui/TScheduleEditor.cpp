@@ -1,8 +1,7 @@
 #include "organizer/ui/TScheduleEditor.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QKeyEvent>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -139,12 +138,19 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     });
     connect(clear, &QPushButton::clicked, this, [this] { m_edDate->setDate(ZeroDate()); });
     connect(today, &QPushButton::clicked, this, [this] { m_edDate->setDate(m_ctx.Today()); });
-    // "Set" opens the date's calendar (as F4 in the field does), starting from today when no date is set.
-    connect(set, &QPushButton::clicked, this, [this] {
-        if (m_edDate->date() == ZeroDate()) m_edDate->setDate(m_ctx.Today());
-        m_edDate->setFocus();
-        QKeyEvent f4(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_edDate, &f4);
+    // "Set" offers a calendar under the date (at today when no date is set); a click sets the date.
+    connect(set, &QPushButton::clicked, this, [this, set] {
+        auto* calendar = new QCalendarWidget(this);
+        calendar->setObjectName("calDateSet");
+        calendar->setWindowFlags(Qt::Popup);
+        calendar->setAttribute(Qt::WA_DeleteOnClose);
+        calendar->setSelectedDate(m_edDate->date() == ZeroDate() ? m_ctx.Today() : m_edDate->date());
+        connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](QDate date) {
+            m_edDate->setDate(date);
+            calendar->close();
+        });
+        calendar->move(set->mapToGlobal(QPoint(0, set->height())));
+        calendar->show();
     });
     connect(m_btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);

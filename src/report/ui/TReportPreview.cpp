@@ -212,6 +212,10 @@ bool TReportPreview::Find(const QString& text) {
     return true;
 }
 
-void TReportPreview::Print() { PrintReport(m_report, *m_printer, this); }
+void TReportPreview::Print() {
+    PrintReport(m_report, *m_printer, this, [this](const QString& target) {
+        ShowError(base::ResultText(base::rc::kFileWrite, {target.toStdString(), 0, 0}, m_texts));
+    });
+}
 
 }  // namespace hd::report::ui
