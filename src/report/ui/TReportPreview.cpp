@@ -105,7 +105,12 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
                                                    m_lastFind, &ok);
         if (ok) Find(text);
     })->setShortcut(QKeySequence::Find);
-    add("actFindNext", QIcon(), QString(), [this] { Find(m_lastFind); })->setShortcut(QKeySequence::FindNext);
+    // F3: the next page with the same text (a shortcut of the window, not a button).
+    auto* findNext = new QAction(this);
+    findNext->setObjectName("actFindNext");
+    findNext->setShortcut(QKeySequence::FindNext);
+    addAction(findNext);
+    connect(findNext, &QAction::triggered, this, [this] { Find(m_lastFind); });
     add("actPrint", icon(QStyle::SP_DialogYesButton), QString::fromStdString(texts.Text(12)), &TReportPreview::Print);
     add("actLoad", icon(QStyle::SP_DialogOpenButton), "Open", &TReportPreview::Load);
     add("actSave", icon(QStyle::SP_DialogSaveButton), "Save", &TReportPreview::Save);
