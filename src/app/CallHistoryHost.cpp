@@ -68,6 +68,7 @@ void CallHistoryHost::OfferReport(ReportHost& reports) {
     reports.SetSource(View::CallHistory,
                       {report::ReportKind::CallHistory, [this] { return report::CallHistoryReportReady(m_table); },
                        [this](report::ReportData& data) { report::AddCallHistoryDataSet(data, m_table); }});
+    reports.SetCompleteness(View::CallHistory, [this] { return m_complete; });
 }
 
 void CallHistoryHost::SetSendMessage(SendMessage send) { m_view->SetSendMessage(std::move(send)); }
@@ -82,7 +83,8 @@ base::ResultCode CallHistoryHost::Load() {
     m_lastLoad =
         organizer::LoadCallHistory(m_table, m_window.PhoneSession(), store, options, *m_window.ProgressForm(), &lists);
     const bool whole = std::all_of(lists.begin(), lists.end(), [](base::ResultCode r) { return r == base::rc::kOk; });
-    m_view->SetComplete(m_lastLoad != base::rc::kOk || whole);
+    m_complete = m_lastLoad != base::rc::kOk || whole;
+    m_view->SetComplete(m_complete);
     return m_lastLoad;
 }
 

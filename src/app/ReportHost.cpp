@@ -31,6 +31,10 @@ void ReportHost::SetSource(View view, report::ReportSource source) {
     m_sources[static_cast<std::size_t>(view)] = std::move(source);
 }
 
+void ReportHost::SetCompleteness(View view, std::function<bool()> complete) {
+    m_complete[static_cast<std::size_t>(view)] = std::move(complete);
+}
+
 QString ReportHost::ReportsDir() const {
     return report::ReportsFolder(QString::fromStdString(m_window.Settings().reportsPath), m_programDir);
 }
@@ -45,7 +49,9 @@ base::ResultCode ReportHost::Prepare(report::ReportDocument& document) {
     const QString title = report::ReportTitle(source.kind, m_window.Texts(), callHistoryCaption);
     const QString language =
         report::ReportLanguage(m_window.Texts(), QString::fromStdString(m_window.Settings().langFileName));
-    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document, language);
+    const auto& complete = m_complete[static_cast<std::size_t>(view)];
+    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document, language,
+                                 !complete || complete());
 }
 
 void ReportHost::PreviewCommand() {

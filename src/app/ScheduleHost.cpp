@@ -60,6 +60,7 @@ void ScheduleHost::OfferReport(ReportHost& reports) {
     reports.SetSource(View::Schedule,
                       {report::ReportKind::Schedule, [this] { return report::ScheduleReportReady(m_table); },
                        [this](report::ReportData& data) { report::AddScheduleDataSet(data, m_table); }});
+    reports.SetCompleteness(View::Schedule, [this] { return m_complete; });
 }
 
 void ScheduleHost::OfferExchange(ExchangeHost& exchange) {
@@ -79,7 +80,8 @@ base::ResultCode ScheduleHost::Load() {
     bool complete = true;
     m_lastLoad =
         organizer::LoadSchedule(m_table, m_window.PhoneSession(), options, *m_window.ProgressForm(), &complete);
-    m_view->SetComplete(m_lastLoad != base::rc::kOk || complete);
+    m_complete = m_lastLoad != base::rc::kOk || complete;
+    m_view->SetComplete(m_complete);
     return m_lastLoad;
 }
 

@@ -24,6 +24,7 @@
 
 #include "app/CallHistoryHost.h"
 #include "app/PhonebookHost.h"
+#include "app/ReportHost.h"
 #include "app/ScheduleHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
@@ -39,6 +40,7 @@
 #include "organizer/ui/TScheduleFrm.h"
 #include "phone/IdentifyCommands.h"
 #include "phonebook/ui/TableProxyModel.h"
+#include "report/ReportDocument.h"
 #include "support/ClientSession.h"
 #include "support/FakeTexts.h"
 #include "support/SimProcess.h"
@@ -422,6 +424,19 @@ TEST_F(PartialOrganizerHostsTest, TitlesSayTheListsAreNotWhole) {
     for (const auto& message : prompter.shown)
         namedTheCall = namedTheCall || message.text.find("«Пропущен»") != std::string::npos;
     EXPECT_TRUE(namedTheCall);
+
+    // A report printed from the partial view says so in its heading.
+    app::ReportHost reports(*window, *phonebook, QString(HD_RESOURCES_DIR));
+    schedule->OfferReport(reports);
+    calls->OfferReport(reports);
+    QString printed;
+    reports.printOverride = [&printed](report::ReportDocument& d) { printed = d.PlainText(); };
+    for (const auto view : {app::View::Schedule, app::View::CallHistory}) {
+        printed.clear();
+        window->ShowView(view);
+        window->Action("miPrint")->trigger();
+        EXPECT_TRUE(printed.contains("(прочитано не полностью)")) << printed.toStdString();
+    }
 }
 
 }  // namespace
