@@ -354,6 +354,12 @@ TEST_F(OrganizerHostsTest, CallHistoryShowsPhonebookNamesFiltersByListAndSendsTh
     EXPECT_EQ(grid->model()->rowCount(), 0);
     emit window->GroupBar()->ItemClicked(app::THandsetDeskForm::kGroupWhat, 0);
     EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    // A click on the date's header orders the calls by time, a second one the other way round.
+    grid->horizontalHeader()->setSortIndicator(CallHistoryTableModel::kColDate, Qt::AscendingOrder);
+    EXPECT_EQ(cell(0, CallHistoryTableModel::kColNum), "+79990001122");
+    grid->horizontalHeader()->setSortIndicator(CallHistoryTableModel::kColDate, Qt::DescendingOrder);
+    EXPECT_EQ(cell(0, CallHistoryTableModel::kColNum), "+79161234501");
 }
 
 TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
