@@ -49,7 +49,17 @@ bool FaultRules::Add(const std::string& option, const std::string& value) {
         return false;
     }
     const auto at = target.find('@');
-    if (at != std::string::npos && !ParseCount(target.substr(at + 1), rule.from)) return false;
+    if (at != std::string::npos) {
+        std::string from = target.substr(at + 1);
+        const auto dash = from.find('-');
+        if (dash != std::string::npos) {
+            if ((rule.action != Action::Refuse && rule.action != Action::Garbage) ||
+                !ParseCount(from.substr(dash + 1), rule.to))
+                return false;
+            from.resize(dash);
+        }
+        if (!ParseCount(from, rule.from) || (rule.to != 0 && rule.to < rule.from)) return false;
+    }
     rule.command = target.substr(0, at);
     if (rule.command.empty()) return false;
     for (char& c : rule.command) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -61,8 +71,9 @@ Reply FaultRules::Answer(HandsetSim& sim, const AtCommand& command, const std::f
     const int seen = ++m_seen[command.name];
     for (const Rule& rule : m_rules) {
         if (rule.command != command.name) continue;
-        const bool once = rule.action == Action::Cut || rule.action == Action::Garbage;
+        const bool once = rule.action == Action::Cut || (rule.action == Action::Garbage && rule.to == 0);
         if (once ? seen != rule.from : seen < rule.from) continue;
+        if (rule.to != 0 && seen > rule.to) continue;
         switch (rule.action) {
             case Action::Silent:
                 sim.muted = true;

@@ -13,9 +13,10 @@ namespace hd::sim {
 // of an exchange rather than from the start:
 //   --silent-on CMD[@K]         from the K-th CMD on, nothing at all comes back (no echo either)
 //   --cut-on CMD[@K]            the K-th CMD's answer breaks off half-way, then nothing comes back
-//   --garbage-on CMD[@K]        the K-th CMD is answered with noise and no final line, once
-//   --refuse CMD[@K]=STATUS     from the K-th CMD on, CMD is refused and not carried out; STATUS is
-//                               ERROR, CME:n or CMS:n
+//   --garbage-on CMD[@K[-L]]    the K-th CMD (each of the K-th to L-th) is answered with noise and
+//                               no final line
+//   --refuse CMD[@K[-L]]=STATUS from the K-th CMD on (up to the L-th when given), CMD is refused
+//                               and not carried out; STATUS is ERROR, CME:n or CMS:n
 // CMD is the command's name as the handset parses it ("+CPBW", "+FSFW", "I3"); K counts from 1.
 class FaultRules {
 public:
@@ -31,6 +32,7 @@ private:
         Action action = Action::Silent;
         std::string command;
         int from = 1;
+        int to = 0;  // last command the rule applies to; 0: no end
         std::string status;
     };
 

@@ -23,8 +23,8 @@ void Usage() {
                  "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
                  "                  [--sms-refuse N] [--sms-silent]\n"
                  "                  [--fs-crc-error] [--fs-drop-after BYTES]\n"
-                 "                  [--silent-on CMD[@K]]... [--cut-on CMD[@K]]... [--garbage-on CMD[@K]]...\n"
-                 "                  [--refuse CMD[@K]=ERROR|CME:n|CMS:n]...\n";
+                 "                  [--silent-on CMD[@K]]... [--cut-on CMD[@K]]... [--garbage-on CMD[@K[-L]]]...\n"
+                 "                  [--refuse CMD[@K[-L]]=ERROR|CME:n|CMS:n]...\n";
 }
 
 // "--full ME|SM": the memory takes no new cell ("+CME ERROR: 20" for a write into an empty

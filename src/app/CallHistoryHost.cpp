@@ -1,5 +1,6 @@
 #include "app/CallHistoryHost.h"
 
+#include "app/OrganizerHostContext.h"
 #include "app/PhonebookHost.h"
 #include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
@@ -12,23 +13,14 @@
 #include <QAction>
 #include <QEvent>
 
+#include <algorithm>
+
 namespace hd::app {
 
 CallHistoryHost::CallHistoryHost(THandsetDeskForm& window, PhonebookHost* phonebook)
     : m_window(window), m_phonebook(phonebook) {
     setObjectName("CallHistoryHost");
-    TProgressForm* progress = m_window.ProgressForm();
-    m_context = std::make_unique<organizer::ui::OrganizerContext>(m_window.PhoneSession(), *progress);
-    m_context->settingsFile = &m_window.SettingsFile();
-    m_context->owner = &m_window;
-    m_context->connected = [this] { return m_window.Connected(); };
-    m_context->showProgress = [progress](bool show) {
-        if (show) {
-            progress->ShowCentered();
-        } else {
-            progress->hide();
-        }
-    };
+    m_context = MakeOrganizerContext(m_window);
 
     m_view = new organizer::ui::TCallHistory(*m_context, m_table);
     if (m_phonebook != nullptr) {
@@ -76,6 +68,7 @@ void CallHistoryHost::OfferReport(ReportHost& reports) {
     reports.SetSource(View::CallHistory,
                       {report::ReportKind::CallHistory, [this] { return report::CallHistoryReportReady(m_table); },
                        [this](report::ReportData& data) { report::AddCallHistoryDataSet(data, m_table); }});
+    reports.SetCompleteness(View::CallHistory, [this] { return m_complete; });
 }
 
 void CallHistoryHost::SetSendMessage(SendMessage send) { m_view->SetSendMessage(std::move(send)); }
@@ -86,7 +79,12 @@ base::ResultCode CallHistoryHost::Load() {
     options.startupLoad = m_window.StartupLoad();
     options.callHistoryLoadMemory = m_window.Settings().callHistoryLoadMemory;
     const phonebook::PhonebookStore* store = m_phonebook != nullptr ? &m_phonebook->Store() : nullptr;
-    m_lastLoad = organizer::LoadCallHistory(m_table, m_window.PhoneSession(), store, options, *m_window.ProgressForm());
+    std::vector<base::ResultCode> lists;
+    m_lastLoad =
+        organizer::LoadCallHistory(m_table, m_window.PhoneSession(), store, options, *m_window.ProgressForm(), &lists);
+    const bool whole = std::all_of(lists.begin(), lists.end(), [](base::ResultCode r) { return r == base::rc::kOk; });
+    m_complete = m_lastLoad != base::rc::kOk || whole;
+    m_view->SetComplete(m_complete);
     return m_lastLoad;
 }
 

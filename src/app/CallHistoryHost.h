@@ -56,6 +56,7 @@ private:
     QPointer<organizer::ui::TCallHistory> m_view;
     std::function<void()> m_previousOnLoaded;
     base::ResultCode m_lastLoad = base::rc::kOk;
+    bool m_complete = true;  // the last load read every item
 };
 
 }  // namespace hd::app

@@ -2,14 +2,12 @@
 
 #include "app/PhonebookHost.h"
 #include "app/TGroupBar.h"
+#include "base/ResultText.h"
 #include "report/PhonebookReport.h"
 #include "report/ui/ReportPrinting.h"
 #include "report/ui/TReportPreview.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPrinter>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,13 +31,12 @@ void ReportHost::SetSource(View view, report::ReportSource source) {
     m_sources[static_cast<std::size_t>(view)] = std::move(source);
 }
 
+void ReportHost::SetCompleteness(View view, std::function<bool()> complete) {
+    m_complete[static_cast<std::size_t>(view)] = std::move(complete);
+}
+
 QString ReportHost::ReportsDir() const {
-    const QString setting = QString::fromStdString(m_window.Settings().reportsPath);
-    if (QDir::isAbsolutePath(setting)) return QDir::cleanPath(setting);
-    const QString beside = QDir(m_programDir).filePath(setting);
-    if (QFileInfo(beside).isDir()) return QDir::cleanPath(beside);
-    const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, setting, QStandardPaths::LocateDirectory);
-    return QDir::cleanPath(shipped.isEmpty() ? beside : shipped);
+    return report::ReportsFolder(QString::fromStdString(m_window.Settings().reportsPath), m_programDir);
 }
 
 base::ResultCode ReportHost::Prepare(report::ReportDocument& document) {
@@ -50,13 +47,17 @@ base::ResultCode ReportHost::Prepare(report::ReportDocument& document) {
         callHistoryCaption = item->text();
     }
     const QString title = report::ReportTitle(source.kind, m_window.Texts(), callHistoryCaption);
-    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document);
+    const QString language =
+        report::ReportLanguage(m_window.Texts(), QString::fromStdString(m_window.Settings().langFileName));
+    const auto& complete = m_complete[static_cast<std::size_t>(view)];
+    return report::PrepareReport(source, ReportsDir(), title, m_window.Texts(), m_window.Prompter(), document, language,
+                                 !complete || complete());
 }
 
 void ReportHost::PreviewCommand() {
     report::ReportDocument document;
     if (Prepare(document) != base::rc::kOk) return;
-    report::ui::TReportPreview preview(document, m_window.Texts(), &m_window);
+    report::ui::TReportPreview preview(document, m_window.Texts(), &m_window, &m_window.Prompter());
     if (onPreviewShown) QTimer::singleShot(0, &preview, [this, &preview] { onPreviewShown(preview); });
     preview.exec();
 }
@@ -68,7 +69,10 @@ void ReportHost::PrintCommand() {
         printOverride(document);
         return;
     }
-    report::ui::PrintReport(document, *m_printer, &m_window);
+    report::ui::PrintReport(document, *m_printer, &m_window, [this](const QString& target) {
+        base::ShowResult(base::rc::kFileWrite, base::Buttons::Ok, {target.toStdString(), 0, 0}, m_window.Prompter(),
+                         m_window.Texts());
+    });
 }
 
 void ReportHost::PrinterSetupCommand() { report::ui::PrinterSetup(*m_printer, &m_window); }

@@ -29,6 +29,8 @@ public:
     ~ReportHost();
 
     void SetSource(View view, report::ReportSource source);
+    // Whether the view's table holds its whole list (a partial one is reported as such).
+    void SetCompleteness(View view, std::function<bool()> complete);
     // The folder the templates are read from: "ReportsPath" as set, a relative one taken from
     // the program's folder, else from the copies installed with the program.
     QString ReportsDir() const;
@@ -49,6 +51,7 @@ private:
     THandsetDeskForm& m_window;
     QString m_programDir;
     std::array<report::ReportSource, kViewCount> m_sources;
+    std::array<std::function<bool()>, kViewCount> m_complete;
     std::unique_ptr<QPrinter> m_printer;
 };
 

@@ -1,6 +1,7 @@
 #include "app/ScheduleHost.h"
 
 #include "app/ExchangeHost.h"
+#include "app/OrganizerHostContext.h"
 #include "app/ReportHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
@@ -15,20 +16,7 @@ namespace hd::app {
 
 ScheduleHost::ScheduleHost(THandsetDeskForm& window) : m_window(window) {
     setObjectName("ScheduleHost");
-    TProgressForm* progress = m_window.ProgressForm();
-    m_context = std::make_unique<organizer::ui::OrganizerContext>(m_window.PhoneSession(), *progress);
-    m_context->nonModalDialogs = &m_window.Settings().nonModalDialogs;
-    m_context->settingsFile = &m_window.SettingsFile();
-    m_context->owner = &m_window;
-    m_context->connected = [this] { return m_window.Connected(); };
-    m_context->showProgress = [progress](bool show) {
-        if (show) {
-            progress->ShowCentered();
-        } else {
-            progress->hide();
-        }
-    };
-    m_context->registerDialog = [this](QWidget* dialog) { m_window.RegisterDialog(dialog); };
+    m_context = MakeOrganizerContext(m_window);
 
     m_view = new organizer::ui::TScheduleFrm(*m_context, m_table);
 
@@ -72,6 +60,7 @@ void ScheduleHost::OfferReport(ReportHost& reports) {
     reports.SetSource(View::Schedule,
                       {report::ReportKind::Schedule, [this] { return report::ScheduleReportReady(m_table); },
                        [this](report::ReportData& data) { report::AddScheduleDataSet(data, m_table); }});
+    reports.SetCompleteness(View::Schedule, [this] { return m_complete; });
 }
 
 void ScheduleHost::OfferExchange(ExchangeHost& exchange) {
@@ -88,7 +77,11 @@ base::ResultCode ScheduleHost::Load() {
     options.connected = m_window.Connected();
     options.startupLoad = m_window.StartupLoad();
     options.scheduleLoadMemory = m_window.Settings().scheduleLoadMemory;
-    m_lastLoad = organizer::LoadSchedule(m_table, m_window.PhoneSession(), options, *m_window.ProgressForm());
+    bool complete = true;
+    m_lastLoad =
+        organizer::LoadSchedule(m_table, m_window.PhoneSession(), options, *m_window.ProgressForm(), &complete);
+    m_complete = m_lastLoad != base::rc::kOk || complete;
+    m_view->SetComplete(m_complete);
     return m_lastLoad;
 }
 

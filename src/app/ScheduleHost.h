@@ -44,6 +44,7 @@ private:
     std::unique_ptr<organizer::ui::OrganizerContext> m_context;
     QPointer<organizer::ui::TScheduleFrm> m_view;
     base::ResultCode m_lastLoad = base::rc::kOk;
+    bool m_complete = true;  // the last load read every item
 };
 
 }  // namespace hd::app

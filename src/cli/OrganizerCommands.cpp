@@ -6,11 +6,35 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <iostream>
 #include <memory>
 
 namespace hd::cli {
 namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void OnInterrupt(int) { g_interrupted = 1; }
+
+// Ctrl+C while it lives asks the long reads (the organizer's slot scan) to stop; what was read
+// is then printed as incomplete.
+class InterruptProgress final : public base::Progress {
+public:
+    InterruptProgress() {
+        g_interrupted = 0;
+        m_previous = std::signal(SIGINT, OnInterrupt);
+    }
+    ~InterruptProgress() override { std::signal(SIGINT, m_previous); }
+    InterruptProgress(const InterruptProgress&) = delete;
+    InterruptProgress& operator=(const InterruptProgress&) = delete;
+    void SetLabels(const std::string&, const std::string&) override {}
+    void SetBar(int, int) override {}
+    bool AbortRequested() override { return g_interrupted != 0; }
+
+private:
+    void (*m_previous)(int) = SIG_DFL;
+};
 
 struct OrganizerOptions {
     int kind = 1;
@@ -66,6 +90,11 @@ int AddItem(CliContext& context, const OrganizerOptions& o) {
     draft.alarm = !o.alarm.empty();
     draft.alarmTime = draft.alarm ? QTime::fromString(QString::fromStdString(o.alarm), "HH:mm") : draft.time;
     if (!draft.alarmTime.isValid()) return UsageError("organizer add: --alarm must be HH:MM");
+    // The handsets keep one time per item (the alarm rings then): two different ones cannot both
+    // be stored.
+    if (!o.time.empty() && draft.alarm && draft.alarmTime != draft.time)
+        return UsageError("organizer add: the phone keeps one time per item; --alarm must equal --time");
+    if (o.time.empty()) draft.time = draft.alarmTime;
     draft.text = QString::fromStdString(o.text);
     if (draft.text.isEmpty()) return UsageError("organizer add: --text must not be empty");
     if (draft.text.size() > organizer::kBodyLimit)
@@ -182,11 +211,13 @@ int DeleteCall(CliContext& context, const OrganizerOptions& o) {
 base::ResultCode LoadWholeSchedule(CliContext& context, organizer::ScheduleTable& table) {
     organizer::ScheduleOptions options;
     options.connected = true;
-    base::NullProgress progress;
+    InterruptProgress progress;
     bool complete = true;
     const auto result = organizer::LoadSchedule(table, *context.session, options, progress, &complete);
     if (result != base::rc::kOk) return result;
-    return complete ? base::rc::kOk : base::rc::kBadAnswer;
+    if (complete) return base::rc::kOk;
+    // Stopped by Ctrl+C: what was read is printed as incomplete, with the abort's code.
+    return progress.AbortRequested() ? base::rc::kUnexpected : base::rc::kBadAnswer;
 }
 
 void AddOrganizerCommands(CLI::App& app, CliContext& context) {
@@ -195,11 +226,11 @@ void AddOrganizerCommands(CLI::App& app, CliContext& context) {
     auto* read = organizer->add_subcommand("read", "Print every note and birthday");
     OnRun(read, context, [&context] { return ReadItems(context); });
 
-    auto* add = organizer->add_subcommand("add", "Add a note (kind 1) or a birthday (kind 2)");
+    auto* add = organizer->add_subcommand("add", "Add a note (kind 1) or a birthday (kind 2, newer organizers only)");
     add->add_option("--kind", o->kind, "1 note, 2 birthday")->required()->check(CLI::Range(1, 2));
     add->add_option("--date", o->date, "YYYY-MM-DD")->required();
     add->add_option("--time", o->time, "HH:MM");
-    add->add_option("--alarm", o->alarm, "HH:MM: an alarm at this time");
+    add->add_option("--alarm", o->alarm, "HH:MM: an alarm at this time (the item's time: the phone keeps one)");
     add->add_option("--text", o->text, "Text (at most 255 characters)")->required();
     OnRun(add, context, [&context, o] { return AddItem(context, *o); });
 

@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QStandardPaths>
 
 #include <cstring>
 #include <iostream>
@@ -37,12 +36,7 @@ struct ReportOptions {
 constexpr int kResCallHistoryItem = 35;
 
 // "Reports" beside the program, else the copy installed with it.
-QString DefaultReportsDir() {
-    const QString beside = QCoreApplication::applicationDirPath() + "/Reports";
-    if (QFileInfo(beside).isDir()) return beside;
-    const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, "Reports", QStandardPaths::LocateDirectory);
-    return shipped.isEmpty() ? beside : QDir::cleanPath(shipped);
-}
+QString DefaultReportsDir() { return report::ReportsFolder("Reports", QCoreApplication::applicationDirPath()); }
 
 // The report of `source` to the PDF file; `counted` names the rows in the answer.
 int WriteReport(CliContext& context, const report::ReportSource& source, const QString& title, const ReportOptions& o,
@@ -51,14 +45,17 @@ int WriteReport(CliContext& context, const report::ReportSource& source, const Q
     report::ReportDocument document;
     // What the window would show in a box is printed as the error object below.
     base::ScriptedPrompter quiet;
-    const base::ResultCode result = report::PrepareReport(source, reportsDir, title, context.texts, quiet, document);
+    const QString language = report::ReportLanguage(context.texts, QString::fromStdString(context.langFileName));
+    const base::ResultCode result =
+        report::PrepareReport(source, reportsDir, title, context.texts, quiet, document, language);
     if (result == report::kNothingToReport) {
         // An empty table prints nothing, as the window's print command does.
         PrintJson({{"file", nullptr}, {"pages", 0}, {counted, 0}});
         return 0;
     }
     if (result != base::rc::kOk) {
-        return PrintError(result, context.texts, {report::TemplatePath(reportsDir, source.kind).toStdString(), 0, 0});
+        return PrintError(result, context.texts,
+                          {report::TemplatePath(reportsDir, source.kind, language).toStdString(), 0, 0});
     }
     if (!document.WritePdf(QString::fromStdString(o.pdf))) return PrintError(base::rc::kFileWrite, context.texts, {o.pdf, 0, 0});
     PrintJson({{"file", o.pdf}, {"pages", document.PageCount()}, {counted, count}});

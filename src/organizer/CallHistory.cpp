@@ -4,6 +4,12 @@
 #include "phonebook/PhonebookStore.h"
 #include "phonebook/Retry.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
 namespace hd::organizer {
 
 using base::ResultCode;
@@ -18,6 +24,14 @@ constexpr int kResAskDelete = 129;
 constexpr int kResAskDeleteAll = 137;
 constexpr int kResDeleting = 270;
 constexpr int kResCount = 76;
+// The service names [70] "Звонок", [71] "SMS", [72] "Факс" and the list names [73] "Пропущен",
+// [74] "Принят", [75] "Набран", by number.
+constexpr int kResServiceCall = 70;
+constexpr int kResServiceSms = 71;
+constexpr int kResServiceFax = 72;
+constexpr int kResListMissed = 73;
+constexpr int kResListReceived = 74;
+constexpr int kResListDialled = 75;
 
 bool LookupReady(const phonebook::PhonebookStore* phonebook) {
     return phonebook != nullptr && phonebook->contacts.IsOpen() && phonebook->contacts.Count() > 0 &&
@@ -37,14 +51,71 @@ bool Ask(phone::Session& session, const std::string& text) {
 }  // namespace
 
 QString CallServiceText(int service, const base::TextSource& texts) {
-    if (service < 1 || service > 3) return {};
-    return QString::fromStdString(texts.Text(69 + service));
+    switch (service) {
+        case 1: return QString::fromStdString(texts.Text(kResServiceCall));
+        case 2: return QString::fromStdString(texts.Text(kResServiceSms));
+        case 3: return QString::fromStdString(texts.Text(kResServiceFax));
+        default: return {};
+    }
 }
 
 QString CallListName(int list, const base::TextSource& texts) {
-    if (list < 1 || list > 3) return {};
-    return QString::fromStdString(texts.Text(72 + list));
+    switch (list) {
+        case phone::kCallsMissed: return QString::fromStdString(texts.Text(kResListMissed));
+        case phone::kCallsReceived: return QString::fromStdString(texts.Text(kResListReceived));
+        case phone::kCallsDialled: return QString::fromStdString(texts.Text(kResListDialled));
+        default: return {};
+    }
 }
+
+namespace {
+
+// Texts of this program without a resource number: Russian built in, English with a language file.
+std::string Wording(const base::TextSource& texts, const char* russian, const char* english) {
+    return texts.LanguageLoaded() ? english : russian;
+}
+
+void Replace(std::string& text, const char* placeholder, const std::string& value) {
+    const auto at = text.find(placeholder);
+    if (at != std::string::npos) text.replace(at, std::strlen(placeholder), value);
+}
+
+void ShowError(phone::Session& session, const std::string& text) {
+    session.prompter.Show({base::CaptionError(session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                           base::Answer::Ok});
+}
+
+CallRow RowFromEntry(const phone::CallLogEntry& entry, int list, const base::TextSource& texts) {
+    CallRow row;
+    row.index = entry.index;
+    row.realCallType = list;
+    row.service = entry.service;
+    row.position = entry.position;
+    row.callService = CallServiceText(entry.service, texts);
+    row.callDate = QString::fromStdString(entry.date).left(kCallDateLimit);
+    row.num = QString::fromStdString(entry.number).left(kNumLimit);
+    return row;
+}
+
+// The same call: number and time as the handset reported them.
+bool SameCall(const CallRow& a, const CallRow& b) { return a.num == b.num && a.callDate == b.callDate; }
+
+// Reads one list; `skipped` receives the positions of entries that could not be read.
+ResultCode ReadList(phone::Session& session, int list, std::vector<phone::CallLogEntry>& entries,
+                    std::vector<int>& skipped) {
+    return Retry(session, 3, 100, [&] {
+        return session.handsetGeneration == 1 ? phone::CallHistoryGetItems(session, list, entries)
+                                              : phone::CallHistoryGetItems1(session, list, entries, &skipped);
+    });
+}
+
+std::string JoinPositions(const std::vector<int>& positions) {
+    std::string text;
+    for (const int p : positions) text += (text.empty() ? "" : ", ") + std::to_string(p);
+    return text;
+}
+
+}  // namespace
 
 ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, const phonebook::PhonebookStore* phonebook,
                            const CallHistoryOptions& options, base::Progress& progress,
@@ -63,32 +134,45 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
         progress.SetLabels(session.texts.Text(kResLoading), {});
         for (int list = phone::kCallsMissed; list <= phone::kCallsDialled; ++list) {
             std::vector<phone::CallLogEntry> entries;
-            const ResultCode result = Retry(session, 3, 100, [&] {
-                return session.handsetGeneration == 1 ? phone::CallHistoryGetItems(session, list, entries)
-                                                      : phone::CallHistoryGetItems1(session, list, entries);
-            });
-            if (listResults != nullptr) (*listResults)[static_cast<std::size_t>(list - 1)] = result;
+            std::vector<int> skipped;
+            ResultCode result = ReadList(session, list, entries, skipped);
             if (result != rc::kOk) {
+                if (listResults != nullptr) (*listResults)[static_cast<std::size_t>(list - 1)] = result;
                 ShowFailure(session, result);
                 continue;
             }
             for (const auto& entry : entries) {
-                CallRow row;
-                row.index = entry.index;
-                row.realCallType = list;
-                row.service = entry.service;
-                row.position = entry.position;
-                row.callService = CallServiceText(entry.service, session.texts);
-                row.callDate = QString::fromStdString(entry.date).left(kCallDateLimit);
-                row.num = QString::fromStdString(entry.number).left(kNumLimit);
+                CallRow row = RowFromEntry(entry, list, session.texts);
                 if (lookup) row.name = Name(*phonebook, row.num);
                 table.Append(row);
+            }
+            // The entries read stay in the table, but the list is not whole: it is reported, and
+            // its result tells the callers that print, report or archive it.
+            if (!skipped.empty()) {
+                if (listResults != nullptr) (*listResults)[static_cast<std::size_t>(list - 1)] = rc::kBadAnswer;
+                std::string text = Wording(session.texts,
+                                           "Список «%1» прочитан не полностью: не удалось прочитать записи %2.",
+                                           "The list \"%1\" was not read whole: the entries %2 could not be read.");
+                Replace(text, "%1", CallListName(list, session.texts).toStdString());
+                Replace(text, "%2", JoinPositions(skipped));
+                ShowError(session, text);
             }
         }
     }
     table.Unfreeze();
     table.SetCurrent(table.Count() > 0 ? 0 : -1);
     return rc::kOk;
+}
+
+QString CallDateSortKey(const QString& callDate) {
+    static const QRegularExpression form(
+        QStringLiteral("^(\\d{2})\\.(\\d{2})(?:\\.(\\d{2}|\\d{4}))? (\\d{2}):(\\d{2})"));
+    const QRegularExpressionMatch m = form.match(callDate);
+    if (!m.hasMatch()) return QStringLiteral("~") + callDate;
+    QString year = m.captured(3);
+    if (year.isEmpty()) year = QStringLiteral("0000");
+    if (year.size() == 2) year = QStringLiteral("20") + year;
+    return year + m.captured(2) + m.captured(1) + m.captured(4) + m.captured(5);
 }
 
 void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook) {
@@ -102,32 +186,116 @@ void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& 
     }
 }
 
+ResultCode LocateCall(phone::Session& session, const CallRow& call, CallRow& found) {
+    const int list = call.realCallType;
+    std::vector<phone::CallLogEntry> entries;
+    std::vector<int> skipped;
+    if (session.handsetGeneration != 1) {
+        // The entry at the row's place first: one exchange when nothing has moved.
+        phone::CallLogEntry entry;
+        // The read makes its own attempts.
+        const ResultCode result = phone::CallHistoryGetItem1(session, list, call.position, entry);
+        if (result == rc::kOk && SameCall(RowFromEntry(entry, list, session.texts), call)) {
+            found = RowFromEntry(entry, list, session.texts);
+            return rc::kOk;
+        }
+    }
+    if (const ResultCode result = ReadList(session, list, entries, skipped); result != rc::kOk) return result;
+    const CallRow* match = nullptr;
+    CallRow candidate;
+    for (const auto& entry : entries) {
+        const CallRow row = RowFromEntry(entry, list, session.texts);
+        if (!SameCall(row, call)) continue;
+        // Prefer the entry at the row's own index: identical calls are interchangeable, but the
+        // one the user saw is the one to take.
+        if (match == nullptr || row.index == call.index) {
+            candidate = row;
+            match = &candidate;
+        }
+    }
+    if (match == nullptr) return skipped.empty() ? kCallNotOnPhone : rc::kBadAnswer;
+    found = *match;
+    return rc::kOk;
+}
+
 ResultCode DeleteCallRow(CallHistoryTable& table, phone::Session& session, int row) {
     if (row < 0 || row >= table.Count()) return rc::kBadParameter;
-    const CallRow entry = table.At(row);
+    const CallRow chosen = table.At(row);
+    // Handsets need not number their entries as they did when the list was read (a call that came
+    // in since, an entry deleted on the handset): the entry is read back first and deleted only
+    // when it is the call the user chose.
+    CallRow onPhone;
+    if (const ResultCode located = LocateCall(session, chosen, onPhone); located != rc::kOk) return located;
     const bool perList = session.handsetGeneration != 1;
     const ResultCode result = Retry(session, 3, 100, [&] {
-        return perList ? phone::CallHistoryDeleteItem1(session, entry.realCallType, entry.index)
-                       : phone::CallHistoryDeleteItem(session, entry.index);
+        return perList ? phone::CallHistoryDeleteItem1(session, onPhone.realCallType, onPhone.position)
+                       : phone::CallHistoryDeleteItem(session, onPhone.index);
     });
     if (result != rc::kOk) return result;
     table.Remove(row);
-    for (int r = 0; r < table.Count(); ++r) {
-        CallRow moved = table.At(r);
-        const bool sameList = moved.realCallType == entry.realCallType;
-        bool changed = false;
-        if (moved.index > entry.index && (!perList || sameList)) {
-            --moved.index;
-            changed = true;
-        }
-        if (sameList && moved.position > entry.position) {
-            --moved.position;
-            changed = true;
-        }
-        if (changed) table.Update(r, moved);
-    }
     return rc::kOk;
 }
+
+ResultCode RereadCallLists(CallHistoryTable& table, phone::Session& session, const std::vector<int>& lists) {
+    std::map<QString, QString> names;
+    for (int r = 0; r < table.Count(); ++r)
+        if (!table.At(r).name.isEmpty()) names[table.At(r).num] = table.At(r).name;
+    std::vector<CallRow> rows;
+    ResultCode failure = rc::kOk;
+    for (int list = phone::kCallsMissed; list <= phone::kCallsDialled; ++list) {
+        const bool reread = std::find(lists.begin(), lists.end(), list) != lists.end();
+        std::vector<phone::CallLogEntry> entries;
+        std::vector<int> skipped;
+        const ResultCode result = reread ? ReadList(session, list, entries, skipped) : rc::kOk;
+        if (!reread || result != rc::kOk) {
+            // Not asked for, or not readable now: the rows stay as they were.
+            if (result != rc::kOk) failure = result;
+            for (int r = 0; r < table.Count(); ++r)
+                if (table.At(r).realCallType == list) rows.push_back(table.At(r));
+            continue;
+        }
+        if (!skipped.empty()) failure = rc::kBadAnswer;
+        for (const auto& entry : entries) {
+            CallRow row = RowFromEntry(entry, list, session.texts);
+            if (const auto it = names.find(row.num); it != names.end()) row.name = it->second;
+            rows.push_back(row);
+        }
+    }
+    const int current = table.Current();
+    table.Freeze();
+    table.Close();
+    table.Open();
+    for (const CallRow& row : rows) table.Append(row);
+    table.Unfreeze();
+    table.SetCurrent(std::min(current, table.Count() - 1));
+    return failure;
+}
+
+namespace {
+
+// Shows why one call was not deleted; `failure` is what DeleteCallRow returned.
+ResultCode ShowDeleteFailure(phone::Session& session, const CallRow& call, ResultCode failure) {
+    if (failure != kCallNotOnPhone) {
+        ShowFailure(session, failure);
+        return failure;
+    }
+    std::string text = Wording(session.texts, "Звонок %1 (%2) не найден в телефоне: он не удалён.",
+                               "The call %1 (%2) is no longer on the phone: it was not deleted.");
+    Replace(text, "%1", call.num.toStdString());
+    Replace(text, "%2", call.callDate.toStdString());
+    ShowError(session, text);
+    return rc::kBadAnswer;
+}
+
+// After deletes the handset's numbering is read again rather than guessed; a list that cannot be
+// read again is reported.
+void RereadAfterDeletes(CallHistoryTable& table, phone::Session& session, const std::vector<int>& lists) {
+    if (lists.empty()) return;
+    const ResultCode result = RereadCallLists(table, session, lists);
+    if (result != rc::kOk) ShowFailure(session, result);
+}
+
+}  // namespace
 
 ResultCode DeleteCallRows(CallHistoryTable& table, phone::Session& session, const std::vector<int>& rows,
                           base::Progress& progress, bool ask) {
@@ -142,6 +310,7 @@ ResultCode DeleteCallRows(CallHistoryTable& table, phone::Session& session, cons
     progress.SetBar(total, 0);
     progress.SetLabels(session.texts.Text(kResDeleting), {});
     ResultCode last = rc::kOk;
+    std::vector<int> touched;
     int done = 0;
     for (int k = total - 1; k >= 0; --k) {
         if (progress.AbortRequested()) break;
@@ -149,13 +318,14 @@ ResultCode DeleteCallRows(CallHistoryTable& table, phone::Session& session, cons
         const int row = table.FindId(ids[static_cast<std::size_t>(k)]);
         if (row < 0) continue;
         table.SetCurrent(row);
+        const CallRow call = table.At(row);
         const ResultCode result = DeleteCallRow(table, session, row);
-        if (result != rc::kOk) {
-            ShowFailure(session, result);
-            last = result;
-        }
+        if (std::find(touched.begin(), touched.end(), call.realCallType) == touched.end())
+            touched.push_back(call.realCallType);
+        if (result != rc::kOk) last = ShowDeleteFailure(session, call, result);
         progress.SetBar(total, ++done);
     }
+    RereadAfterDeletes(table, session, touched);
     return last;
 }
 
@@ -165,21 +335,27 @@ ResultCode DeleteAllCalls(CallHistoryTable& table, phone::Session& session, base
     const int total = table.VisibleCount();
     progress.SetBar(total, 0);
     progress.SetLabels(session.texts.Text(kResDeleting), {});
-    for (int done = 0;; ) {
+    std::vector<int> touched;
+    ResultCode failure = rc::kOk;
+    for (int done = 0;;) {
         if (progress.AbortRequested()) break;
         int row = table.Count() - 1;
         while (row >= 0 && !table.IsVisible(row)) --row;
         if (row < 0) break;
         progress.SetLabels(session.texts.Text(kResDeleting), phonebook::Format(session.texts, kResCount, done + 1, total));
         table.SetCurrent(row);
+        const CallRow call = table.At(row);
+        if (std::find(touched.begin(), touched.end(), call.realCallType) == touched.end())
+            touched.push_back(call.realCallType);
         const ResultCode result = DeleteCallRow(table, session, row);
         if (result != rc::kOk) {
-            ShowFailure(session, result);
-            return result;
+            failure = ShowDeleteFailure(session, call, result);
+            break;
         }
         progress.SetBar(total, ++done);
     }
-    return rc::kOk;
+    RereadAfterDeletes(table, session, touched);
+    return failure;
 }
 
 }  // namespace hd::organizer

@@ -17,8 +17,22 @@ constexpr int kResAskDelete = 142;
 constexpr int kResDeleting = 270;
 constexpr int kResCount = 76;
 constexpr const char* kRowGone = "Не найдена запись в базе. Возможно, заметка была удалена";
+// "+CME ERROR: 20", memory full, as a result code.
+constexpr ResultCode kMemoryFull = 20 + rc::kCmeBase;
+// ReplaceInPlace: the new item could not be written, the old one was written back.
+constexpr ResultCode kRestored = -3;
 
 bool OlderOrganizer(const phone::Session& session) { return session.Model().organizerVariant == 1; }
+
+// Texts of this program without a resource number: Russian built in, English with a language file.
+std::string Wording(const base::TextSource& texts, const char* russian, const char* english) {
+    return texts.LanguageLoaded() ? english : russian;
+}
+
+void ShowError(phone::Session& session, const std::string& text) {
+    session.prompter.Show({base::CaptionError(session.texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                           base::Answer::Ok});
+}
 
 QString DateText(int day, int month, int year) {
     return QString("%1.%2.%3").arg(day, 2, 10, QChar('0')).arg(month, 2, 10, QChar('0')).arg(year);
@@ -75,9 +89,15 @@ ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const Sch
         progress.SetBar(0, 0);
         progress.SetLabels(session.texts.Text(kResLoading), {});
         std::vector<phone::OrganizerItem> items;
+        bool whole = true;
+        // The slot scan of the newer organizer shows its progress and stops on the abort button.
+        const phone::SlotScanCallback onSlot = [&](int done, int used) {
+            progress.SetBar(used, done);
+            return progress.AbortRequested();
+        };
         const ResultCode result = Retry(session, 3, 100, [&] {
             return OlderOrganizer(session) ? phone::ScheduleGetItems(session, items)
-                                           : phone::ScheduleGetItems1(session, items, complete);
+                                           : phone::ScheduleGetItems1(session, items, &whole, onSlot);
         });
         if (result != rc::kOk) {
             table.Close();
@@ -86,6 +106,12 @@ ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const Sch
             return result;
         }
         for (const auto& item : items) table.Append(RowFromItem(item, &session.prompter));
+        if (!whole) {
+            if (complete != nullptr) *complete = false;
+            ShowError(session, Wording(session.texts,
+                                       "Не все записи органайзера удалось прочитать: показаны только прочитанные.",
+                                       "Not every organizer item could be read: only the items read are shown."));
+        }
     }
     table.Unfreeze();
     table.SetCurrent(table.Count() > 0 ? 0 : -1);
@@ -117,11 +143,83 @@ phone::OrganizerItem WriteRecord(int kind, const QDate& date, const QTime& time,
     return item;
 }
 
+bool OrganizerKeepsKind(const phone::Session& session, int kind) {
+    if (kind == phone::kKindNote) return true;
+    return kind == phone::kKindBirthday && !OlderOrganizer(session);
+}
+
+bool OrganizerKeepsAlarmTime(const phone::Session& session, int kind) {
+    // "+SCXW" rings a task's alarm at the task's own time; the older list and the anniversaries
+    // carry an alarm time (and no time of their own).
+    return OlderOrganizer(session) || kind != phone::kKindNote;
+}
+
+void KeepOneTime(const phone::Session& session, ScheduleDraft& draft) {
+    if (OrganizerKeepsAlarmTime(session, draft.kind)) {
+        draft.time = draft.alarmTime;
+    } else {
+        draft.alarmTime = draft.time;
+    }
+}
+
+namespace {
+
+ResultCode WriteItem(phone::Session& session, int kind, phone::OrganizerItem& written, const phone::OrganizerItem& item) {
+    return Retry(session, 3, 100, [&] {
+        written = item;
+        if (OlderOrganizer(session)) return phone::ScheduleAddItem(session, written);
+        return kind == phone::kKindNote ? phone::ScheduleSetTask(session, written)
+                                        : phone::ScheduleSetAnniversary(session, written);
+    });
+}
+
+ResultCode DeleteItem(phone::Session& session, const ScheduleRow& row) {
+    const bool older = OlderOrganizer(session);
+    const int kind = older ? phone::kKindNote : row.type;
+    const int index = older ? row.index - 1 : row.index;
+    return Retry(session, 3, 100, [&] { return phone::ScheduleDeleteItem(session, kind, index); });
+}
+
+// The record that writes a row back as it was.
+phone::OrganizerItem RecordOfRow(const ScheduleRow& row) {
+    const QDate created = row.crDate.date().isValid() ? row.crDate.date() : row.schedDate;
+    return WriteRecord(row.type, row.schedDate, row.schedTime, row.alarm, row.alarmTime, created, row.body);
+}
+
+// On a full organizer an edit can only replace the item in place: the old version goes first.
+// It is kept in memory and written back when the new one cannot be written. Returns 0 with
+// `written` set, or the failure (shown).
+ResultCode ReplaceInPlace(phone::Session& session, const ScheduleRow& old, int kind, const phone::OrganizerItem& item,
+                          phone::OrganizerItem& written) {
+    ResultCode result = DeleteItem(session, old);
+    if (result != rc::kOk) {
+        ShowFailure(session, result);
+        return result;
+    }
+    result = WriteItem(session, kind, written, item);
+    if (result == rc::kOk) return rc::kOk;
+    ShowFailure(session, result);
+    phone::OrganizerItem restored;
+    if (WriteItem(session, old.type, restored, RecordOfRow(old)) == rc::kOk) {
+        written = restored;
+        return kRestored;
+    }
+    ShowError(session, Wording(session.texts,
+                               "Прежнюю запись не удалось записать обратно в телефон: её текст остался в таблице.",
+                               "The old item could not be written back to the phone: its text stays in the table."));
+    return result;
+}
+
+}  // namespace
+
 ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, ScheduleDraft& draft, const QDate& today,
                             int* savedRow) {
     if (!CanSave(draft)) return rc::kBadParameter;
-    const bool older = OlderOrganizer(session);
-    if (!older && draft.kind != kTypeNote && draft.kind != kTypeBirthday) return rc::kBadParameter;
+    if (!OrganizerKeepsKind(session, draft.kind)) {
+        ShowError(session, Wording(session.texts, "Органайзер этого телефона хранит только заметки.",
+                                   "This phone's organizer keeps notes only."));
+        return rc::kBadParameter;
+    }
     const bool editing = draft.mode == EditorMode::Edit && draft.index >= 0;
     int row = -1;
     if (editing) {
@@ -133,34 +231,54 @@ ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, Sched
         }
     }
 
+    KeepOneTime(session, draft);
     const phone::OrganizerItem item =
         WriteRecord(draft.kind, draft.date, draft.time, draft.alarm, draft.alarmTime, today, draft.text);
 
     phone::OrganizerItem written;
-    ResultCode result = Retry(session, 3, 100, [&] {
-        written = item;
-        if (older) return phone::ScheduleAddItem(session, written);
-        return draft.kind == kTypeNote ? phone::ScheduleSetTask(session, written)
-                                       : phone::ScheduleSetAnniversary(session, written);
-    });
-    if (result != rc::kOk) {
+    ResultCode result = WriteItem(session, draft.kind, written, item);
+    bool replaced = false;
+    if (result == kMemoryFull && editing) {
+        const std::string question = Wording(
+            session.texts,
+            "Память органайзера заполнена. Заменить запись на месте? Прежняя запись будет удалена, а если новую "
+            "записать не удастся, она будет записана обратно.",
+            "The organizer's memory is full. Replace the item in place? The old item is deleted first and written "
+            "back if the new one cannot be written.");
+        if (session.prompter.Show({base::CaptionQuestion(session.texts), question, base::MessageIcon::Question,
+                                   base::Buttons::YesNo, base::Answer::No}) != base::Answer::Yes) {
+            return result;
+        }
+        result = ReplaceInPlace(session, table.At(row), draft.kind, item, written);
+        if (result == kRestored) {
+            // The old item is back under a new index: the row follows it, and the edit failed.
+            ScheduleRow back = RowFromItem(written, nullptr);
+            back.type = table.At(row).type;
+            back.crDate = table.At(row).crDate;
+            table.Update(row, back);
+            return rc::kBadAnswer;
+        }
+        if (result != rc::kOk) return result;
+        replaced = true;
+    } else if (result != rc::kOk) {
         ShowFailure(session, result);
         return result;
     }
+    // The row shows the item as the handset keeps it: the older list has no creation date of its
+    // own (it reads back as the item's date).
     ScheduleRow newRow = RowFromItem(written, nullptr);
     newRow.type = draft.kind;
-    newRow.crDate = QDateTime(today, QTime(0, 0));
 
-    if (editing) {
-        const ScheduleRow old = table.At(row);
-        const int oldIndex = older ? old.index - 1 : old.index;
-        result = Retry(session, 3, 100, [&] { return phone::ScheduleDeleteItem(session, old.type, oldIndex); });
+    if (editing && !replaced) {
+        result = DeleteItem(session, table.At(row));
         if (result != rc::kOk) {
             ShowFailure(session, result);
             row = table.Append(newRow);
         } else {
             table.Update(row, newRow);
         }
+    } else if (editing) {
+        table.Update(row, newRow);
     } else {
         row = table.Append(newRow);
     }
@@ -180,7 +298,6 @@ ResultCode DeleteScheduleRows(ScheduleTable& table, phone::Session& session, con
                                    base::MessageIcon::Question, base::Buttons::YesNo, base::Answer::No});
         if (answer != base::Answer::Yes) return rc::kOk;
     }
-    const bool older = OlderOrganizer(session);
     std::vector<int> ids;
     for (const int row : rows) {
         if (row >= 0 && row < table.Count()) ids.push_back(table.IdAt(row));
@@ -195,10 +312,7 @@ ResultCode DeleteScheduleRows(ScheduleTable& table, phone::Session& session, con
         const int row = table.FindId(ids[static_cast<std::size_t>(k)]);
         if (row < 0) continue;
         table.SetCurrent(row);
-        const ScheduleRow& item = table.At(row);
-        const int kind = older ? kTypeNote : item.type;
-        const int index = older ? item.index - 1 : item.index;
-        const ResultCode result = Retry(session, 3, 100, [&] { return phone::ScheduleDeleteItem(session, kind, index); });
+        const ResultCode result = DeleteItem(session, table.At(row));
         if (result != rc::kOk) {
             ShowFailure(session, result);
             last = result;

@@ -34,7 +34,7 @@ enum class EditorMode { Create = 1, Edit = 2, Copy = 3 };
 // What the editor saves: in edit mode `index` and `rowId` name the item and its row.
 struct ScheduleDraft {
     EditorMode mode = EditorMode::Create;
-    int kind = kTypeNote;
+    int kind = phone::kKindNote;
     int index = -1;
     int rowId = 0;
     QDate date;
@@ -52,8 +52,20 @@ bool CanSave(const ScheduleDraft& draft);
 phone::OrganizerItem WriteRecord(int kind, const QDate& date, const QTime& time, bool alarm, const QTime& alarmTime,
                                  const QDate& created, const QString& text);
 
+// What the organizer of the connected handset keeps: the older list keeps notes only; every
+// command keeps one time per item, the alarm's on the older list and for anniversaries, the
+// item's own for tasks (their alarm rings then).
+bool OrganizerKeepsKind(const phone::Session& session, int kind);
+bool OrganizerKeepsAlarmTime(const phone::Session& session, int kind);
+// Sets the draft's time and alarm time both to the one the handset keeps for its kind.
+void KeepOneTime(const phone::Session& session, ScheduleDraft& draft);
+
 // Saves the draft: the new item is written first (the handset gives it a new index), and only
 // once it is confirmed does an edited item's old version go, so a failed write loses nothing.
+// A kind the organizer does not keep is refused before anything is written. When the organizer
+// is full ("memory full"), an edit asks to replace the item in place: the old version goes
+// first and is written back when the new one fails (the row then follows the old item, and the
+// result is 7).
 // Texts of 8-bit handsets go through the translation table, and the row shows the text as the
 // handset will show it. Returns 0 with `savedRow` set; a failure is shown. When the old version
 // of an edited item cannot be deleted, the failure is shown, the new item gets a row of its own

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "organizer/RowList.h"
+#include "phone/OrganizerTypes.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -9,9 +10,6 @@
 
 namespace hd::organizer {
 
-// Item kinds of the schedule: 1 note, 2 birthday; 3 and 4 only have delete commands.
-inline constexpr int kTypeNote = 1;
-inline constexpr int kTypeBirthday = 2;
 // Longest text the editor and the table keep, in characters.
 inline constexpr int kBodyLimit = 255;
 
@@ -25,7 +23,7 @@ struct ScheduleRow {
     QTime schedTime;
     bool alarm = false;
     QString body;
-    int type = kTypeNote;
+    int type = phone::kKindNote;  // the item kinds of phone/OrganizerTypes.h
     QDateTime crDate;
     QTime alarmTime;
 };

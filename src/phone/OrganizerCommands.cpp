@@ -1,5 +1,6 @@
 #include "phone/OrganizerCommands.h"
 
+#include "base/ResultText.h"
 #include "phone/AnswerParsing.h"
 #include "phone/PhoneText.h"
 
@@ -26,6 +27,9 @@ constexpr int kAttempts = 3;
 constexpr const char* kStopError = "ERROR";
 constexpr int kPauseMs = 100;
 constexpr int kEntryAttempts = 3;
+// The older organizer answers with its whole list at once. Handsets keep a few hundred items of
+// at most 255 bytes, far below this bound; it only keeps a runaway answer from taking the memory.
+constexpr std::size_t kScheduleListLimit = std::size_t{1} << 20;
 
 bool Contains(const std::string& answer, const char* text) { return answer.find(text) != std::string::npos; }
 
@@ -125,9 +129,13 @@ ResultCode WriteItem(Session& session, OrganizerItem& item, bool quotesAllowed, 
     const std::string command = build(item, wire);
     std::string answer;
     // The echo holds the whole command with its text.
-    const ResultCode result = Exchange(session, command, command.size() + 400, answer);
+    const ResultCode result = Exchange(session, command, command.size() + 400, answer, "ERROR");
     if (result != rc::kOk) return result;
-    if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
+    if (!OkWithEcho(answer, command)) {
+        // A refusal the handset numbers ("memory full") is told as such.
+        const ResultCode refused = base::ErrorCodeFromAnswer(answer);
+        return refused > 0 ? refused : rc::kBadAnswer;
+    }
     int index = 0;
     if (ParseWrittenIndex(answer, prefix, index) != rc::kOk) return rc::kBadAnswer;
     item.index = index + indexShift;
@@ -340,7 +348,7 @@ ResultCode ScheduleGetItems(Session& session, std::vector<OrganizerItem>& list) 
             if (!session.link.IsLinkOpen()) return rc::kNotOpen;
             const std::string command = "AT+SCHL=0\r";
             std::string answer;
-            const ResultCode result = Exchange(session, command, kListBuffer, answer);
+            const ResultCode result = Exchange(session, command, kScheduleListLimit, answer);
             if (result != rc::kOk) return result;
             if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
             const ResultCode parsed = ParseScheduleList(answer, list);
@@ -350,49 +358,85 @@ ResultCode ScheduleGetItems(Session& session, std::vector<OrganizerItem>& list) 
         [&](const std::string&) { list.clear(); });
 }
 
-ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item) {
-    return RunCommand(session, "ScheduleGetTask", [&]() -> ResultCode {
+namespace {
+
+// The two slot lists of the newer organizer differ only in their command and their layout.
+struct SlotList {
+    const char* name;     // as the command logs itself
+    const char* command;  // "AT+SCXR" / "AT+ANXR"
+    const char* prefix;   // "+SCXR:" / "+ANXR:"
+    ResultCode (*parse)(const std::string&, OrganizerItem&);
+};
+
+constexpr SlotList kTaskSlots{"ScheduleGetTask", "AT+SCXR", "+SCXR:", &ParseTask};
+constexpr SlotList kAnniversarySlots{"ScheduleGetAnniversary", "AT+ANXR", "+ANXR:", &ParseAnniversary};
+
+// What one read of a slot gave.
+enum class SlotRead { Item, Empty, Broken, Silent };
+
+// One read of a slot. A slot the handset answers with its final line but without an item ("OK"
+// alone, or "ERROR" for a slot it has no item in) is empty: asking again gives the same answer.
+// An answer without its final line, or an item that does not parse, is broken.
+SlotRead ReadSlotOnce(Session& session, const SlotList& slots, int index, OrganizerItem& item, ResultCode& result) {
+    const std::string command = std::string(slots.command) + "=" + std::to_string(index) + "\r";
+    std::string answer;
+    result = Exchange(session, command, kItemBuffer, answer, kStopError);
+    if (result != rc::kOk) return SlotRead::Broken;
+    if (answer.empty()) {
+        result = rc::kRead;  // not even the echo: nobody is listening
+        return SlotRead::Silent;
+    }
+    result = rc::kBadAnswer;
+    if (!HasEcho(answer, command)) return SlotRead::Broken;
+    const bool ok = Contains(answer, "\r\nOK\r");
+    if (!Contains(answer, slots.prefix)) {
+        const bool refused = Contains(answer, "ERROR");
+        return ok || refused ? SlotRead::Empty : SlotRead::Broken;
+    }
+    if (!ok) return SlotRead::Broken;
+    OrganizerItem read;
+    if (const ResultCode parsed = slots.parse(answer, read); parsed != rc::kOk) {
+        result = parsed;
+        return SlotRead::Broken;
+    }
+    read.text = TextFromPhone(session, read.text);
+    item = std::move(read);
+    result = rc::kOk;
+    return SlotRead::Item;
+}
+
+ResultCode GetSlot(Session& session, const SlotList& slots, int index, OrganizerItem& item) {
+    return RunCommand(session, slots.name, [&]() -> ResultCode {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
-        const std::string command = "AT+SCXR=" + std::to_string(index) + "\r";
-        std::string answer;
-        const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
-        if (result != rc::kOk) return result;
-        if (answer.empty()) return rc::kRead;  // not even the echo: nobody is listening
-        if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
-        OrganizerItem read;
-        if (const ResultCode parsed = ParseTask(answer, read); parsed != rc::kOk) return parsed;
-        read.text = TextFromPhone(session, read.text);
-        item = std::move(read);
-        return rc::kOk;
+        ResultCode result = rc::kOk;
+        ReadSlotOnce(session, slots, index, item, result);
+        return result;
     });
+}
+
+}  // namespace
+
+ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item) {
+    return GetSlot(session, kTaskSlots, index, item);
 }
 
 ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& item) {
-    return RunCommand(session, "ScheduleGetAnniversary", [&]() -> ResultCode {
-        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
-        const std::string command = "AT+ANXR=" + std::to_string(index) + "\r";
-        std::string answer;
-        const ResultCode result = Exchange(session, command, kItemBuffer, answer, kStopError);
-        if (result != rc::kOk) return result;
-        if (answer.empty()) return rc::kRead;  // not even the echo: nobody is listening
-        if (!OkWithEcho(answer, command)) return rc::kBadAnswer;
-        OrganizerItem read;
-        if (const ResultCode parsed = ParseAnniversary(answer, read); parsed != rc::kOk) return parsed;
-        read.text = TextFromPhone(session, read.text);
-        item = std::move(read);
-        return rc::kOk;
-    });
+    return GetSlot(session, kAnniversarySlots, index, item);
 }
 
-ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list, bool* complete) {
+ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list, bool* complete,
+                             const SlotScanCallback& onSlot) {
     if (complete != nullptr) *complete = true;
+    auto incomplete = [&] {
+        if (complete != nullptr) *complete = false;
+    };
     return RunCommand(
         session, "ScheduleGetItems1",
         [&]() -> ResultCode {
             list.clear();
             if (!session.link.IsLinkOpen()) return rc::kNotOpen;
-            for (const bool tasks : {true, false}) {
-                const std::string command = tasks ? "AT+SCXR?\r" : "AT+ANXR?\r";
+            for (const SlotList* slots : {&kTaskSlots, &kAnniversarySlots}) {
+                const std::string command = std::string(slots->command) + "?\r";
                 std::string answer;
                 const ResultCode result = Exchange(session, command, kCountBuffer, answer);
                 if (result != rc::kOk || !OkWithEcho(answer, command)) {
@@ -401,33 +445,43 @@ ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list,
                 }
                 int used = 0;
                 int total = 0;
-                const ResultCode counted = ParseScheduleCount(answer, tasks ? "+SCXR:" : "+ANXR:", used, total);
+                const ResultCode counted = ParseScheduleCount(answer, slots->prefix, used, total);
                 if (counted == kNoCountLine) continue;
                 if (counted != rc::kOk) {
                     list.clear();
                     return counted;
                 }
                 // Items need not sit in the first slots (a deleted item leaves its slot empty), so
-                // slots are read until every used one was found or every slot was tried; a slot
-                // that fails three times is skipped.
+                // slots are read until every used one is accounted for: found, or broken three
+                // times (it may hold an item, so the list is then incomplete). Empty slots are
+                // passed at once.
                 int found = 0;
-                for (int index = 0; index < total && found < used; ++index) {
-                    OrganizerItem item;
-                    const ResultCode read = Attempts(session, [&] {
-                        return tasks ? ScheduleGetTask(session, index, item)
-                                     : ScheduleGetAnniversary(session, index, item);
-                    });
-                    // A silent handset would otherwise cost every remaining slot its attempts,
-                    // minutes on a large organizer: what was read stands, marked incomplete.
-                    if (read == rc::kRead) {
-                        if (complete != nullptr) *complete = false;
+                int broken = 0;
+                for (int index = 0; index < total && found + broken < used; ++index) {
+                    if (onSlot && onSlot(found + broken, used)) {
+                        incomplete();
                         return rc::kOk;
                     }
-                    if (read != rc::kOk) continue;
+                    OrganizerItem item;
+                    SlotRead read = SlotRead::Broken;
+                    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+                        ResultCode code = rc::kOk;
+                        read = ReadSlotOnce(session, *slots, index, item, code);
+                        if (read == SlotRead::Item || read == SlotRead::Empty) break;
+                        if (attempt + 1 < kAttempts) session.link.Sleep(kPauseMs);
+                    }
+                    // A silent handset would otherwise cost every remaining slot its attempts,
+                    // minutes on a large organizer: what was read stands, marked incomplete.
+                    if (read == SlotRead::Silent) {
+                        incomplete();
+                        return rc::kOk;
+                    }
+                    if (read == SlotRead::Broken) ++broken;
+                    if (read != SlotRead::Item) continue;
                     list.push_back(std::move(item));
                     ++found;
                 }
-                if (found < used && complete != nullptr) *complete = false;
+                if (found < used) incomplete();
             }
             return rc::kOk;
         },
@@ -515,15 +569,44 @@ ResultCode CallHistoryGetItems(Session& session, int callType, std::vector<CallL
         [&](const std::string&) { list.clear(); });
 }
 
-ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<CallLogEntry>& list) {
+namespace {
+
+// One "AT+LOXR=t,p" with its attempts: an entry that does not come back whole is asked for again
+// before it is given up. kOk with `read` false: the handset answered, but not with the entry.
+ResultCode ReadCallEntry(Session& session, int callType, int position, CallLogEntry& entry, bool& read) {
+    const std::string command = "AT+LOXR=" + std::to_string(callType) + "," + std::to_string(position) + "\r";
+    read = false;
+    std::string answer;
+    for (int attempt = 0; attempt < kEntryAttempts && !read; ++attempt) {
+        const ResultCode result = Exchange(session, command, kEntryBuffer, answer, "ERROR");
+        if (result != rc::kOk) return result;
+        read = Contains(answer, "\r\nOK\r") && ParseCallLogEntry(answer, session.Model().callLogVariant, entry) == rc::kOk;
+        if (answer.empty()) break;  // silence: asking again only waits out more time-outs
+    }
+    if (!read) return rc::kOk;
+    // The entry is named by its list and position; a single number built from both
+    // (type x 10 - 9 + position) would make the eleventh entry of a list collide with the first
+    // of the next.
+    entry.index = position;
+    entry.position = position;
+    entry.callType = static_cast<std::uint8_t>(callType);
+    entry.service = 1;
+    return rc::kOk;
+}
+
+}  // namespace
+
+ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<CallLogEntry>& list,
+                                std::vector<int>* skipped) {
     return RunCommand(
         session, "CallHistoryGetItems1",
         [&]() -> ResultCode {
             list.clear();
+            if (skipped != nullptr) skipped->clear();
             if (!session.link.IsLinkOpen()) return rc::kNotOpen;
             if (callType < kCallsMissed || callType > kCallsDialled) return rc::kBadParameter;
             std::string answer;
-            ResultCode result = Exchange(session, "AT+LOXR?\r", kEntryBuffer, answer, "ERROR");
+            const ResultCode result = Exchange(session, "AT+LOXR?\r", kEntryBuffer, answer, "ERROR");
             if (result != rc::kOk) return result;
             if (!Contains(answer, "\r\nOK\r")) return rc::kBadAnswer;
             int count = 0;
@@ -531,35 +614,34 @@ ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<Call
             if (counted == kNoCountLine) return rc::kOk;
             if (counted != rc::kOk) return counted;
             for (int i = 0; i < count; ++i) {
-                const std::string command =
-                    "AT+LOXR=" + std::to_string(callType) + "," + std::to_string(i + 1) + "\r";
-                // An entry that does not come back whole is asked for again before it is passed
-                // over: a garbled answer must not drop a call the handset holds.
                 CallLogEntry entry;
                 bool read = false;
-                for (int attempt = 0; attempt < kEntryAttempts && !read; ++attempt) {
-                    result = Exchange(session, command, kEntryBuffer, answer, "ERROR");
-                    if (result != rc::kOk) {
-                        list.clear();
-                        return result;
-                    }
-                    read = Contains(answer, "\r\nOK\r") &&
-                           ParseCallLogEntry(answer, session.Model().callLogVariant, entry) == rc::kOk;
-                    if (answer.empty()) break;  // silence: asking again only waits out more time-outs
+                if (const ResultCode r = ReadCallEntry(session, callType, i + 1, entry, read); r != rc::kOk) {
+                    list.clear();
+                    return r;
                 }
-                if (!read) continue;
-                // The entry is named by its list and position; a single number built from both
-                // (type x 10 - 9 + position) would make the eleventh entry of a list collide
-                // with the first of the next.
-                entry.index = i + 1;
-                entry.position = i + 1;
-                entry.callType = static_cast<std::uint8_t>(callType);
-                entry.service = 1;
+                if (!read) {
+                    if (skipped != nullptr) skipped->push_back(i + 1);
+                    continue;
+                }
                 list.push_back(std::move(entry));
             }
             return rc::kOk;
         },
         [&](const std::string&) { list.clear(); });
+}
+
+ResultCode CallHistoryGetItem1(Session& session, int callType, int position, CallLogEntry& entry) {
+    return RunCommand(session, "CallHistoryGetItem1", [&]() -> ResultCode {
+        if (!session.link.IsLinkOpen()) return rc::kNotOpen;
+        if (position <= 0 || callType < kCallsMissed || callType > kCallsDialled) return rc::kBadParameter;
+        CallLogEntry read;
+        bool whole = false;
+        if (const ResultCode r = ReadCallEntry(session, callType, position, read, whole); r != rc::kOk) return r;
+        if (!whole) return rc::kBadAnswer;
+        entry = std::move(read);
+        return rc::kOk;
+    });
 }
 
 ResultCode CallHistoryDeleteItem(Session& session, int index) {

@@ -4,6 +4,7 @@
 #include "phone/OrganizerTypes.h"
 #include "phone/Session.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,13 +19,19 @@ namespace hd::phone {
 // one); "+SCXR" and "+ANXR" indexes are kept as read; "+LOXR" entries are named by their list
 // and 1-based position.
 
-// Older organizer: every item of "AT+SCHL=0". Items read before a broken one are kept in the
-// list even when the result is 7.
+// Older organizer: every item of "AT+SCHL=0", however long the answer (up to a bound far beyond
+// any handset's memory). Items read before a broken one are kept in the list even when the result
+// is 7.
 base::ResultCode ScheduleGetItems(Session& session, std::vector<OrganizerItem>& list);
 // Newer organizer: tasks, then anniversaries. A count answer without its count line means that
 // kind holds no items: the other kind is still read and everything read is handed over.
-// `complete`, when given, tells whether every item the counts announced was read.
-base::ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list, bool* complete = nullptr);
+// `complete`, when given, tells whether every item the counts announced was read. Slots are
+// read until the used count is accounted for; an empty slot is passed at once, a broken one after
+// three attempts. `onSlot` is called before each slot with the used slots accounted for and the
+// used count of the kind; returning true stops the scan (what was read is handed over, incomplete).
+using SlotScanCallback = std::function<bool(int done, int used)>;
+base::ResultCode ScheduleGetItems1(Session& session, std::vector<OrganizerItem>& list, bool* complete = nullptr,
+                                   const SlotScanCallback& onSlot = {});
 base::ResultCode ScheduleGetTask(Session& session, int index, OrganizerItem& item);
 base::ResultCode ScheduleGetAnniversary(Session& session, int index, OrganizerItem& item);
 // The write commands create a new item and set its index. On success the record is left as a
@@ -39,8 +46,13 @@ base::ResultCode ScheduleDeleteItem(Session& session, int kind, int index);
 
 // Generation 1: one list (1 missed, 2 received, 3 dialled). Entries before a broken one stay.
 base::ResultCode CallHistoryGetItems(Session& session, int callType, std::vector<CallLogEntry>& list);
-// Generation 2: the entries of one list; index = position. Entries that do not parse are skipped.
-base::ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<CallLogEntry>& list);
+// Generation 2: the entries of one list; index = position. An entry that does not come back whole
+// after three attempts is left out and its position added to `skipped` (the list is then
+// incomplete: callers must not pass it off as the whole list).
+base::ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<CallLogEntry>& list,
+                                      std::vector<int>* skipped = nullptr);
+// Generation 2: the one entry at a 1-based position of its list (three attempts).
+base::ResultCode CallHistoryGetItem1(Session& session, int callType, int position, CallLogEntry& entry);
 // Generation 1: the entry with this (plus-one) index.
 base::ResultCode CallHistoryDeleteItem(Session& session, int index);
 // Generation 2: the entry at this 1-based position of its list.

@@ -24,7 +24,7 @@ void AddScheduleDataSet(ReportData& data, const organizer::ScheduleTable& table)
     for (int r = 0; r < table.Count(); ++r) {
         const organizer::ScheduleRow& row = table.At(r);
         // A birthday has no time of day; the editor shows none either.
-        const QString time = row.type == organizer::kTypeBirthday ? QString() : Time(row.schedTime);
+        const QString time = row.type == phone::kKindBirthday ? QString() : Time(row.schedTime);
         set->AddRow({QString::number(row.index), Date(row.schedDate), time, row.alarm ? "1" : "0", row.body,
                      organizer::RealTime(row), QString::number(row.type), Date(row.crDate.date()),
                      Time(row.alarmTime)});

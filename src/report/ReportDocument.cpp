@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -89,6 +91,27 @@ void ReportDocument::Prepare(const ReportTemplate& reportTemplate, const ReportD
     m_data = data;
     m_title = data.title;
     m_body = m_template.ExpandBody(m_data);
+    Lay();
+}
+
+base::ResultCode ReportDocument::LoadSaved(const QString& fileName, base::ResultData& error) {
+    error.fileName = fileName.toStdString();
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) return base::rc::kFileOpen;
+    const QString html = QString::fromUtf8(file.readAll());
+    QTextDocument probe;
+    probe.setHtml(html);
+    if (probe.toPlainText().trimmed().isEmpty()) return base::rc::kFileFormat;
+    m_template = ReportTemplate();
+    m_data = ReportData();
+    m_body = html;
+    m_title = probe.metaInformation(QTextDocument::DocumentTitle);
+    if (m_title.isEmpty()) m_title = QFileInfo(fileName).completeBaseName();
+    Lay();
+    return base::rc::kOk;
+}
+
+void ReportDocument::Lay() {
     m_document = std::make_unique<QTextDocument>();
     m_document->setHtml(m_body);
     m_document->setMetaInformation(QTextDocument::DocumentTitle, m_title);
@@ -102,6 +125,26 @@ QString ReportDocument::Html() const {
     if (m_body.contains("<html", Qt::CaseInsensitive)) return m_body;
     return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + m_title.toHtmlEscaped() +
            "</title></head><body>\n" + m_body + "\n</body></html>\n";
+}
+
+int ReportDocument::FindPage(const QString& text, int fromPage) const {
+    if (text.isEmpty() || !m_document) return 0;
+    const double pageHeight = m_document->pageSize().height();
+    QTextCursor cursor(m_document.get());
+    for (;;) {
+        cursor = m_document->find(text, cursor);
+        if (cursor.isNull()) return 0;
+        // The page of the line the match starts on.
+        const QTextBlock block = cursor.block();
+        const QRectF blockRect = m_document->documentLayout()->blockBoundingRect(block);
+        double y = blockRect.top();
+        if (const QTextLayout* layout = block.layout()) {
+            const QTextLine line = layout->lineForTextPosition(cursor.selectionStart() - block.position());
+            if (line.isValid()) y += line.y();
+        }
+        const int page = pageHeight > 0 ? static_cast<int>(y / pageHeight) + 1 : 1;
+        if (page >= fromPage) return std::min(page, m_pages);
+    }
 }
 
 int ReportDocument::Paginate(const QSizeF& pageSizePt) {
@@ -169,7 +212,15 @@ bool ReportDocument::WritePdf(const QString& fileName) {
             return false;
         }
         Paint(painter, writer);
-        painter.end();
+        // A write that failed on the way (a full disk) must not replace the old file.
+        if (!painter.end()) {
+            QFile::remove(partial);
+            return false;
+        }
+    }
+    if (QFileInfo(partial).size() == 0) {
+        QFile::remove(partial);
+        return false;
     }
     QFile::remove(fileName + ".old");
     if (QFileInfo::exists(fileName) && !QFile::rename(fileName, fileName + ".old")) {

@@ -33,6 +33,10 @@ public:
     base::ResultCode Prepare(const QString& templateFile, const ReportData& data, base::ResultData& error);
     // The same from a template already read.
     void Prepare(const ReportTemplate& reportTemplate, const ReportData& data);
+    // A report saved before as HTML (WriteHtml), shown as it was saved: nothing in it is read as
+    // a field again, and it has no footer. 12 when the file cannot be read, 13 when it holds
+    // nothing to show (file name in `error`).
+    base::ResultCode LoadSaved(const QString& fileName, base::ResultData& error);
 
     QString Title() const { return m_title; }
     QTextDocument& Document() { return *m_document; }
@@ -54,9 +58,14 @@ public:
     bool WriteOdf(const QString& fileName) const;
     // The texts the exports write.
     QString PlainText() const;
+    // The first page at or after `fromPage` (from 1) that shows `text` (case ignored); 0 when
+    // none does.
+    int FindPage(const QString& text, int fromPage = 1) const;
     QString Csv() const;
 
 private:
+    void Lay();
+
     ReportTemplate m_template;
     ReportData m_data;
     QString m_title;

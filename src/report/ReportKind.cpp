@@ -1,5 +1,9 @@
 #include "report/ReportKind.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 namespace hd::report {
 
 const ReportKindInfo& KindInfo(ReportKind kind) {
@@ -25,8 +29,27 @@ const ReportKindInfo& KindInfo(ReportKind kind) {
     return kinds[static_cast<int>(kind)];
 }
 
-QString TemplatePath(const QString& reportsDir, ReportKind kind) {
-    return reportsDir + '/' + KindInfo(kind).templateFile;
+QString TemplatePath(const QString& reportsDir, ReportKind kind, const QString& language) {
+    const QString file = KindInfo(kind).templateFile;
+    if (!language.isEmpty()) {
+        // Only a plain name chooses a folder.
+        const QString name = QFileInfo(language).completeBaseName();
+        const QString own = reportsDir + '/' + name + '/' + file;
+        if (!name.isEmpty() && !name.startsWith('.') && QFileInfo(own).isFile()) return own;
+    }
+    return reportsDir + '/' + file;
+}
+
+QString ReportLanguage(const base::TextSource& texts, const QString& languageFile) {
+    return texts.LanguageLoaded() ? QFileInfo(languageFile).completeBaseName() : QString();
+}
+
+QString ReportsFolder(const QString& setting, const QString& programDir) {
+    if (QDir::isAbsolutePath(setting)) return QDir::cleanPath(setting);
+    const QString beside = QDir(programDir).filePath(setting);
+    if (QFileInfo(beside).isDir()) return QDir::cleanPath(beside);
+    const QString shipped = QStandardPaths::locate(QStandardPaths::AppDataLocation, setting, QStandardPaths::LocateDirectory);
+    return QDir::cleanPath(shipped.isEmpty() ? beside : shipped);
 }
 
 void SetReportVariables(ReportData& data, ReportKind kind, const base::TextSource& texts) {

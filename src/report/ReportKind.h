@@ -25,8 +25,17 @@ struct ReportKindInfo {
 };
 
 const ReportKindInfo& KindInfo(ReportKind kind);
-// The template's full name: the reports folder followed by the template's file name.
-QString TemplatePath(const QString& reportsDir, ReportKind kind);
+// The template's full name: the reports folder followed by the template's file name. With a
+// language (ReportLanguage), that language's own template from the folder of its name inside the
+// reports folder ("Reports/English/Schedule.frf") when there is one; the template of the folder
+// itself (Russian) otherwise.
+QString TemplatePath(const QString& reportsDir, ReportKind kind, const QString& language = {});
+// The language whose templates are looked for: the loaded language file's base name ("English"),
+// none for the built-in texts.
+QString ReportLanguage(const base::TextSource& texts, const QString& languageFile);
+// The folder the templates are read from: `setting` ("ReportsPath") when absolute; a relative
+// one beside the program (`programDir`) when that folder exists, else the copy installed with it.
+QString ReportsFolder(const QString& setting, const QString& programDir);
 // The variables of the kind in the loaded language, each quoted with QuoteForReport; nothing
 // when no language is loaded (the template's own values stay).
 void SetReportVariables(ReportData& data, ReportKind kind, const base::TextSource& texts);

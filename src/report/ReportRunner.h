@@ -24,7 +24,10 @@ struct ReportSource {
 // inside the layout is shown as an exception and gives 10. On 0 `document` is ready. The
 // view's tables are only read.
 inline constexpr base::ResultCode kNothingToReport = -1;
+// `language` chooses the template (TemplatePath). `complete` false: the view holds only part of
+// its list (a load that could not read everything), and the report's title says so.
 base::ResultCode PrepareReport(const ReportSource& source, const QString& reportsDir, const QString& title,
-                               const base::TextSource& texts, base::Prompter& prompter, ReportDocument& document);
+                               const base::TextSource& texts, base::Prompter& prompter, ReportDocument& document,
+                               const QString& language = {}, bool complete = true);
 
 }  // namespace hd::report

@@ -3,6 +3,7 @@
 #include "organizer/CallHistory.h"
 #include "organizer/Schedule.h"
 #include "phone/IdentifyCommands.h"
+#include "phone/OrganizerCommands.h"
 #include "phonebook/PhonebookStore.h"
 #include "support/ClientSession.h"
 #include "support/SimProcess.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace hd::test {
 namespace {
@@ -151,7 +153,8 @@ TEST_P(ScheduleOverPty, CreateEditCopyAndDeleteReachTheHandset) {
     // The older list cannot carry double quotes: the row shows what the handset keeps.
     const QString kept = GetParam().variant == 1 ? "Купить 'Огонёк'" : "Купить \"Огонёк\"";
     EXPECT_EQ(table.At(row).body, kept);
-    EXPECT_EQ(table.At(row).crDate.date(), today);
+    // The creation date as the handset keeps it: the older list has none of its own.
+    EXPECT_EQ(table.At(row).crDate.date(), GetParam().variant == 1 ? created.date : today);
 
     ScheduleDraft edited = DraftFrom(RowOf("Книга"), EditorMode::Edit);
     edited.text = "Книга прочитана";
@@ -205,6 +208,148 @@ TEST_P(ScheduleOverPty, StartUpLoadWithoutScheduleLoadMemoryLeavesTheTableOpenAn
     EXPECT_EQ(organizer::LoadSchedule(table, Session(), options, m_progress), 9);
     ASSERT_EQ(Load(), 0);  // the menu's reload
     EXPECT_EQ(table.Count(), 3);
+}
+
+// The older organizer answers with its whole list at once: a list longer than any fixed buffer
+// still reads whole, and a full organizer refuses an add as "memory full".
+TEST(OlderOrganizerCli, ALongListReadsWholeAndAFullOneRefusesTheAdd) {
+    nlohmann::json items = nlohmann::json::array();
+    for (int k = 0; k < 80; ++k) {
+        items.push_back({{"kind", 1}, {"date", "2026-12-15"}, {"alarmTime", "10:30"},
+                         {"text", std::string(250, 'x') + std::to_string(10000 + k)}});
+    }
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "hd_org_cli_long.json";
+    std::ofstream(file) << nlohmann::json{{"organizer", {{"tasks", 80}, {"items", items}}}}.dump();
+    SimProcess sim({"--model", "SGH-C100", "--data", file.string()});
+    ASSERT_TRUE(sim.Started());
+    auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
+        return RunProgram(args);
+    };
+    RunResult r = cli({"organizer", "read"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto read = nlohmann::json::parse(r.out);
+    ASSERT_EQ(read.size(), 80u);
+    EXPECT_EQ(read[79]["text"], std::string(250, 'x') + "10079");
+
+    r = cli({"organizer", "add", "--kind", "1", "--date", "2027-01-02", "--text", "one more"});
+    EXPECT_EQ(r.status, 20 + 19) << r.out;
+    EXPECT_NE(r.err.find("Memory full"), std::string::npos) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(cli({"organizer", "read"}).out).size(), 80u);
+    std::filesystem::remove(file);
+}
+
+// One note in the last used slot of 200: each empty slot before it is asked once, and the scan
+// ends there instead of running through the rest.
+TEST(NewerOrganizerCli, TheSlotScanAsksEachEmptySlotOnceAndStopsAtTheUsedCount) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hd_org_cli_slots";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    nlohmann::json items = {{{"kind", 1}, {"slot", 99}, {"date", "2026-12-15"}, {"time", "10:30"}, {"text", "Последняя"}}};
+    std::ofstream(dir / "phone.json") << nlohmann::json{{"organizer", {{"tasks", 200}, {"items", items}}}}.dump();
+    SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
+    ASSERT_TRUE(sim.Started());
+    const RunResult r =
+        RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--log", (dir / "log.dat").string(), "organizer", "read"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto read = nlohmann::json::parse(r.out);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0]["index"], 99);
+    std::ifstream in(dir / "log.dat", std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t asked = 0;
+    for (std::size_t at = log.find("DATA START>\r\nAT+SCXR="); at != std::string::npos;
+         at = log.find("DATA START>\r\nAT+SCXR=", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 100u);
+    EXPECT_EQ(log.find("AT+SCXR=100"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
+
+// An edit on a full organizer cannot write the new version first: it asks, and replaces the item
+// in place, writing the old one back when the new one fails.
+class FullOrganizer : public ::testing::Test {
+protected:
+    void Start(std::vector<std::string> faults) {
+        nlohmann::json data = OrganizerData();
+        data["organizer"]["tasks"] = 2;
+        m_data = std::filesystem::temp_directory_path() / "hd_org_e2e_full.json";
+        std::ofstream(m_data) << data.dump();
+        std::vector<std::string> options = {"--model", "SGH-E700", "--data", m_data.string()};
+        options.insert(options.end(), faults.begin(), faults.end());
+        m_sim = std::make_unique<SimProcess>(options);
+        ASSERT_TRUE(m_sim->Started());
+        m_client.link.State().comDelay = 0;
+        m_client.link.SetSleep([](int) {});
+        ASSERT_EQ(m_client.link.OpenLink(m_sim->Path(), 115200), 0);
+        ASSERT_EQ(phone::IdentifyHandset(m_client.session), 0);
+        m_session.handsetModel = m_client.session.handsetModel;
+        m_session.handsetGeneration = m_client.session.handsetGeneration;
+        ASSERT_EQ(Load(), 0);
+    }
+    void TearDown() override {
+        m_client.link.CloseLink();
+        std::filesystem::remove(m_data);
+    }
+    int Load() {
+        organizer::ScheduleOptions options;
+        options.connected = true;
+        base::NullProgress progress;
+        return organizer::LoadSchedule(table, m_session, options, progress);
+    }
+    ScheduleDraft EditOf(const QString& body, const QString& text) {
+        for (int r = 0; r < table.Count(); ++r) {
+            if (table.At(r).body != body) continue;
+            ScheduleDraft draft;
+            draft.mode = EditorMode::Edit;
+            draft.kind = table.At(r).type;
+            draft.index = table.At(r).index;
+            draft.rowId = table.IdAt(r);
+            draft.date = table.At(r).schedDate;
+            draft.time = table.At(r).schedTime;
+            draft.alarm = table.At(r).alarm;
+            draft.text = text;
+            return draft;
+        }
+        ADD_FAILURE() << body.toStdString();
+        return {};
+    }
+    std::vector<QString> Bodies() const {
+        std::vector<QString> bodies;
+        for (int r = 0; r < table.Count(); ++r) bodies.push_back(table.At(r).body);
+        std::sort(bodies.begin(), bodies.end());
+        return bodies;
+    }
+
+    ClientSession m_client;
+    base::ScriptedPrompter m_yes{true};  // answers the question with Yes
+    phone::Session m_session{m_client.link, m_yes, m_client.texts};
+    ScheduleTable table;
+    std::filesystem::path m_data;
+    std::unique_ptr<SimProcess> m_sim;
+};
+
+TEST_F(FullOrganizer, AnEditAsksAndReplacesTheItemInPlace) {
+    Start({});
+    ScheduleDraft draft = EditOf("Книга", "Книга прочитана");
+    ASSERT_EQ(organizer::SaveScheduleItem(table, m_session, draft, QDate(2026, 12, 13)), 0);
+    ASSERT_EQ(m_yes.shown.size(), 1u);
+    EXPECT_EQ(m_yes.shown[0].buttons, base::Buttons::YesNo);
+    const auto shown = Bodies();
+    EXPECT_EQ(shown, (std::vector<QString>{"Книга прочитана", "Мама", "Стоматолог"}));
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(Bodies(), shown);
+}
+
+TEST_F(FullOrganizer, ANewVersionThatFailsBringsTheOldOneBack) {
+    // The first write meets the full organizer (three attempts); the three after the delete are
+    // refused too; the old item's write back goes through.
+    Start({"--refuse", "+SCXW@4-6=CME:50"});
+    ScheduleDraft draft = EditOf("Книга", "Книга прочитана");
+    EXPECT_NE(organizer::SaveScheduleItem(table, m_session, draft, QDate(2026, 12, 13)), 0);
+    EXPECT_EQ(Bodies(), (std::vector<QString>{"Книга", "Мама", "Стоматолог"}));
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(Bodies(), (std::vector<QString>{"Книга", "Мама", "Стоматолог"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, ScheduleOverPty,
@@ -336,6 +481,37 @@ TEST_P(CallHistoryOverPty, DeleteSelectedAndDeleteAllOfOneList) {
     EXPECT_EQ(Numbers(2).size(), 2u);
 }
 
+TEST_P(CallHistoryOverPty, DeleteTakesTheChosenCallEvenWhenTheHandsetRenumberedItsList) {
+    Start(Calls(5, 2, 0));
+    base::ScriptedPrompter yes(true);
+    phone::Session session(m_sim->client.link, yes, m_sim->client.texts);
+    session.handsetModel = Session().handsetModel;
+    session.handsetGeneration = Session().handsetGeneration;
+    // Behind the table's back the first missed call goes: every later one moves up a place.
+    ASSERT_EQ(GetParam().generation == 2 ? phone::CallHistoryDeleteItem1(Session(), 1, 1)
+                                         : phone::CallHistoryDeleteItem(Session(), 1),
+              0);
+    ASSERT_EQ(organizer::DeleteCallRows(table, session, {RowOf("+79160001103")}, m_progress), 0);
+    EXPECT_EQ(yes.shown.size(), 1u);  // only the question
+    // The table was read again: it shows what the handset holds.
+    EXPECT_EQ(Numbers(1), (std::vector<QString>{"+79160001102", "+79160001104", "+79160001105"}));
+    const auto shown = Numbers(1);
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(Numbers(1), shown);
+
+    // A call that is no longer on the handset is not replaced by the one now in its place.
+    ASSERT_EQ(GetParam().generation == 2 ? phone::CallHistoryDeleteItem1(Session(), 1, 1)
+                                         : phone::CallHistoryDeleteItem(Session(), 1),
+              0);
+    yes.shown.clear();
+    EXPECT_NE(organizer::DeleteCallRows(table, session, {RowOf("+79160001102")}, m_progress), 0);
+    ASSERT_EQ(yes.shown.size(), 2u);
+    EXPECT_NE(yes.shown[1].text.find("+79160001102"), std::string::npos) << yes.shown[1].text;
+    EXPECT_EQ(Numbers(1), (std::vector<QString>{"+79160001104", "+79160001105"}));
+    ASSERT_EQ(Load(), 0);
+    EXPECT_EQ(Numbers(1), (std::vector<QString>{"+79160001104", "+79160001105"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, CallHistoryOverPty,
                          ::testing::Values(CallLogCase{"SGH-C100", 1, 1}, CallLogCase{"SGH-X610", 1, 4},
                                            CallLogCase{"SGH-E710", 1, 5}, CallLogCase{"SGH-E700", 2, 2},
@@ -368,12 +544,33 @@ TEST_P(OrganizerCli, ReadAddDeleteItemsAndCalls) {
     EXPECT_EQ(items[0]["alarm"], true);
     EXPECT_EQ(items[0]["text"], "Стоматолог");
 
+    // The handsets keep one time per item: two different ones are refused, not one of them dropped.
     r = cli({"organizer", "add", "--kind", "1", "--date", "2027-01-02", "--time", "08:15", "--alarm", "08:00", "--text",
              "Новый год"});
+    EXPECT_EQ(r.status, 2) << r.out;
+    r = cli({"organizer", "add", "--kind", "1", "--date", "2027-01-02", "--alarm", "08:00", "--text", "Новый год"});
     ASSERT_EQ(r.status, 0) << r.out;
     const auto added = nlohmann::json::parse(r.out);
     EXPECT_EQ(added["text"], "Новый год");
     EXPECT_EQ(added["alarm"], true);
+    EXPECT_EQ(added["time"], "08:00");
+    EXPECT_EQ(added["alarmTime"], "08:00");
+    // What the answer reports is what reads back.
+    bool readBack = false;
+    for (const auto& item : nlohmann::json::parse(cli({"organizer", "read"}).out))
+        if (item["index"] == added["index"] && item["kind"] == 1) readBack = item == added;
+    EXPECT_TRUE(readBack);
+    // A birthday only where the organizer keeps birthdays.
+    r = cli({"organizer", "add", "--kind", "2", "--date", "1990-05-04", "--text", "Сергей"});
+    if (std::string(GetParam().model) == "SGH-C100") {
+        EXPECT_EQ(r.status, 8) << r.out;
+        EXPECT_NE(r.err.find("notes only"), std::string::npos) << r.err;
+    } else {
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(nlohmann::json::parse(r.out)["kind"], 2);
+        const int birthday = nlohmann::json::parse(r.out)["index"];
+        EXPECT_EQ(cli({"--yes", "organizer", "delete", "--index", std::to_string(birthday), "--kind", "2"}).status, 0);
+    }
     r = cli({"--yes", "organizer", "delete", "--index", std::to_string(added["index"].get<int>()), "--kind", "1"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(nlohmann::json::parse(r.out)["deleted"], true);
@@ -397,6 +594,41 @@ TEST_P(OrganizerCli, ReadAddDeleteItemsAndCalls) {
     EXPECT_EQ(calls[3]["position"], 2);
     EXPECT_EQ(cli({"calls", "delete", "--list", "3", "--position", "2"}).status, 8);
     std::filesystem::remove(file);
+}
+
+// An entry the handset cannot give back leaves the list incomplete wherever it goes: the list
+// printed, the report (not written) and the archive (marked incomplete, to be read again).
+TEST(CallCompleteness, ASkippedEntryIsNeverPassedOffAsTheWholeList) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hd_org_cli_skipped";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "phone.json") << Calls(3, 2, 0).dump();
+    // "AT+LOXR?" is the first "+LOXR"; the second missed call is asked for 3rd to 5th.
+    auto run = [&](std::vector<std::string> args) {
+        SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string(), "--refuse", "+LOXR@3-5=ERROR"});
+        EXPECT_TRUE(sim.Started());
+        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
+        return RunProgram(args);
+    };
+
+    RunResult r = run({"calls", "read", "--no-names"});
+    EXPECT_EQ(r.status, 7) << r.out << r.err;
+    const auto printed = nlohmann::json::parse(r.out);
+    EXPECT_EQ(printed["complete"], false);
+    ASSERT_EQ(printed["items"].size(), 4u);
+    for (const auto& call : printed["items"]) EXPECT_NE(call["number"], "+79160001102");
+    EXPECT_NE(r.err.find("2"), std::string::npos);
+
+    r = run({"report", "calls", "--pdf", (dir / "calls.pdf").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "calls.pdf"));
+
+    r = run({"archive", "--out", (dir / "archive").string()});
+    EXPECT_NE(r.status, 0);
+    const auto summary = nlohmann::json::parse(r.out);
+    EXPECT_EQ(summary["complete"], false);
+    EXPECT_EQ(summary["areas"]["calls"]["status"], "incomplete");
+    std::filesystem::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OrganizerCli,

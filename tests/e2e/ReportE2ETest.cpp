@@ -106,12 +106,13 @@ TEST_F(ReportE2ETest, ScheduleAndCallsFromThePhone) {
     const std::vector<Case> cases = {
         {{"schedule"}, "items", 5,
          {"Organizer", "15.12.2026", "10:30", "Стоматолог, каб. 12", "Мастера", "Позвонить маме", "31.12.2026",
-          "23:00", "08.03.1975", "Мама", "Иванов Иван", "День рождения", "Заметка", "Total records: 5", "Page 1 / 1"},
-         {}},
+          "23:00", "08.03.1975", "Мама", "Иванов Иван", "Birthday", "Note", "Total records: 5", "Page 1 / 1",
+          "Date", "Kind", "Alarm", "Text"},
+         {"День рождения", "Заметка", "Дата", "Будильник"}},
         {{"calls"}, "calls", 10,
          {"Call history", "Missed", "Received", "Dialled", "+79990001122", "+74954445566", "84957001020", "112",
-          "Мама", "Иванов Иван", "Такси", "13.12 09:15", "Total records: 10", "Page 1 / 1"},
-         {}},
+          "Мама", "Иванов Иван", "Такси", "13.12 09:15", "Total records: 10", "Page 1 / 1", "Service", "Number"},
+         {"Услуга", "Номер"}},
         {{"sms"}, "messages", -1, {"Мама"}, {}},
         // One list, as the window's list filter shows it.
         {{"calls", "--list", "1"}, "calls", 3, {"+79161234501", "+79990001122", "84951002030", "Total records: 3"},
@@ -140,6 +141,31 @@ TEST_F(ReportE2ETest, ScheduleAndCallsFromThePhone) {
         ASSERT_EQ(png.status, 0) << png.err;
         EXPECT_GT(fs::file_size(dir / "page-1.png"), 1000u);
     }
+}
+
+// The templates follow the interface language: the built-in (Russian) texts print the Russian
+// templates, and a language without templates of its own falls back to them.
+TEST_F(ReportE2ETest, TemplatesFollowTheLanguage) {
+    SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
+    ASSERT_TRUE(sim.Started());
+    std::ofstream(dir / "russian.ini") << "[init]\nLangFileName=russian.lng\n";
+    const fs::path pdf = dir / "schedule.pdf";
+    RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--ini", (dir / "russian.ini").string(), "report",
+                              "schedule", "--pdf", pdf.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string text = PdfText(pdf);
+    for (const char* expected : {"Заметки", "Дата", "Будильник", "День рождения"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // A reports folder with the Russian templates only serves the English interface too.
+    fs::create_directories(dir / "ru");
+    fs::copy_file(fs::path(HD_RESOURCES_DIR) / "Reports" / "Schedule.frf", dir / "ru" / "Schedule.frf");
+    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "report", "schedule", "--reports", (dir / "ru").string(), "--pdf",
+                    pdf.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    text = PdfText(pdf);
+    EXPECT_NE(text.find("Будильник"), std::string::npos) << text;
+    EXPECT_NE(text.find("Organizer"), std::string::npos) << text;  // the variables still follow the language
 }
 
 // A read that breaks off part-way writes no report and ends with the failure's code.

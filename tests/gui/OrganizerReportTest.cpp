@@ -110,9 +110,9 @@ TEST_F(OrganizerReportTest, SchedulePreviewOpensForTheVisibleView) {
     QString longText;
     for (int i = 0; i < 24; ++i) longText += QString("слово%1 ").arg(i);
     table.Append(
-        Item(1, organizer::kTypeNote, QDate(2026, 12, 15), QTime(10, 30), true, "Стоматолог & <каб. 12>"));
-    table.Append(Item(2, organizer::kTypeBirthday, QDate(1975, 3, 8), QTime(0, 0), false, "Мама"));
-    table.Append(Item(3, organizer::kTypeNote, QDate(2026, 12, 18), QTime(19, 0), false, longText.trimmed()));
+        Item(1, phone::kKindNote, QDate(2026, 12, 15), QTime(10, 30), true, "Стоматолог & <каб. 12>"));
+    table.Append(Item(2, phone::kKindBirthday, QDate(1975, 3, 8), QTime(0, 0), false, "Мама"));
+    table.Append(Item(3, phone::kKindNote, QDate(2026, 12, 18), QTime(19, 0), false, longText.trimmed()));
     table.SetCurrent(2);
     ASSERT_TRUE(Report());
     EXPECT_TRUE(prompter.shown.empty());

@@ -2,10 +2,12 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +24,7 @@
 
 #include "app/CallHistoryHost.h"
 #include "app/PhonebookHost.h"
+#include "app/ReportHost.h"
 #include "app/ScheduleHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
@@ -37,6 +40,7 @@
 #include "organizer/ui/TScheduleFrm.h"
 #include "phone/IdentifyCommands.h"
 #include "phonebook/ui/TableProxyModel.h"
+#include "report/ReportDocument.h"
 #include "support/ClientSession.h"
 #include "support/FakeTexts.h"
 #include "support/SimProcess.h"
@@ -86,14 +90,18 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
     EXPECT_EQ(editor.windowTitle(), "Создание");
     EXPECT_EQ(kind->isEnabled(), GetParam().kindChooser);
     EXPECT_EQ(header->text(), "Заметка");
+    // Each kind keeps one time: a newer organizer's note its own (the alarm rings then), the
+    // older organizer's note the alarm's; only that one is offered.
+    auto* alarm = editor.findChild<QTimeEdit*>("edAlarm");
     EXPECT_EQ(!time->isHidden(), GetParam().noteShowsTime);
-    EXPECT_FALSE(editor.findChild<QTimeEdit*>("edAlarm")->isHidden());
+    EXPECT_EQ(!alarm->isHidden(), !GetParam().noteShowsTime);
     EXPECT_TRUE(editor.findChild<QRadioButton*>("rbAlarmOff")->isChecked());
 
-    // A birthday never has a time.
+    // A birthday never has a time; its alarm has one.
     kind->setCurrentIndex(1);
     EXPECT_EQ(header->text(), "День Рождения");
     EXPECT_TRUE(time->isHidden());
+    EXPECT_FALSE(alarm->isHidden());
     kind->setCurrentIndex(0);
     EXPECT_EQ(!time->isHidden(), GetParam().noteShowsTime);
 
@@ -106,6 +114,13 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
     EXPECT_FALSE(save->isEnabled());
     editor.findChild<QPushButton*>("btnDateToday")->click();
     EXPECT_TRUE(save->isEnabled());
+    // "Установить" offers a calendar; a day clicked there is the date.
+    editor.findChild<QPushButton*>("btnDateSet")->click();
+    auto* calendar = editor.findChild<QCalendarWidget*>("calDateSet");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 12, 13));
+    emit calendar->clicked(QDate(2027, 1, 7));
+    EXPECT_EQ(date->date(), QDate(2027, 1, 7));
     memo->setPlainText(QString(300, QChar(0x0416)));
     EXPECT_EQ(memo->toPlainText().size(), organizer::kBodyLimit);
     EXPECT_EQ(editor.findChild<QLabel*>("lblCounter")->text(), "255");
@@ -116,7 +131,9 @@ TEST_P(ScheduleEditorFields, FollowKindAndVariant) {
 INSTANTIATE_TEST_SUITE_P(Models, ScheduleEditorFields,
                          ::testing::Values(EditorCase{"newer organizer", 4, true, true},
                                            EditorCase{"older organizer, call-log variant 1", 8, false, false},
-                                           EditorCase{"older organizer, call-log variant 4", 22, true,
+                                           // The organizer decides, not the call log: this one keeps
+                                           // notes only.
+                                           EditorCase{"older organizer, call-log variant 4", 22, false,
                                                       false}));
 
 TEST(ScheduleEditorModes, EditAndCopyStartFromTheRowWithTheChooserLocked) {
@@ -253,7 +270,9 @@ class OrganizerHostsTest : public ::testing::Test {
                 {{"number", "112"}, {"date", "2026-12-10 12:00:00"}}}}}}};
         const std::string path = dir.filePath("phone.json").toStdString();
         std::ofstream(path) << data.dump();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", path});
+        std::vector<std::string> options{"--model", "SGH-E700", "--data", path};
+        for (const std::string& fault : Faults()) options.push_back(fault);
+        sim = std::make_unique<SimProcess>(options);
         ASSERT_TRUE(sim->Started());
         ASSERT_TRUE(WriteConnectingIni(dir.path(), sim->Path(), "LoadDataAtStartup=1\r\n"));
         window = std::make_unique<app::THandsetDeskForm>(TestWindowOptions(dir.path(), prompter));
@@ -264,6 +283,8 @@ class OrganizerHostsTest : public ::testing::Test {
         window->show();
         ASSERT_TRUE(finished.wait(20000));
     }
+    // Switches of the simulator for a test's own handset.
+    virtual std::vector<std::string> Faults() const { return {}; }
     void TearDown() override {
         calls.reset();
         schedule.reset();
@@ -333,6 +354,12 @@ TEST_F(OrganizerHostsTest, CallHistoryShowsPhonebookNamesFiltersByListAndSendsTh
     EXPECT_EQ(grid->model()->rowCount(), 0);
     emit window->GroupBar()->ItemClicked(app::THandsetDeskForm::kGroupWhat, 0);
     EXPECT_EQ(grid->model()->rowCount(), 2);
+
+    // A click on the date's header orders the calls by time, a second one the other way round.
+    grid->horizontalHeader()->setSortIndicator(CallHistoryTableModel::kColDate, Qt::AscendingOrder);
+    EXPECT_EQ(cell(0, CallHistoryTableModel::kColNum), "+79990001122");
+    grid->horizontalHeader()->setSortIndicator(CallHistoryTableModel::kColDate, Qt::DescendingOrder);
+    EXPECT_EQ(cell(0, CallHistoryTableModel::kColNum), "+79161234501");
 }
 
 TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
@@ -343,10 +370,12 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     const auto icon = [grid](int row) {
         return ImageOf(grid->model()->index(row, 0).data(Qt::DecorationRole).value<QIcon>());
     };
-    EXPECT_EQ(icon(0), ImageOf(organizer::ui::ScheduleKindImage(1)));
-    EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(2)));
-    EXPECT_EQ(grid->model()->index(0, organizer::ui::ScheduleTableModel::kColTime).data().toString(),
-              "10:30");
+    const auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+    // In date order: the birthday of 1975 before the note of 2026, each with its weekday.
+    EXPECT_EQ(icon(0), ImageOf(organizer::ui::ScheduleKindImage(2)));
+    EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(1)));
+    EXPECT_EQ(cell(0, organizer::ui::ScheduleTableModel::kColDate), "08.03.1975, сб");
+    EXPECT_EQ(cell(1, organizer::ui::ScheduleTableModel::kColTime), "10:30");
 
     QObject::connect(&view, &organizer::ui::TScheduleFrm::EditorOpened, [](QWidget* editor) {
         QTimer::singleShot(0, editor, [editor] {
@@ -358,16 +387,62 @@ TEST_F(OrganizerHostsTest, ScheduleViewCreatesThroughTheEditorAndShowsKinds) {
     });
     window->Action("miScheduleNew")->trigger();
     ASSERT_EQ(grid->model()->rowCount(), 3);
-    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColBody).data().toString(),
-              "Сергей");
-    EXPECT_EQ(grid->model()->index(2, organizer::ui::ScheduleTableModel::kColDate).data().toString(),
-              "04.05.1990");
-    EXPECT_EQ(icon(2), ImageOf(organizer::ui::ScheduleKindImage(2)));
+    // Sorted into its place by date.
+    EXPECT_EQ(cell(1, organizer::ui::ScheduleTableModel::kColBody), "Сергей");
+    EXPECT_EQ(cell(1, organizer::ui::ScheduleTableModel::kColDate), "04.05.1990, пт");
+    EXPECT_EQ(icon(1), ImageOf(organizer::ui::ScheduleKindImage(2)));
+
+    // A click on the text's header orders by text.
+    grid->horizontalHeader()->setSortIndicator(organizer::ui::ScheduleTableModel::kColBody, Qt::AscendingOrder);
+    EXPECT_EQ(cell(0, organizer::ui::ScheduleTableModel::kColBody), "Мама");
+    EXPECT_EQ(cell(2, organizer::ui::ScheduleTableModel::kColBody), "Стоматолог");
+    grid->horizontalHeader()->setSortIndicator(organizer::ui::ScheduleTableModel::kColBody, Qt::DescendingOrder);
+    EXPECT_EQ(cell(0, organizer::ui::ScheduleTableModel::kColBody), "Стоматолог");
+    // The selection still names the rows of the table.
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    ASSERT_EQ(view.SelectedRows().size(), 1u);
+    EXPECT_EQ(schedule->Table().At(view.SelectedRows()[0]).body, "Стоматолог");
 
     // The menu reload reads it back from the phone.
     window->Action("miReloadSchedule")->trigger();
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(window->CurrentView(), app::View::Schedule);
+}
+
+// A handset whose first note and first missed call never come back whole: both views show what
+// was read, say which part is missing, and their titles say the lists are not whole.
+class PartialOrganizerHostsTest : public OrganizerHostsTest {
+  protected:
+    std::vector<std::string> Faults() const override {
+        return {"--garbage-on", "+SCXR@2-4", "--refuse", "+LOXR@2-4=ERROR"};
+    }
+};
+
+TEST_F(PartialOrganizerHostsTest, TitlesSayTheListsAreNotWhole) {
+    window->ShowView(app::View::Schedule);
+    EXPECT_EQ(schedule->ScheduleView().Grid()->model()->rowCount(), 1);  // the birthday
+    EXPECT_EQ(schedule->ScheduleView().findChild<QLabel*>("lblTitle")->text(), "Заметки (прочитано не полностью)");
+    window->ShowView(app::View::CallHistory);
+    EXPECT_EQ(calls->CallHistoryView().Grid()->model()->rowCount(), 3);
+    EXPECT_EQ(calls->CallHistoryView().findChild<QLabel*>("lblTitle")->text(),
+              "История звонков (прочитано не полностью)");
+    bool namedTheCall = false;
+    for (const auto& message : prompter.shown)
+        namedTheCall = namedTheCall || message.text.find("«Пропущен»") != std::string::npos;
+    EXPECT_TRUE(namedTheCall);
+
+    // A report printed from the partial view says so in its heading.
+    app::ReportHost reports(*window, *phonebook, QString(HD_RESOURCES_DIR));
+    schedule->OfferReport(reports);
+    calls->OfferReport(reports);
+    QString printed;
+    reports.printOverride = [&printed](report::ReportDocument& d) { printed = d.PlainText(); };
+    for (const auto view : {app::View::Schedule, app::View::CallHistory}) {
+        printed.clear();
+        window->ShowView(view);
+        window->Action("miPrint")->trigger();
+        EXPECT_TRUE(printed.contains("(прочитано не полностью)")) << printed.toStdString();
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -16,6 +18,7 @@
 #include "report/PhonebookReport.h"
 #include "report/ReportDocument.h"
 #include "report/TableDataSet.h"
+#include "report/ui/ReportPrinting.h"
 #include "report/ui/TReportPreview.h"
 
 namespace hd::app {
@@ -120,6 +123,79 @@ TEST_F(ReportHostTest, PreviewOfThePhonebookWithZoomAndPages) {
     // The tables are as they were.
     EXPECT_EQ(Store().contacts.Count(), 150);
     EXPECT_FALSE(Store().numbers.FilterOn());
+}
+
+// Saving from the preview: the typed extension chooses the format whatever filter was left
+// selected, and a file that cannot be written is reported, not passed over. Find goes to the
+// page that shows the text; a report saved as HTML opens again.
+TEST_F(ReportHostTest, PreviewSavesByTheTypedNameReportsAFailedSaveAndFinds) {
+    for (int i = 1; i <= 150; ++i) AddContact(Store(), i, QString("Контакт %1").arg(i, 3, 10, QChar('0')), 1, {{0, "+7903"}});
+    int lastPage = 0, foundPage = 0, missingPage = 0, pages = 0, loadedPages = 0;
+    QString loadedTitle;
+    reports->onPreviewShown = [&](report::ui::TReportPreview& p) {
+        pages = p.PageCount();
+        p.SetSaveChooser([this](QString& format) {
+            format = "pdf";  // the filter left on PDF
+            return dir.filePath("book.csv");
+        });
+        p.Save();
+        p.SetSaveChooser([this](QString& format) {
+            format = "pdf";
+            return dir.filePath("no such folder/book.pdf");
+        });
+        p.Save();
+        EXPECT_TRUE(p.Find("Контакт 150"));
+        foundPage = p.CurrentPage();
+        lastPage = p.PageCount();
+        p.GoToPage(1);
+        EXPECT_FALSE(p.Find("Нет такого"));
+        missingPage = p.CurrentPage();
+        // A report saved as HTML opens again in the preview.
+        p.SetSaveChooser([this](QString& format) {
+            format = "pdf";
+            return dir.filePath("book.html");
+        });
+        p.Save();
+        p.SetLoadChooser([this] { return dir.filePath("book.html"); });
+        p.Load();
+        loadedTitle = p.windowTitle();
+        loadedPages = p.PageCount();
+        p.SetLoadChooser([this] { return dir.filePath("missing.html"); });
+        p.Load();
+        p.accept();
+    };
+    window->Action("miPreview")->trigger();
+    QFile csv(dir.filePath("book.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(csv.readAll()).contains("150;Контакт 150;"));
+    ASSERT_EQ(prompter.shown.size(), 2u);
+    EXPECT_NE(prompter.shown[0].text.find("no such folder/book.pdf"), std::string::npos) << prompter.shown[0].text;
+    EXPECT_FALSE(QFile::exists(dir.filePath("no such folder/book.pdf")));
+    EXPECT_GT(pages, 2);
+    EXPECT_EQ(foundPage, lastPage);
+    EXPECT_EQ(missingPage, 1);
+    EXPECT_TRUE(loadedTitle.endsWith("Телефонная книга")) << loadedTitle.toStdString();
+    EXPECT_GT(loadedPages, 2);
+    EXPECT_NE(prompter.shown[1].text.find("missing.html"), std::string::npos) << prompter.shown[1].text;
+}
+
+// Printing to a PDF file that cannot be written is a failure, not a print.
+TEST_F(ReportHostTest, PrintingToAFileThatCannotBeWrittenFails) {
+    AddContact(Store(), 1, "Иванов", 1, {{0, "+79031112233"}});
+    QString printed;
+    reports->printOverride = [&](report::ReportDocument& d) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setFullPage(true);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("no such folder/book.pdf"));
+        EXPECT_FALSE(report::ui::PaintToPrinter(d, printer));
+        printer.setOutputFileName(dir.filePath("book.pdf"));
+        EXPECT_TRUE(report::ui::PaintToPrinter(d, printer));
+        printed = d.PlainText();
+    };
+    window->Action("miPrint")->trigger();
+    EXPECT_TRUE(printed.contains("Иванов"));
+    EXPECT_GT(QFileInfo(dir.filePath("book.pdf")).size(), 0);
 }
 
 TEST_F(ReportHostTest, VisibleViewChoosesTheTemplate) {

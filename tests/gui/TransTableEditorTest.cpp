@@ -161,6 +161,28 @@ TEST_F(TransTableEditorTest, RowsFromThePhonebookHaveNoDirectionAndNeverTranslat
     EXPECT_EQ(editor.Model()->rowCount(), 2);
 }
 
+// A Windows character outside the code page would be saved as "?", and the table would then
+// translate every "?" the user types: the save is refused naming it, and nothing is written.
+TEST_F(TransTableEditorTest, CharactersOutsideTheCodePageAreRefusedByName) {
+    ASSERT_TRUE(editor.Model()->AppendRow("Б", "C1", 1));
+    ASSERT_TRUE(editor.Model()->AppendRow(QString::fromUtf8("Ω"), "80", 1));
+    saveName = Path("euro.tra");
+    Button("btnSaveAs")->click();
+    EXPECT_FALSE(QFile::exists(saveName));
+    ASSERT_EQ(prompter.shown.size(), 1u);
+    EXPECT_NE(prompter.shown[0].text.find("Ω"), std::string::npos) << prompter.shown[0].text;
+    EXPECT_NE(prompter.shown[0].text.find("U+03A9"), std::string::npos) << prompter.shown[0].text;
+
+    // A name from the phonebook with such a character adds the others only.
+    prompter.shown.clear();
+    editor.Model()->Clear();
+    editor.SetNamePicker([] { return std::optional<QString>(QString::fromUtf8("АΩ")); });
+    Button("btnAddFromPhonebook")->click();
+    ASSERT_EQ(editor.Model()->rowCount(), 1);
+    EXPECT_EQ(editor.Model()->Rows()[0].phoneChar, "C0");
+    EXPECT_EQ(prompter.shown.size(), 1u);
+}
+
 TEST_F(TransTableEditorTest, DeletingARowAsksFirst) {
     ASSERT_TRUE(editor.Model()->AppendRow("a", "61", 1));
     ASSERT_TRUE(editor.Model()->AppendRow("b", "62", 1));

@@ -2,6 +2,8 @@
 
 #include "organizer/ui/OrganizerImages.h"
 
+#include <QLocale>
+
 namespace hd::organizer::ui {
 
 ScheduleTableModel::ScheduleTableModel(ScheduleTable& table, const base::TextSource& texts, QObject* parent)
@@ -24,7 +26,12 @@ QVariant ScheduleTableModel::data(const QModelIndex& index, int role) const {
             if (role == Qt::DecorationRole) return ScheduleKindImage(row.type);
             break;
         case kColDate:
-            if (role == Qt::DisplayRole) return row.schedDate.toString("dd.MM.yyyy");
+            if (role == Qt::DisplayRole) {
+                // The weekday after the date, in the interface's language (Russian built in).
+                if (row.schedDate == ZeroDate()) return row.schedDate.toString("dd.MM.yyyy");
+                const QLocale locale(m_texts.LanguageLoaded() ? QLocale::English : QLocale::Russian);
+                return row.schedDate.toString("dd.MM.yyyy") + ", " + locale.dayName(row.schedDate.dayOfWeek(), QLocale::ShortFormat);
+            }
             break;
         case kColTime:
             if (role == Qt::DisplayRole) return RealTime(row);

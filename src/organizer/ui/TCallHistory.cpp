@@ -3,6 +3,7 @@
 #include "media/GridLayout.h"
 #include "organizer/CallHistory.h"
 #include "organizer/ui/CallHistoryTableModel.h"
+#include "organizer/ui/OrganizerViewParts.h"
 #include "phonebook/Retry.h"
 #include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TableProxyModel.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kSection = "CallHistory";
 constexpr int kSavedColumns = 6;
 constexpr int kWidestSaved = 300;
+constexpr int kResTitle = 35;  // "История звонков"
 
 }  // namespace
 
@@ -31,13 +33,7 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     setObjectName("TCallHistory");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(ctx.Text(35), this);
-    title->setObjectName("lblTitle");
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 4);
-    title->setFont(bold);
-    layout->addWidget(title);
+    m_title = AddViewTitle(layout, ctx.Text(kResTitle), this);
 
     m_model = new CallHistoryTableModel(table, ctx.session.texts, this);
     m_proxy = new phonebook::ui::TableProxyModel(this);
@@ -59,6 +55,21 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     }
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_grid, 1);
+    // The handset's order at first; a click on a header orders by that column.
+    SortByHeader(
+        m_grid, m_proxy,
+        [this](int row, int column) {
+            const CallRow& call = m_table.At(row);
+            switch (column) {
+                case CallHistoryTableModel::kColIndex: return QString::number(call.index).rightJustified(10, '0');
+                case CallHistoryTableModel::kColType: return QString::number(call.realCallType);
+                case CallHistoryTableModel::kColService: return call.callService;
+                case CallHistoryTableModel::kColDate: return CallDateSortKey(call.callDate);
+                case CallHistoryTableModel::kColNum: return call.num;
+                default: return call.name.toLower();
+            }
+        },
+        -1);
 
     m_popup = new QMenu(this);
     m_send = m_popup->addAction(ctx.Text(21));
@@ -82,13 +93,7 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
             [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
     UpdatePopup();
 
-    auto* status = new QHBoxLayout;
-    auto* panel = new QLabel("Ctrl+Del - " + ctx.Text(308), this);
-    panel->setObjectName("lblStatus0");
-    panel->setFrameShape(QFrame::StyledPanel);
-    status->addWidget(panel);
-    status->addStretch();
-    layout->addLayout(status);
+    AddStatusLine(layout, {{"Ctrl+Del", ctx.Text(308)}}, this);
 
     if (ctx.settingsFile) RestoreLayout(*ctx.settingsFile);
 }
@@ -116,12 +121,12 @@ int TCallHistory::CurrentRow() const {
 }
 
 std::vector<int> TCallHistory::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows())
-        rows.push_back(m_proxy->TableRow(index.row()));
-    std::sort(rows.begin(), rows.end());
-    if (rows.empty() && CurrentRow() >= 0) rows.push_back(CurrentRow());
-    return rows;
+    return SelectedTableRows(*m_grid->selectionModel(), [this](int row) { return m_proxy->TableRow(row); },
+                             CurrentRow());
+}
+
+void TCallHistory::SetComplete(bool complete) {
+    ShowViewTitle(m_title, m_ctx.Text(kResTitle), complete, m_ctx.session.texts);
 }
 
 bool TCallHistory::CheckConnected() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QTableView;
 
@@ -50,6 +51,9 @@ public:
     // The current visible table row, -1 when none.
     int CurrentRow() const;
 
+    // Whether the last load read every list whole; otherwise the title says so.
+    void SetComplete(bool complete);
+
     void RestoreLayout(const base::IniFile& ini);
     void StoreLayout(base::IniFile& ini) const;
 
@@ -63,6 +67,7 @@ private:
     phonebook::ui::TableProxyModel* m_proxy = nullptr;
     QTableView* m_grid = nullptr;
     QMenu* m_popup = nullptr;
+    QLabel* m_title = nullptr;
     QAction* m_send = nullptr;
     QAction* m_addToPhonebook = nullptr;
     EntryAction m_sendMessage;

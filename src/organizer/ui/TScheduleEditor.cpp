@@ -1,5 +1,6 @@
 #include "organizer/ui/TScheduleEditor.h"
 
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -21,6 +22,7 @@ constexpr int kResType = 133;
 constexpr int kResDateTime = 376;
 constexpr int kResAlarm = 377;
 constexpr int kResClear = 378;
+constexpr int kResSet = 379;
 constexpr int kResToday = 380;
 constexpr int kResBirthday = 375;
 constexpr int kResNote = 381;
@@ -52,8 +54,8 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     auto* form = new QFormLayout;
     m_cbScheduleType = new QComboBox(this);
     m_cbScheduleType->setObjectName("cbScheduleType");
-    m_cbScheduleType->addItem(ctx.Text(kResNote), kTypeNote);
-    m_cbScheduleType->addItem(ctx.Text(kResBirthday), kTypeBirthday);
+    m_cbScheduleType->addItem(ctx.Text(kResNote), phone::kKindNote);
+    m_cbScheduleType->addItem(ctx.Text(kResBirthday), phone::kKindBirthday);
     m_typeLabel = new QLabel(ctx.Text(kResType) + ":", this);
     form->addRow(m_typeLabel, m_cbScheduleType);
 
@@ -71,18 +73,22 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     m_edTime->setDisplayFormat("hh:mm");
     auto* clear = new QPushButton(ctx.Text(kResClear), this);
     clear->setObjectName("btnDateClear");
+    auto* set = new QPushButton(ctx.Text(kResSet), this);
+    set->setObjectName("btnDateSet");
     auto* today = new QPushButton(ctx.Text(kResToday), this);
     today->setObjectName("btnDateToday");
     dateRow->addWidget(m_edDate);
     dateRow->addWidget(m_edTime);
     dateRow->addWidget(clear);
+    dateRow->addWidget(set);
     dateRow->addWidget(today);
     form->addRow(ctx.Text(kResDateTime), dateRow);
 
     m_edAlarm = new QTimeEdit(this);
     m_edAlarm->setObjectName("edAlarm");
     m_edAlarm->setDisplayFormat("hh:mm");
-    form->addRow(ctx.Text(kResAlarm), m_edAlarm);
+    m_alarmLabel = new QLabel(ctx.Text(kResAlarm), this);
+    form->addRow(m_alarmLabel, m_edAlarm);
     layout->addLayout(form);
 
     auto* rgAlarm = new QGroupBox(this);
@@ -119,8 +125,8 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    // The kind is chosen only for a new item, and only where the handset keeps more than notes.
-    const bool chooseKind = mode == EditorMode::Create && ctx.session.Model().callLogVariant != 1;
+    // The kind is chosen only for a new item, and only where the organizer keeps more than notes.
+    const bool chooseKind = mode == EditorMode::Create && OrganizerKeepsKind(ctx.session, phone::kKindBirthday);
     m_cbScheduleType->setEnabled(chooseKind);
     m_typeLabel->setEnabled(chooseKind);
 
@@ -132,6 +138,20 @@ TScheduleEditor::TScheduleEditor(OrganizerContext& ctx, ScheduleTable& table, Ed
     });
     connect(clear, &QPushButton::clicked, this, [this] { m_edDate->setDate(ZeroDate()); });
     connect(today, &QPushButton::clicked, this, [this] { m_edDate->setDate(m_ctx.Today()); });
+    // "Set" offers a calendar under the date (at today when no date is set); a click sets the date.
+    connect(set, &QPushButton::clicked, this, [this, set] {
+        auto* calendar = new QCalendarWidget(this);
+        calendar->setObjectName("calDateSet");
+        calendar->setWindowFlags(Qt::Popup);
+        calendar->setAttribute(Qt::WA_DeleteOnClose);
+        calendar->setSelectedDate(m_edDate->date() == ZeroDate() ? m_ctx.Today() : m_edDate->date());
+        connect(calendar, &QCalendarWidget::clicked, this, [this, calendar](QDate date) {
+            m_edDate->setDate(date);
+            calendar->close();
+        });
+        calendar->move(set->mapToGlobal(QPoint(0, set->height())));
+        calendar->show();
+    });
     connect(m_btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     ApplyKind();
@@ -145,7 +165,7 @@ void TScheduleEditor::FillFromRow(int row) {
     m_draft.index = item.index;
     m_draft.rowId = m_table.IdAt(row);
     // Kinds 3 and 4 have no editor of their own; they are shown as notes.
-    m_cbScheduleType->setCurrentIndex(item.type == kTypeBirthday ? 1 : 0);
+    m_cbScheduleType->setCurrentIndex(item.type == phone::kKindBirthday ? 1 : 0);
     m_edDate->setDate(item.schedDate);
     m_edTime->setTime(item.schedTime);
     m_edAlarm->setTime(item.alarmTime);
@@ -156,10 +176,13 @@ void TScheduleEditor::FillFromRow(int row) {
 }
 
 void TScheduleEditor::ApplyKind() {
-    const bool note = Kind() == kTypeNote;
     m_header->setText(m_cbScheduleType->currentText());
-    // The older organizer keeps one time, the alarm's.
-    m_edTime->setVisible(note && m_ctx.session.Model().organizerVariant != 1);
+    // Each kind keeps one time: the alarm's on the older organizer and for birthdays, the note's
+    // own on the newer one (its alarm rings then).
+    const bool alarmTime = OrganizerKeepsAlarmTime(m_ctx.session, Kind());
+    m_edTime->setVisible(!alarmTime);
+    m_edAlarm->setVisible(alarmTime);
+    m_alarmLabel->setVisible(alarmTime);
 }
 
 void TScheduleEditor::UpdateCounter() {
@@ -181,8 +204,9 @@ ScheduleDraft TScheduleEditor::CollectDraft() const {
     ScheduleDraft draft = m_draft;
     draft.kind = Kind();
     draft.date = m_edDate->date();
-    draft.time = m_edTime->isHidden() ? QTime(0, 0) : m_edTime->time();
+    draft.time = m_edTime->time();
     draft.alarmTime = m_edAlarm->time();
+    KeepOneTime(m_ctx.session, draft);
     draft.alarm = m_alarmOn->isChecked();
     draft.text = m_edMemo->toPlainText().left(kBodyLimit);
     return draft;

@@ -44,6 +44,7 @@ private:
     QLabel* m_typeLabel = nullptr;
     QDateEdit* m_edDate = nullptr;
     QTimeEdit* m_edTime = nullptr;
+    QLabel* m_alarmLabel = nullptr;
     QTimeEdit* m_edAlarm = nullptr;
     QRadioButton* m_alarmOn = nullptr;
     QRadioButton* m_alarmOff = nullptr;

@@ -1,10 +1,12 @@
 #include "organizer/ui/TScheduleFrm.h"
 
 #include "organizer/Schedule.h"
+#include "organizer/ui/OrganizerViewParts.h"
 #include "organizer/ui/ScheduleTableModel.h"
 #include "organizer/ui/TScheduleEditor.h"
 #include "phonebook/Retry.h"
 #include "phonebook/ui/ProgressOnDemand.h"
+#include "phonebook/ui/TableProxyModel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -17,24 +19,25 @@
 #include <algorithm>
 
 namespace hd::organizer::ui {
+namespace {
+
+constexpr int kResTitle = 34;  // "Заметки"
+
+}  // namespace
 
 TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_table(table) {
     setObjectName("TScheduleFrm");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(ctx.Text(34), this);
-    title->setObjectName("lblTitle");
-    QFont bold = title->font();
-    bold.setBold(true);
-    bold.setPointSize(bold.pointSize() + 4);
-    title->setFont(bold);
-    layout->addWidget(title);
+    m_title = AddViewTitle(layout, ctx.Text(kResTitle), this);
 
     m_model = new ScheduleTableModel(table, ctx.session.texts, this);
+    m_proxy = new phonebook::ui::TableProxyModel(this);
+    m_proxy->setSourceModel(m_model);
     m_grid = new QTableView(this);
     m_grid->setObjectName("DBGridPro1");
-    m_grid->setModel(m_model);
+    m_grid->setModel(m_proxy);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -46,6 +49,21 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
     m_grid->setColumnWidth(ScheduleTableModel::kColAlarm, 28);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(m_grid, 1);
+    // In date order from the start; a click on a header orders by that column.
+    SortByHeader(
+        m_grid, m_proxy,
+        [this](int row, int column) {
+            const ScheduleRow& item = m_table.At(row);
+            switch (column) {
+                case ScheduleTableModel::kColIndex: return QString::number(item.index).rightJustified(10, '0');
+                case ScheduleTableModel::kColDate:
+                    return item.schedDate.toString("yyyyMMdd") + item.schedTime.toString("hhmm");
+                case ScheduleTableModel::kColTime: return RealTime(item);
+                case ScheduleTableModel::kColAlarm: return QString(item.alarm ? "1" : "0");
+                default: return item.body.toLower();
+            }
+        },
+        ScheduleTableModel::kColDate);
 
     m_popup = new QMenu(this);
     auto add = [this](const char* name, int res, QKeySequence key, void (TScheduleFrm::*slot)()) {
@@ -65,30 +83,26 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
             [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
 
-    auto* status = new QHBoxLayout;
-    const int hints[4] = {306, 307, 308, 309};
-    const char* keys[4] = {"Ctrl+Ins", "Ctrl+Enter", "Ctrl+Del", "Shift+Ins"};
-    for (int i = 0; i < 4; ++i) {
-        auto* panel = new QLabel(QString("%1 - %2").arg(keys[i], ctx.Text(hints[i])), this);
-        panel->setObjectName(QString("lblStatus%1").arg(i));
-        panel->setFrameShape(QFrame::StyledPanel);
-        status->addWidget(panel);
-    }
-    status->addStretch();
-    layout->addLayout(status);
+    AddStatusLine(layout,
+                  {{"Ctrl+Ins", ctx.Text(306)},
+                   {"Ctrl+Enter", ctx.Text(307)},
+                   {"Ctrl+Del", ctx.Text(308)},
+                   {"Shift+Ins", ctx.Text(309)}},
+                  this);
+}
+
+void TScheduleFrm::SetComplete(bool complete) {
+    ShowViewTitle(m_title, m_ctx.Text(kResTitle), complete, m_ctx.session.texts);
 }
 
 int TScheduleFrm::CurrentRow() const {
     const QModelIndex current = m_grid->currentIndex();
-    return current.isValid() ? current.row() : m_table.Current();
+    return current.isValid() ? m_proxy->TableRow(current.row()) : m_table.Current();
 }
 
 std::vector<int> TScheduleFrm::SelectedRows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : m_grid->selectionModel()->selectedRows()) rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    if (rows.empty() && CurrentRow() >= 0) rows.push_back(CurrentRow());
-    return rows;
+    return SelectedTableRows(*m_grid->selectionModel(), [this](int row) { return m_proxy->TableRow(row); },
+                             CurrentRow());
 }
 
 bool TScheduleFrm::CheckConnected() {
@@ -112,7 +126,7 @@ void TScheduleFrm::OpenEditor(int modeValue) {
     if (mode != EditorMode::Create) editor->FillFromRow(row);
     connect(editor, &QDialog::accepted, this, [this] {
         const int current = m_table.Current();
-        if (current >= 0) m_grid->setCurrentIndex(m_model->index(current, 0));
+        if (current >= 0) m_grid->setCurrentIndex(m_proxy->index(m_proxy->ProxyRow(current), 0));
     });
     emit EditorOpened(editor);
     if (m_ctx.NonModalDialogs()) {

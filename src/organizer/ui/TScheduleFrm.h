@@ -11,6 +11,10 @@ class QLabel;
 class QMenu;
 class QTableView;
 
+namespace hd::phonebook::ui {
+class TableProxyModel;
+}
+
 namespace hd::organizer::ui {
 
 class ScheduleTableModel;
@@ -22,8 +26,10 @@ class TScheduleFrm : public QWidget {
 public:
     TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget* parent = nullptr);
 
+    // The grid shows the table through a proxy in date order (or the order of a clicked header).
     QTableView* Grid() const { return m_grid; }
     ScheduleTableModel* Model() const { return m_model; }
+    phonebook::ui::TableProxyModel* Proxy() const { return m_proxy; }
 
     // Commands of the pop-up and the main menu "Заметки".
     void NewCommand();
@@ -33,6 +39,9 @@ public:
 
     // Table rows of the selection, in table order; the current row when nothing is selected.
     std::vector<int> SelectedRows() const;
+
+    // Whether the last load read every item; a partial schedule says so in the title.
+    void SetComplete(bool complete);
 
 signals:
     // An editor was created (tests drive it; the program shows it).
@@ -46,8 +55,10 @@ private:
     OrganizerContext& m_ctx;
     ScheduleTable& m_table;
     ScheduleTableModel* m_model = nullptr;
+    phonebook::ui::TableProxyModel* m_proxy = nullptr;
     QTableView* m_grid = nullptr;
     QMenu* m_popup = nullptr;
+    QLabel* m_title = nullptr;
 };
 
 }  // namespace hd::organizer::ui

@@ -2,8 +2,15 @@
 
 #include "report/ui/ReportPrinting.h"
 
+#include "base/ResultText.h"
+
 #include <QAction>
 #include <QFileDialog>
+#include <QApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -28,6 +35,14 @@ constexpr Format kFormats[] = {{"pdf", "PDF (*.pdf)"},
 
 }  // namespace
 
+QString FormatOfFileName(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == "htm") return "html";
+    for (const Format& f : kFormats)
+        if (suffix == QLatin1String(f.id)) return suffix;
+    return {};
+}
+
 bool ExportReport(ReportDocument& report, const QString& fileName, const QString& format) {
     if (format == "pdf") return report.WritePdf(fileName);
     if (format == "html") return report.WriteHtml(fileName);
@@ -37,10 +52,13 @@ bool ExportReport(ReportDocument& report, const QString& fileName, const QString
     return false;
 }
 
-TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent)
-    : QDialog(parent), m_report(report), m_printer(new QPrinter(QPrinter::HighResolution)) {
+TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent,
+                               base::Prompter* prompter)
+    : QDialog(parent), m_report(report), m_texts(texts), m_prompter(prompter),
+      m_printer(new QPrinter(QPrinter::HighResolution)) {
     setObjectName("ReportPreview");
-    setWindowTitle(QString::fromStdString(texts.Text(424)) + " - " + report.Title());
+    m_titlePrefix = QString::fromStdString(texts.Text(424)) + " - ";
+    setWindowTitle(m_titlePrefix + report.Title());
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(820, 900);
     m_printer->setFullPage(true);
@@ -81,7 +99,20 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
     add("actNextPage", icon(QStyle::SP_MediaSeekForward), "Next page", [this] { GoToPage(CurrentPage() + 1); });
     add("actLastPage", icon(QStyle::SP_MediaSkipForward), "Last page", [this] { GoToPage(PageCount()); });
     bar->addSeparator();
+    add("actFind", icon(QStyle::SP_FileDialogContentsView), "Find", [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Find"), QString(), QLineEdit::Normal,
+                                                   m_lastFind, &ok);
+        if (ok) Find(text);
+    })->setShortcut(QKeySequence::Find);
+    // F3: the next page with the same text (a shortcut of the window, not a button).
+    auto* findNext = new QAction(this);
+    findNext->setObjectName("actFindNext");
+    findNext->setShortcut(QKeySequence::FindNext);
+    addAction(findNext);
+    connect(findNext, &QAction::triggered, this, [this] { Find(m_lastFind); });
     add("actPrint", icon(QStyle::SP_DialogYesButton), QString::fromStdString(texts.Text(12)), &TReportPreview::Print);
+    add("actLoad", icon(QStyle::SP_DialogOpenButton), "Open", &TReportPreview::Load);
     add("actSave", icon(QStyle::SP_DialogSaveButton), "Save", &TReportPreview::Save);
     bar->addSeparator();
     add("actClose", icon(QStyle::SP_DialogCloseButton), QString::fromStdString(texts.Text(140)), &QDialog::accept);
@@ -99,8 +130,35 @@ TReportPreview::TReportPreview(ReportDocument& report, const base::TextSource& t
         format = kFormats[std::max<qsizetype>(0, filters.indexOf(selected))].id;
         return name;
     };
+    m_chooseLoad = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("HTML (*.html *.htm)"));
+    };
     m_preview->updatePreview();
     m_preview->fitToWidth();
+}
+
+void TReportPreview::Load() {
+    const QString fileName = m_chooseLoad();
+    if (fileName.isEmpty()) return;
+    base::ResultData error;
+    const base::ResultCode result = m_report.LoadSaved(fileName, error);
+    if (result != base::rc::kOk) {
+        ShowError(base::ResultText(result, error, m_texts));
+        return;
+    }
+    setWindowTitle(m_titlePrefix + m_report.Title());
+    m_printer->setDocName(m_report.Title());
+    m_preview->updatePreview();
+    GoToPage(1);
+}
+
+void TReportPreview::ShowError(const std::string& text) {
+    if (m_prompter != nullptr) {
+        m_prompter->Show({base::CaptionError(m_texts), text, base::MessageIcon::Error, base::Buttons::Ok,
+                          base::Answer::Ok});
+    } else {
+        QMessageBox::critical(this, QString::fromStdString(base::CaptionError(m_texts)), QString::fromStdString(text));
+    }
 }
 
 TReportPreview::~TReportPreview() {
@@ -137,9 +195,32 @@ void TReportPreview::Save() {
     QString format;
     const QString fileName = m_chooseSave(format);
     if (fileName.isEmpty()) return;
-    ExportReport(m_report, fileName, format);
+    // The extension typed wins over the filter left selected: "list.csv" is a CSV file.
+    if (const QString typed = FormatOfFileName(fileName); !typed.isEmpty()) format = typed;
+    if (ExportReport(m_report, fileName, format)) return;
+    ShowError(base::ResultText(base::rc::kFileWrite, {fileName.toStdString(), 0, 0}, m_texts));
 }
 
-void TReportPreview::Print() { PrintReport(m_report, *m_printer, this); }
+bool TReportPreview::Find(const QString& text) {
+    if (text.isEmpty()) return false;
+    // Again for the same text: the next page on, then from the start.
+    const int from = text == m_lastFind && m_foundPage > 0 ? CurrentPage() + 1 : CurrentPage();
+    m_lastFind = text;
+    int page = m_report.FindPage(text, from);
+    if (page == 0 && from > 1) page = m_report.FindPage(text, 1);
+    m_foundPage = page;
+    if (page == 0) {
+        QApplication::beep();
+        return false;
+    }
+    GoToPage(page);
+    return true;
+}
+
+void TReportPreview::Print() {
+    PrintReport(m_report, *m_printer, this, [this](const QString& target) {
+        ShowError(base::ResultText(base::rc::kFileWrite, {target.toStdString(), 0, 0}, m_texts));
+    });
+}
 
 }  // namespace hd::report::ui

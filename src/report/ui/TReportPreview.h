@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Prompter.h"
 #include "base/TextSource.h"
 #include "report/ReportDocument.h"
 
@@ -21,13 +22,19 @@ class TReportPreview : public QDialog {
     Q_OBJECT
 public:
     // Asks where to save: the filter chosen fills `format` ("pdf", "html", "txt", "csv", "odt");
-    // empty when cancelled. The default shows the system's save dialog.
+    // empty when cancelled. The default shows the system's save dialog. A file name whose
+    // extension names one of the formats is written in that format, whatever the filter.
     using SaveChooser = std::function<QString(QString& format)>;
 
-    TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent = nullptr);
+    // A failed save is shown through `prompter` (a message box when none).
+    TReportPreview(ReportDocument& report, const base::TextSource& texts, QWidget* parent = nullptr,
+                   base::Prompter* prompter = nullptr);
     ~TReportPreview() override;
 
     void SetSaveChooser(SaveChooser chooser) { m_chooseSave = std::move(chooser); }
+    // Asks for a report saved before as HTML; empty when cancelled.
+    using LoadChooser = std::function<QString()>;
+    void SetLoadChooser(LoadChooser chooser) { m_chooseLoad = std::move(chooser); }
 
     QPrintPreviewWidget* Preview() const { return m_preview; }
     int CurrentPage() const;
@@ -37,20 +44,36 @@ public:
     void ZoomOut();
     double ZoomFactor() const;
     void Save();
+    // Shows a report saved before as HTML in place of this one; a file that cannot be read is
+    // reported.
+    void Load();
     void Print();
+    // Goes to the next page (from the current one, the current included the first time) that
+    // shows `text`, wrapping to the start; false when no page does.
+    bool Find(const QString& text);
 
 private:
     void PaintRequested(QPrinter* printer);
     void UpdatePageControls();
+    void ShowError(const std::string& text);
 
     ReportDocument& m_report;
+    const base::TextSource& m_texts;
+    base::Prompter* m_prompter;
     QPrinter* m_printer;
     QPrintPreviewWidget* m_preview = nullptr;
     QSpinBox* m_page = nullptr;
     QLabel* m_pages = nullptr;
     SaveChooser m_chooseSave;
+    LoadChooser m_chooseLoad;
+    QString m_titlePrefix;
+    QString m_lastFind;
+    int m_foundPage = 0;
 };
 
+// The format a file name's extension names ("pdf", "html" for .html and .htm, "txt", "csv",
+// "odt"); empty for any other.
+QString FormatOfFileName(const QString& fileName);
 // Writes the report in the format named by `format` (see TReportPreview::SaveChooser).
 bool ExportReport(ReportDocument& report, const QString& fileName, const QString& format);
 

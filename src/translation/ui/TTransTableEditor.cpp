@@ -155,6 +155,22 @@ bool TTransTableEditor::LoadFile(const QString& fileName) {
     return true;
 }
 
+void TTransTableEditor::ShowNotInCodePage(const QString& character) {
+    // No resource number: Russian built in, English with a language file.
+    const QString text = m_texts.LanguageLoaded()
+                             ? QStringLiteral("The character \"%1\" (U+%2) has no code in the code page Windows-%3: "
+                                              "a table can only hold characters of that code page.")
+                             : QStringLiteral("Символа «%1» (U+%2) нет в кодовой странице Windows-%3: таблица может "
+                                              "содержать только символы этой кодовой страницы.");
+    base::Message message;
+    message.caption = base::CaptionError(m_texts);
+    const QString code =
+        QString::number(character.isEmpty() ? 0 : character.at(0).unicode(), 16).toUpper().rightJustified(4, '0');
+    message.text = text.arg(character, code).arg(media::SystemCodePage()).toStdString();
+    message.icon = base::MessageIcon::Error;
+    m_prompter.Show(message);
+}
+
 bool TTransTableEditor::SaveFile(const QString& fileName) {
     if (m_model->rowCount() == 0) return false;
     TransTable table;
@@ -162,7 +178,12 @@ bool TTransTableEditor::SaveFile(const QString& fileName) {
         TransTableEntry entry;
         entry.PhoneCharCode = PhoneCharToCode(row.phoneChar.toStdString()).value_or(0) & 0xFF;
         std::string winByte;
-        if (!row.winChar.isEmpty()) media::Utf8ToCodePage(row.winChar.left(1).toStdString(), winByte);
+        // A character the code page lacks would be written as "?", and then every "?" typed would
+        // be translated: the table is refused before anything is written.
+        if (!row.winChar.isEmpty() && !media::Utf8ToCodePage(row.winChar.left(1).toStdString(), winByte)) {
+            ShowNotInCodePage(row.winChar.left(1));
+            return false;
+        }
         entry.WinChar = winByte.empty() ? 0 : static_cast<std::uint8_t>(winByte[0]);
         entry.Direction = row.direction & 0xFF;
         table.entries.push_back(entry);
@@ -208,7 +229,10 @@ void TTransTableEditor::btnAddFromPhonebookClick() {
     if (!name) return;
     for (const QChar c : *name) {
         std::string byte;
-        media::Utf8ToCodePage(QString(c).toStdString(), byte);
+        if (!media::Utf8ToCodePage(QString(c).toStdString(), byte)) {
+            ShowNotInCodePage(QString(c));
+            continue;
+        }
         const std::uint16_t code = byte.empty() ? 0 : static_cast<std::uint8_t>(byte[0]);
         if (!m_model->AppendRow(QString(), QString::fromStdString(CodeToPhoneChar(code)), 0)) ShowHexError();
     }

@@ -62,6 +62,8 @@ private:
     QString Res(int n) const;
     QString DefaultChooseFile(bool save);
     void ShowHexError();
+    // Names a character the system code page has no byte for.
+    void ShowNotInCodePage(const QString& character);
     void OnPostRefused(int row, int column);
 
     const base::TextSource& m_texts;

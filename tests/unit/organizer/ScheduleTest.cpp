@@ -17,6 +17,17 @@ TEST(RealTime, AlarmTimeOnlyWhileTheAlarmIsOn) {
     EXPECT_EQ(organizer::RealTime(row), "07:05");
 }
 
+TEST(CallDates, SortKeysOrderByTime) {
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"13.12 09:15", "000012130915"},      // newer handsets: no year
+        {"13.12.26 09:15", "202612130915"},   // older ones: two digits
+        {"01.02.2027 23:59", "202702012359"},
+        {"12/13 09:15", "~12/13 09:15"},      // another form stays as it is, after the others
+    };
+    for (const auto& [date, key] : cases) EXPECT_EQ(organizer::CallDateSortKey(date), key) << date.toStdString();
+    EXPECT_LT(organizer::CallDateSortKey("31.12.25 10:00"), organizer::CallDateSortKey("01.01.26 09:00"));
+}
+
 TEST(ScheduleRows, InvalidDatesAndTimesBecomeZeroWithTheErrorShown) {
     phone::OrganizerItem item;
     item.day = 31;
@@ -100,24 +111,37 @@ TEST_F(OrganizerOnScriptedLink, FailedWriteLeavesHandsetAndTableAsTheyWere) {
     EXPECT_FALSE(organizer::CanSave(draft));
 }
 
+// Each entry is read back before its delete; the walk stops at the first failure, and the list
+// is read again afterwards, the other lists left as they were.
 TEST_F(OrganizerOnScriptedLink, DeleteAllStopsAtTheFirstFailureAndKeepsOtherLists) {
-    session.handsetModel = 4;
+    session.handsetModel = 4;  // call-log variant 2
     session.handsetGeneration = 2;
     organizer::CallHistoryTable table;
+    const auto entry = [](int position) {
+        return "+LOXR: " + std::to_string(position) + ",13,12,2026,00,1" + std::to_string(position) +
+               ",09,\"+7900000000" + std::to_string(position) + "\",0\r\n\r\nOK\r\n";
+    };
     for (int list = 1; list <= 2; ++list) {
         for (int position = 1; position <= 3; ++position) {
             organizer::CallRow row;
-            row.index = position;
+            row.index = row.position = position;
             row.realCallType = list;
+            row.num = QString("+7900000000%1").arg(position);
+            row.callDate = QString("13.12 09:1%1").arg(position);
             table.Append(row);
         }
     }
     table.SetCallListFilter(true, 1);
+    port->QueueReply("AT+LOXR=1,3\r\r\n" + entry(3));
     port->QueueReply("AT+LOXD=1,2\r\r\nOK\r\n");
+    port->QueueReply("AT+LOXR=1,2\r\r\n" + entry(2));
     for (int i = 0; i < 3; ++i) port->QueueReply("AT+LOXD=1,1\r\r\nERROR\r\n");
+    port->QueueReply("AT+LOXR?\r\r\n+LOXR: 2,20,3,20,0,20\r\n\r\nOK\r\n");
+    port->QueueReply("AT+LOXR=1,1\r\r\n" + entry(1));
+    port->QueueReply("AT+LOXR=1,2\r\r\n" + entry(2));
     base::NullProgress progress;
     EXPECT_NE(organizer::DeleteAllCalls(table, session, progress), 0);
-    EXPECT_EQ(port->writes.size(), 4u);
+    EXPECT_EQ(port->writes.size(), 9u);
     EXPECT_EQ(table.Count(), 5);
     EXPECT_EQ(table.VisibleCount(), 2);
     // The question, then the failure.
@@ -126,7 +150,6 @@ TEST_F(OrganizerOnScriptedLink, DeleteAllStopsAtTheFirstFailureAndKeepsOtherList
     EXPECT_EQ(organizer::CallServiceText(4, texts), "");
     EXPECT_EQ(organizer::CallServiceText(2, texts), "SMS");
 }
-
 
 TEST_F(OrganizerOnScriptedLink, TranslatedTextIsStoredAsItWillReadBack) {
     session.handsetModel = 1;  // older organizer, 8-bit texts

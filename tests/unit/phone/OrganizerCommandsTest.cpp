@@ -286,12 +286,13 @@ TEST_F(OrganizerCommands, OlderListTranslatesTextsBothWays) {
     EXPECT_EQ(item.text, "Иван 'Гр'");
 }
 
-TEST_F(OrganizerCommands, NewerOrganizerReadsBothKindsAndSkipsSlotsThatFail) {
+TEST_F(OrganizerCommands, NewerOrganizerReadsBothKindsAndPassesEmptySlots) {
     UseModel(kRowNewer, 2);
-    // Two tasks in slots 0 and 2 (slot 1 was deleted); the anniversaries have no count line.
+    // Two tasks in slots 0 and 2 (slot 1 was deleted: the handset refuses it, and asking again
+    // would only get the same answer); the anniversaries have no count line.
     port->QueueReply("AT+SCXR?\r\r\n+SCXR: 2,5\r\n\r\nOK\r\n");
     port->QueueReply("AT+SCXR=0\r\r\n+SCXR: 0,0,01,02,2026,0,00,10,0,1,01,01,2026,0,00,10,\"a\"\r\n\r\nOK\r\n");
-    for (int attempt = 0; attempt < 3; ++attempt) port->QueueReply("AT+SCXR=1\r\r\nERROR\r\n");
+    port->QueueReply("AT+SCXR=1\r\r\nERROR\r\n");
     port->QueueReply("AT+SCXR=2\r\r\n+SCXR: 2,0,01,02,2026,0,00,10,0,1,01,01,2026,0,00,10,\"b\"\r\n\r\nOK\r\n");
     port->QueueReply("AT+ANXR?\r\r\nOK\r\n");
     std::vector<OrganizerItem> list;
@@ -301,7 +302,7 @@ TEST_F(OrganizerCommands, NewerOrganizerReadsBothKindsAndSkipsSlotsThatFail) {
     EXPECT_EQ(list[1].index, 2);
     EXPECT_EQ(list[1].text, "b");
     EXPECT_EQ(port->writes.back(), "AT+ANXR?\r");
-    EXPECT_EQ(sleeps, (std::vector<int>{100, 100}));
+    EXPECT_TRUE(sleeps.empty());
 
     // A count command that fails ends everything with no list.
     port->QueueReply("AT+SCXR?\r\r\n+SCXR: 0,5\r\n\r\nOK\r\n");
@@ -325,6 +326,89 @@ TEST_F(OrganizerCommands, SilentHandsetEndsTheSlotScan) {
     // The count, the first slot, then three attempts at the silent second one; no anniversaries.
     EXPECT_EQ(port->writes.size() - before, 5u);
     EXPECT_EQ(port->writes.back(), "AT+SCXR=1\r");
+}
+
+// One note in the last of 100 slots: every empty slot costs one exchange, the scan stops at the
+// used count, and slots that never answer whole count as used and make the list incomplete.
+TEST_F(OrganizerCommands, SlotScanStopsAtTheUsedCountAndTellsBrokenSlots) {
+    UseModel(kRowNewer, 2);
+    port->QueueReply("AT+SCXR?\r\r\n+SCXR: 1,200\r\n\r\nOK\r\n");
+    for (int slot = 0; slot < 99; ++slot) port->QueueReply("AT+SCXR=" + std::to_string(slot) + "\r\r\nOK\r\n");
+    port->QueueReply("AT+SCXR=99\r\r\n+SCXR: 99,0,01,02,2026,0,00,10,0,1,01,01,2026,0,00,10,\"z\"\r\n\r\nOK\r\n");
+    port->QueueReply("AT+ANXR?\r\r\n+ANXR: 0,50\r\n\r\nOK\r\n");
+    std::vector<OrganizerItem> list;
+    bool complete = false;
+    const std::size_t before = port->writes.size();
+    ASSERT_EQ(phone::ScheduleGetItems1(session, list, &complete), 0);
+    EXPECT_TRUE(complete);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].index, 99);
+    EXPECT_EQ(port->writes.size() - before, 102u);
+    EXPECT_TRUE(sleeps.empty());
+
+    // Slot 0 never comes back whole: three attempts, then it counts as one of the two used slots.
+    port->QueueReply("AT+SCXR?\r\r\n+SCXR: 2,10\r\n\r\nOK\r\n");
+    for (int attempt = 0; attempt < 3; ++attempt) port->QueueReply("AT+SCXR=0\r\r\n+SCXR: 0,0,01");
+    port->QueueReply("AT+SCXR=1\r\r\n+SCXR: 1,0,01,02,2026,0,00,10,0,1,01,01,2026,0,00,10,\"b\"\r\n\r\nOK\r\n");
+    port->QueueReply("AT+ANXR?\r\r\n+ANXR: 0,50\r\n\r\nOK\r\n");
+    ASSERT_EQ(phone::ScheduleGetItems1(session, list, &complete), 0);
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].text, "b");
+    EXPECT_EQ(sleeps, (std::vector<int>{100, 100}));
+    EXPECT_EQ(port->writes.back(), "AT+ANXR?\r");  // slot 2 onwards is never asked
+}
+
+TEST_F(OrganizerCommands, SlotScanStopsWhenAsked) {
+    UseModel(kRowNewer, 2);
+    port->QueueReply("AT+SCXR?\r\r\n+SCXR: 3,10\r\n\r\nOK\r\n");
+    port->QueueReply("AT+SCXR=0\r\r\n+SCXR: 0,0,01,02,2026,0,00,10,0,1,01,01,2026,0,00,10,\"a\"\r\n\r\nOK\r\n");
+    std::vector<OrganizerItem> list;
+    bool complete = true;
+    std::vector<std::pair<int, int>> calls;
+    const std::size_t before = port->writes.size();
+    ASSERT_EQ(phone::ScheduleGetItems1(session, list, &complete,
+                                       [&](int done, int used) {
+                                           calls.emplace_back(done, used);
+                                           return done == 1;
+                                       }),
+              0);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}}));
+    EXPECT_EQ(port->writes.size() - before, 2u);
+}
+
+// The older organizer sends its whole list in one answer: 80 notes of 255 characters are far
+// more than 20000 bytes and must still read whole.
+TEST_F(OrganizerCommands, OlderListReadsWholeHoweverLong) {
+    UseModel(kRowOld8Bit, 1);
+    std::string answer = "AT+SCHL=0\r\r\n+SCHL: ";
+    for (int k = 0; k < 80; ++k) {
+        if (k > 0) answer += ",";
+        answer += std::to_string(k) + ",0,01,02,2026,00,30,09,1,\"" + std::string(254, 'a') + char('0' + k % 10) + "\"";
+    }
+    answer += "\r\n\r\nOK\r\n";
+    ASSERT_GT(answer.size(), 20001u);
+    port->QueueReply(answer);
+    std::vector<OrganizerItem> list;
+    ASSERT_EQ(phone::ScheduleGetItems(session, list), 0);
+    ASSERT_EQ(list.size(), 80u);
+    EXPECT_EQ(list[79].index, 80);
+    EXPECT_EQ(list[79].text.size(), 255u);
+    EXPECT_EQ(list[79].text.back(), '9');
+}
+
+// "Memory full" is told as the handset's own error, not as an answer that could not be read.
+TEST_F(OrganizerCommands, FullOrganizerRefusesAWriteWithMemoryFull) {
+    UseModel(kRowOld8Bit, 1);
+    OrganizerItem item;
+    item.day = 1;
+    item.month = 2;
+    item.year = 2026;
+    item.text = "x";
+    port->QueueReply(phone::ScheduleAddCommand(item, "x") + "\r\n+CME ERROR: 20\r\n");
+    EXPECT_EQ(phone::ScheduleAddItem(session, item), 20 + 19);
 }
 
 TEST_F(OrganizerCommands, WrittenTaskIsKeptAsTheHandsetReportsIt) {
@@ -355,8 +439,10 @@ TEST_F(OrganizerCommands, GenerationTwoLogReadsEntriesOfOneListAndDeletesThemByP
     port->QueueReply("AT+LOXR=2,1\r\r\n+LOXR: 1,13,12,2026,0,05,09,\"+79161234501\",0\r\n\r\nOK\r\n");
     port->QueueReply("AT+LOXR=2,2\r\r\n+LOXR: 2,13,12\r\n\r\nOK\r\n");
     std::vector<CallLogEntry> list;
-    ASSERT_EQ(phone::CallHistoryGetItems1(session, 2, list), 0);
-    ASSERT_EQ(list.size(), 1u);  // the broken second entry is skipped
+    std::vector<int> skipped;
+    ASSERT_EQ(phone::CallHistoryGetItems1(session, 2, list, &skipped), 0);
+    ASSERT_EQ(list.size(), 1u);  // the broken second entry is left out, and named
+    EXPECT_EQ(skipped, (std::vector<int>{2}));
     EXPECT_EQ(list[0].callType, 2);
     EXPECT_EQ(list[0].position, 1);
     EXPECT_EQ(list[0].index, 1);
