@@ -35,10 +35,44 @@ QString CutName(const phone::Session& session, const QString& name, int limit) {
     return cut;
 }
 
+bool MemoryKeepsKind(const phone::Session& session, int memory, int kind) {
+    const bool generation2 = session.handsetGeneration == 2;
+    switch (kind) {
+        case phonebook::kKindMobile:
+        case phonebook::kKindWork:
+        case phonebook::kKindHome:
+            return true;
+        case phonebook::kKindFax:
+        case phonebook::kKindOther:
+            return generation2;
+        case phonebook::kKindEMail:
+            return memory != phone::kMemorySim;
+        case phonebook::kKindWWW:
+            return generation2 && memory != phone::kMemorySim;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+QString KindField(int kind) {
+    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL", "TEL;FAX", "TEL", "URL"};
+    return kind >= 0 && kind <= 6 ? QString::fromLatin1(kFields[kind]) : QStringLiteral("TEL");
+}
+
+}  // namespace
+
+void ImportTables::NoteNameChange(const QString& name, const QString& cut, const QString& shown) {
+    if (cut != name) dropped.push_back({name, QStringLiteral("name"), name, kReasonShortened});
+    if (shown != cut) dropped.push_back({name, QStringLiteral("name"), shown, kReasonCharset});
+}
+
 void ImportTables::Clear() {
     contacts.clear();
     numbers.clear();
     schedule.clear();
+    dropped.clear();
 }
 
 int ImportTables::FindContact(int id) const {
@@ -61,36 +95,44 @@ void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone
     for (const phonebook::QtxRecord& record : file.records) {
         const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
         if (FindContact(record.id) < 0) {
-            const QString name = NormalisedForPhone(
-                session,
-                CutName(session, record.name,
-                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength));
-            contacts.push_back(
-                {record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
+            const QString cut = CutName(session, record.name,
+                                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength);
+            const QString shown = NormalisedForPhone(session, cut);
+            NoteNameChange(record.name, cut, shown);
+            contacts.push_back({record.index, shown, memory, record.id, NormalisedForPhone(session, record.name)});
         }
         int type = record.kind;
-        if (type == phonebook::kKindWWW && !generation2) continue;
+        if (type == phonebook::kKindWWW && !generation2) {
+            dropped.push_back({record.name, KindField(type), record.number, kReasonKindMissing});
+            continue;
+        }
         if (type > phonebook::kKindWWW) type = phonebook::kKindMobile;
         numbers.push_back({record.id, record.number, type, record.index, memory, record.numberType});
     }
 }
 
 void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
-                              const phone::Session& session) {
+                              const phone::Session& session, const DroppedValues& parseDropped) {
     Clear();
+    dropped = parseDropped;
     const bool generation2 = session.handsetGeneration == 2;
     const int memory = DestinationMemory(destination, phone::kMemoryPhone);
     int id = 0;
     for (const VCardContact& card : cards) {
         ++id;
-        const QString name = NormalisedForPhone(
-            session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
-        contacts.push_back({0, name, memory, id, NormalisedForPhone(session, card.name.trimmed())});
+        const QString full = card.name.trimmed();
+        const QString cut = CutName(session, full, session.phonebookInfo[memory].maxTextLength);
+        const QString shown = NormalisedForPhone(session, cut);
+        NoteNameChange(full, cut, shown);
+        contacts.push_back({0, shown, memory, id, NormalisedForPhone(session, full)});
         for (const VCardNumber& number : card.numbers) {
             int type = number.kind;
             if (!generation2) {
                 if (type == phonebook::kKindOther) type = phonebook::kKindMobile;
-                if (type == phonebook::kKindFax || type == phonebook::kKindWWW) continue;
+                if (type == phonebook::kKindFax || type == phonebook::kKindWWW) {
+                    dropped.push_back({full, KindField(type), number.number, kReasonKindMissing});
+                    continue;
+                }
             }
             const QString text = number.number.trimmed();
             if (text.isEmpty()) continue;
@@ -98,6 +140,12 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
                                                                  : phonebook::kNumberTypeOther;
             numbers.push_back({id, text, type, 0, memory, format});
         }
+        // The organizer import takes dates; the phonebook has no place for them.
+        if (card.birthday.isValid())
+            dropped.push_back({full, QStringLiteral("BDAY"), card.birthday.toString(Qt::ISODate), kReasonNotKept});
+        if (card.anniversary.isValid())
+            dropped.push_back(
+                {full, QStringLiteral("ANNIVERSARY"), card.anniversary.toString(Qt::ISODate), kReasonNotKept});
     }
 }
 

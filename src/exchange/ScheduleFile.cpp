@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "exchange/DroppedValue.h"
 #include "media/CodePage.h"
 
 namespace hd::exchange {
@@ -63,6 +64,13 @@ ScheduleFileRecord MakeScheduleRecord(const ScheduleItem& item, const QString& t
     media::Utf8ToCodePage(text.toStdString(), bytes);
     std::memcpy(r.text, bytes.data(), std::min<std::size_t>(bytes.size(), sizeof r.text - 1));
     return r;
+}
+
+const char* ScheduleTextChange(const QString& text) {
+    std::string bytes;
+    if (!media::Utf8ToCodePage(text.toStdString(), bytes)) return kReasonCodePage;
+    if (bytes.size() > 255) return kReasonShortened;
+    return nullptr;
 }
 
 QByteArray SerializeSchedule(const std::vector<ScheduleFileRecord>& records) {

@@ -421,7 +421,8 @@ bool TExportDlg::RunExport() {
                                                           keys, m_context.session.handsetGeneration,
                                                           m_context.session.prompter, progress);
         case kDestInternal:
-            return fileResult(schedule ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress)
+            return fileResult(schedule ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress, nullptr,
+                                                                    &m_changed)
                                        : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store,
                                                                      keys, m_context.session.handsetModel,
                                                                      texts, progress));
@@ -430,14 +431,12 @@ bool TExportDlg::RunExport() {
             QStringList written;
             return WriteVCardFiles(m_edFolder->text(), m_tables.ContactsFor(*m_context.store, keys, texts),
                                    m_rbUtf8->isChecked() ? VCardCharset::Utf8 : VCardCharset::Native,
-                                   m_context.session.prompter, texts, progress, written);
+                                   m_context.session.prompter, texts, progress, written, &m_changed);
         }
         default: {
             if (keys.empty()) return true;
-            QString name = m_edFileName->text().trimmed();
+            const QString name = TargetFileName();
             if (name.isEmpty()) return fileResult(kExportNoFile);
-            if (QFileInfo(name).suffix().isEmpty())
-                name += schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf");
             const QByteArray data =
                 schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
                          : VCard30(m_tables.ContactsFor(*m_context.store, keys, texts));
@@ -446,12 +445,19 @@ bool TExportDlg::RunExport() {
     }
 }
 
+QString TExportDlg::TargetFileName() const {
+    QString name = m_edFileName->text().trimmed();
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    const bool schedule = ScheduleChosen();
+    if (Destination() == kDestModern) return name + (schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf"));
+    return name + (schedule ? QStringLiteral(".sch") : QStringLiteral(".qtx"));
+}
+
 void TExportDlg::ExportClick() {
     const auto& texts = m_context.session.texts;
     if (Destination() == kDestInternal || Destination() == kDestModern) {
-        QString name = m_edFileName->text().trimmed();
-        if (Destination() == kDestInternal && !name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += ScheduleChosen() ? QStringLiteral(".sch") : QStringLiteral(".qtx");
+        // The question asks about the file the writer will replace, extension added.
+        const QString name = TargetFileName();
         if (!name.isEmpty() && QFileInfo::exists(name) &&
             m_context.session.prompter.Show({base::CaptionQuestion(texts), texts.Text(337),
                                              base::MessageIcon::Question, base::Buttons::YesNo,
@@ -460,8 +466,16 @@ void TExportDlg::ExportClick() {
     }
     m_context.progress.SetLabels(texts.Text(215), {});
     if (m_context.showProgress) m_context.showProgress(true);
+    m_changed.clear();
     const bool done = RunExport();
     if (m_context.showProgress) m_context.showProgress(false);
+    if (!m_changed.empty()) {
+        // The file holds these as it could, not as they are: say which.
+        QStringList names;
+        for (const DroppedValue& d : m_changed) names << QStringLiteral("%1 (%2)").arg(d.contact, d.reason);
+        Message(QStringLiteral("Записано с изменениями: %1\n%2").arg(m_changed.size()).arg(names.join(QLatin1Char('\n'))),
+                false);
+    }
     if (done) Message(Res(texts, 216), false);
 }
 
