@@ -2,6 +2,7 @@
 // must be what the phone holds, whether the phone took every write or ran out of cells.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
@@ -516,6 +517,29 @@ TEST_F(CliImportE2E, WhatAMemoryCannotHoldIsNamedNotWritten) {
     EXPECT_EQ(report.at("written"), 1);
     EXPECT_EQ(Dropped(report), (std::set<std::string>{"Иван|EMAIL|this memory keeps no such kind"}));
     EXPECT_EQ(Read("SM").at("Иван"), (std::set<std::string>{"0:+79160000009"}));
+}
+
+// The system code page has no "ë" or "李": the native-charset files say which contacts they
+// changed, and --strict refuses before writing anything.
+TEST_F(CliImportE2E, NativeCharsetExportNamesWhatItChanged) {
+    Start("SGH-E700",
+          {{"SM", {{"cells", nlohmann::json::array()}}},
+           {"ME",
+            {{"size", 50},
+             {"cells",
+              {{{"index", 1}, {"name", "Анна"}, {"numbers", {{{"kind", 0}, {"number", "111"}, {"type", 129}}}}},
+               {{"index", 2}, {"name", "Zoë 李"}, {"numbers", {{{"kind", 0}, {"number", "222"}, {"type", 129}}}}}}}}}});
+    const std::string strictFolder = dir.filePath("strict").toStdString();
+    RunResult run = Cli({"export", "vcard", "--out", strictFolder, "--charset", "native", "--strict"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("Zoë 李"), std::string::npos) << run.err;
+    EXPECT_TRUE(!QDir(QString::fromStdString(strictFolder)).exists() ||
+                QDir(QString::fromStdString(strictFolder)).isEmpty(QDir::Files));
+    run = Cli({"export", "vcard", "--out", dir.filePath("cards").toStdString(), "--charset", "native"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out).size(), 2u);
+    EXPECT_NE(run.err.find("Zoë 李"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Анна"), std::string::npos) << run.err;
 }
 
 // A byte-order mark and a card cut off at the end: the first card with all its numbers comes in,

@@ -147,6 +147,21 @@ TEST_F(ScheduleExchangeE2E, ICalendarOfACalendarProgramComesIn) {
     EXPECT_EQ(again, items);
 }
 
+// The schedule file keeps code-page text: an item it cannot keep is named, --strict refuses.
+TEST_F(ScheduleExchangeE2E, ScheduleFileNamesTheTextsItChanges) {
+    StartWith(nlohmann::json::parse(R"([
+        {"kind": 1, "date": "2026-12-20", "time": "10:00", "alarm": false, "text": "Позвонить", "created": "2026-12-01"},
+        {"kind": 1, "date": "2026-12-21", "time": "10:00", "alarm": false, "text": "Café 北京", "created": "2026-12-01"}])"));
+    RunResult run = Cli({"export", "sch", "--out", Path("strict.sch"), "--strict"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("strict.sch"))));
+    run = Cli({"export", "sch", "--out", Path("plan.sch")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto changed = nlohmann::json::parse(run.out).at("changed");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].at("contact"), "Café 北京");
+}
+
 TEST_F(ScheduleExchangeE2E, BadMonthArrivesAsTheZeroDate) {
     exchange::ScheduleItem good{0, QDate(2027, 2, 3), QTime(8, 15), true, QString::fromUtf8("Сдать отчёт"),
                                 exchange::kScheduleNote, QDate(2026, 12, 1), QTime(8, 0)};
