@@ -22,13 +22,10 @@
 #include "exchange/ICalendarWriter.h"
 #include "exchange/VCardWriter.h"
 #include "exchange/ui/SelectionLists.h"
+#include "exchange/ui/WizardParts.h"
 
 namespace hd::exchange::ui {
 namespace {
-
-QString Res(const base::TextSource& texts, int n) {
-    return QString::fromStdString(texts.Text(n));
-}
 
 const char* const kConvertHint =
     "Если в слове будет найдена хотя-бы одна русская буква, то все английские буквы будут перетранслированы "
@@ -38,13 +35,6 @@ const char* const kCapitaliseHint =
     "Все русские слова переводятся в нижний регистр, после чего первая буква делается заглавной. На "
     "следующей "
     "странице результаты можно подправить.";
-
-QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
-    auto* b = new QRadioButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    layout->addWidget(b);
-    return b;
-}
 
 }  // namespace
 
@@ -263,7 +253,7 @@ void TExportDlg::GoTo(int page) {
 
 void TExportDlg::NextClick() {
     const int page = CurrentPage();
-    m_history.push_back(page);
+    m_history.Push(page);
     switch (page) {
         case kPageKind:
             EnterSource();
@@ -284,16 +274,14 @@ void TExportDlg::NextClick() {
             EnterFile();
             break;
         default:
-            m_history.pop_back();
+            m_history.Forget();
             break;
     }
 }
 
 void TExportDlg::BackClick() {
-    if (m_history.empty()) return;
-    const int page = m_history.back();
-    m_history.pop_back();
-    GoTo(page);
+    const int page = m_history.Pop();
+    if (page >= 0) GoTo(page);
 }
 
 void TExportDlg::EnterSource() {
@@ -393,14 +381,11 @@ void TExportDlg::UpdateButtons() {
     m_btnExport->setEnabled(page == last);
     m_btnNext->setEnabled(page < last && sourceAvailable &&
                           (page != kPageSource || m_rbPhonebook->isEnabled() || m_rbSchedule->isEnabled()));
-    m_btnBack->setEnabled(!m_history.empty());
+    m_btnBack->setEnabled(!m_history.Empty());
 }
 
 void TExportDlg::Message(const QString& text, bool error) {
-    const auto& texts = m_context.session.texts;
-    m_context.session.prompter.Show({error ? base::CaptionError(texts) : texts.Text(132), text.toStdString(),
-                                     error ? base::MessageIcon::Error : base::MessageIcon::Information,
-                                     base::Buttons::Ok, base::Answer::Ok});
+    WizardMessage(m_context.session, text, error);
 }
 
 bool TExportDlg::RunExport() {

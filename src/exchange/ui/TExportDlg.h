@@ -6,6 +6,7 @@
 #include "exchange/ExchangeSettings.h"
 #include "exchange/ExportTables.h"
 #include "exchange/ui/ExchangeContext.h"
+#include "exchange/ui/WizardParts.h"
 
 class QCheckBox;
 class QLabel;
@@ -61,7 +62,7 @@ class TExportDlg : public QDialog {
     ExchangeContext& m_context;
     ExportSettings m_settings;
     ExportTables m_tables;
-    std::vector<int> m_history;
+    PageHistory m_history;
     bool m_fillingGrid = false;
     DroppedValues m_changed;  // what the last export could not write as it is
 

@@ -17,25 +17,12 @@
 #include "exchange/ICalendarReader.h"
 #include "exchange/VCardReader.h"
 #include "exchange/ui/SelectionLists.h"
+#include "exchange/ui/WizardParts.h"
 #include "exchange/ui/TruncatedNameDelegate.h"
 #include "phone/ModelTable.h"
 #include "phonebook/PhonebookFile.h"
 
 namespace hd::exchange::ui {
-namespace {
-
-QString Res(const base::TextSource& texts, int n) {
-    return QString::fromStdString(texts.Text(n));
-}
-
-QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
-    auto* b = new QRadioButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    layout->addWidget(b);
-    return b;
-}
-
-}  // namespace
 
 TImportDlg::TImportDlg(ExchangeContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("ImportDlg"));
@@ -233,7 +220,7 @@ void TImportDlg::GoTo(int page) {
 
 void TImportDlg::NextClick() {
     const int page = CurrentPage();
-    m_history.push_back(page);
+    m_history.Push(page);
     switch (page) {
         case kPageSource:
             EnterKind();
@@ -244,7 +231,7 @@ void TImportDlg::NextClick() {
         case kPageOptionsInt:
             if (SourceChoice() == kSourceAddressBook) {
                 if (!ReadSource()) {
-                    m_history.pop_back();
+                    m_history.Forget();
                     return;
                 }
                 EnterRecords();
@@ -254,7 +241,7 @@ void TImportDlg::NextClick() {
             break;
         case kPageFile:
             if (!ReadSource()) {
-                m_history.pop_back();
+                m_history.Forget();
                 return;  // the message was shown; the page stays
             }
             EnterRecords();
@@ -263,16 +250,14 @@ void TImportDlg::NextClick() {
             EnterOptions2();
             break;
         default:
-            m_history.pop_back();
+            m_history.Forget();
             break;
     }
 }
 
 void TImportDlg::BackClick() {
-    if (m_history.empty()) return;
-    const int page = m_history.back();
-    m_history.pop_back();
-    GoTo(page);
+    const int page = m_history.Pop();
+    if (page >= 0) GoTo(page);
 }
 
 void TImportDlg::EnterKind() {
@@ -407,14 +392,11 @@ void TImportDlg::UpdateButtons() {
     bool next = page < kPageOptions2 && page != kPageSummary;
     if (page == kPageKind) next = m_rbPhonebook->isEnabled() || m_rbSchedule->isEnabled();
     m_btnNext->setEnabled(next);
-    m_btnBack->setEnabled(!m_history.empty());
+    m_btnBack->setEnabled(!m_history.Empty());
 }
 
 void TImportDlg::Message(const QString& text, bool error) {
-    const auto& texts = m_context.session.texts;
-    m_context.session.prompter.Show({error ? base::CaptionError(texts) : texts.Text(132), text.toStdString(),
-                                     error ? base::MessageIcon::Error : base::MessageIcon::Information,
-                                     base::Buttons::Ok, base::Answer::Ok});
+    WizardMessage(m_context.session, text, error);
 }
 
 void TImportDlg::ImportClick() {
@@ -471,7 +453,7 @@ void TImportDlg::ShowSummary(base::ResultCode result) {
     m_dropped->clear();
     for (const DroppedValue& d : dropped)
         m_dropped->addItem(QStringLiteral("%1 — %2: %3 (%4)").arg(d.contact, d.field, d.value, d.reason));
-    m_history.push_back(CurrentPage());
+    m_history.Push(CurrentPage());
     GoTo(kPageSummary);
 }
 

@@ -7,6 +7,7 @@
 #include "exchange/ExchangeSettings.h"
 #include "exchange/ImportTables.h"
 #include "exchange/ui/ExchangeContext.h"
+#include "exchange/ui/WizardParts.h"
 
 class QCheckBox;
 class QLabel;
@@ -66,7 +67,7 @@ class TImportDlg : public QDialog {
     ImportReport m_report;
     ScheduleImportReport m_scheduleReport;
     DroppedValues m_readDropped;  // what the reader of the source left out
-    std::vector<int> m_history;
+    PageHistory m_history;
 
     QStackedWidget* m_pages = nullptr;
     QRadioButton* m_sourceButtons[3] = {};
