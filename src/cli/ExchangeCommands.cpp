@@ -16,6 +16,7 @@
 #include "exchange/VCardWriter.h"
 #include "phonebook/PhonebookFile.h"
 #include "organizer/Schedule.h"
+#include "organizer/ScheduleTable.h"
 #include "phonebook/PhonebookLoading.h"
 
 namespace hd::cli {
@@ -128,8 +129,17 @@ int ExportContacts(CliContext& context, const ExchangeOptions& o, bool combined)
     exchange::ExportTables tables;
     tables.CopyPhonebook(store);
     tables.ConvertAll(o.convert, o.capitalise);
-    const auto contacts = tables.ContactsFor(store, AllIds(store), context.texts);
+    auto contacts = tables.ContactsFor(store, AllIds(store), context.texts);
     base::NullProgress progress;
+    if (combined && o.qtx.empty() && context.session->Model().organizerVariant != 1) {
+        // The organizer's birthdays of these contacts go with them.
+        organizer::ScheduleTable schedule;
+        base::ResultCode loaded = context.Connect();
+        if (loaded == base::rc::kOk) loaded = LoadWholeSchedule(context, schedule);
+        context.link->CloseLink();
+        if (loaded != base::rc::kOk) return PrintError(loaded, context.texts);
+        exchange::AttachDates(contacts, exchange::ItemsOf(schedule));
+    }
     if (combined) {
         if (!exchange::WriteFileSafely(QString::fromStdString(o.out), exchange::VCard30(contacts)))
             return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
@@ -202,15 +212,29 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
     exchange::ImportReport report;
     InterruptibleProgress interruptible;
     result = importer.Import(tables, ids, destination, o.mode, interruptible, report);
-    context.link->CloseLink();
     exchange::DroppedValues dropped = tables.dropped;
     dropped.insert(dropped.end(), report.dropped.begin(), report.dropped.end());
-    return FinishImport(context,
-                        {{"written", report.written},
-                         {"skipped", report.skipped},
-                         {"failed", report.failed},
-                         {"splits", report.splits}},
-                        dropped, report.aborted, result, report.failed);
+    nlohmann::json out = {{"written", report.written},
+                          {"skipped", report.skipped},
+                          {"failed", report.failed},
+                          {"splits", report.splits}};
+    // The cards' birthdays and anniversaries into the organizer, each replacing its namesake of
+    // the same date, so that importing a file again makes no second one.
+    const std::vector<exchange::ScheduleItem> dates = exchange::DatesOf(tables, ids);
+    int failed = report.failed;
+    if (result == base::rc::kOk && !report.aborted && !dates.empty()) {
+        organizer::ScheduleTable table;
+        result = LoadWholeSchedule(context, table);
+        exchange::ScheduleImportReport written;
+        if (result == base::rc::kOk)
+            result = exchange::ImportIntoOrganizer(table, *context.session, dates, 1, interruptible, written);
+        out["organizer"] = {{"added", written.added}, {"replaced", written.replaced}, {"failed", written.failed}};
+        dropped.insert(dropped.end(), written.dropped.begin(), written.dropped.end());
+        failed += written.failed;
+        report.aborted = report.aborted || written.aborted;
+    }
+    context.link->CloseLink();
+    return FinishImport(context, out, dropped, report.aborted, result, failed);
 }
 
 // The schedule file (".sch") or an iCalendar file of every item on the phone.

@@ -68,10 +68,19 @@ void ImportTables::NoteNameChange(const QString& name, const QString& cut, const
     if (shown != cut) dropped.push_back({name, QStringLiteral("name"), shown, kReasonCharset});
 }
 
+std::vector<ScheduleItem> DatesOf(const ImportTables& tables, const std::vector<int>& ids) {
+    std::vector<ScheduleItem> out;
+    for (const int id : ids)
+        for (const auto& [owner, item] : tables.dates)
+            if (owner == id) out.push_back(item);
+    return out;
+}
+
 void ImportTables::Clear() {
     contacts.clear();
     numbers.clear();
     schedule.clear();
+    dates.clear();
     dropped.clear();
 }
 
@@ -140,12 +149,28 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
                                                                  : phonebook::kNumberTypeOther;
             numbers.push_back({id, text, type, 0, memory, format});
         }
-        // The organizer import takes dates; the phonebook has no place for them.
-        if (card.birthday.isValid())
-            dropped.push_back({full, QStringLiteral("BDAY"), card.birthday.toString(Qt::ISODate), kReasonNotKept});
-        if (card.anniversary.isValid())
-            dropped.push_back(
-                {full, QStringLiteral("ANNIVERSARY"), card.anniversary.toString(Qt::ISODate), kReasonNotKept});
+        // Dates go to the organizer where it keeps birthdays; the phonebook has no place for them.
+        const bool birthdays = session.Model().organizerVariant != 1;
+        const struct {
+            QDate date;
+            const char* field;
+            QString text;
+        } found[] = {{card.birthday, "BDAY", full},
+                     {card.anniversary, "ANNIVERSARY", full + QStringLiteral(" (годовщина)")}};
+        for (const auto& f : found) {
+            if (!f.date.isValid()) continue;
+            if (!birthdays) {
+                dropped.push_back({full, QString::fromLatin1(f.field), f.date.toString(Qt::ISODate), kReasonNotKept});
+                continue;
+            }
+            ScheduleItem item;
+            item.type = kScheduleBirthday;
+            item.date = f.date;
+            item.time = QTime(0, 0);
+            item.alarmTime = QTime(0, 0);
+            item.body = NormalisedForPhone(session, f.text);
+            dates.emplace_back(id, item);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 #include <vector>
 
 #include "exchange/DroppedValue.h"
@@ -56,6 +57,9 @@ class ImportTables {
     std::vector<ImportContact> contacts;
     std::vector<ImportNumber> numbers;
     std::vector<ScheduleItem> schedule;
+    // Birthdays and anniversaries of the vCards (BDAY, ANNIVERSARY), for the organizer of a
+    // phone that keeps them: the owning contact's id and the item (its text the name).
+    std::vector<std::pair<int, ScheduleItem>> dates;
     // What the readers left out or shortened (names cut to the memory's limit, kinds the handset
     // has no place for, properties of the file the phonebook does not keep).
     DroppedValues dropped;
@@ -73,6 +77,8 @@ class ImportTables {
     // vCards: one contact per card in the destination memory, names cut to its limit and
     // normalised; numbers mapped as the handset generation allows (generation 1: other as
     // mobile, no fax or web address; those are reported in `dropped`, with `parseDropped`).
+    // BDAY and ANNIVERSARY go to `dates` where the organizer keeps birthdays (organizer
+    // variants 2 and 3); elsewhere they are named in `dropped`.
     void ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
                     const phone::Session& session, const DroppedValues& parseDropped = {});
     // A schedule file's items, texts normalised.
@@ -82,5 +88,8 @@ class ImportTables {
     // A name cut to the memory's limit, or changed by the phone's character set, is named.
     void NoteNameChange(const QString& name, const QString& cut, const QString& shown);
 };
+
+// The organizer items for the dates of the contacts with these ids (the left-hand list).
+std::vector<ScheduleItem> DatesOf(const ImportTables& tables, const std::vector<int>& ids);
 
 }  // namespace hd::exchange

@@ -394,7 +394,7 @@ std::vector<VCardContact> ParseVCards(const QByteArray& input, DroppedValues* dr
         } else if (line.name == "URL") {
             const QString text = Unescape(value, version3).trimmed();
             if (!text.isEmpty()) card.numbers.push_back({6, text});
-        } else if (line.name == "BDAY" || line.name == "ANNIVERSARY") {
+        } else if (line.name == "BDAY" || line.name == "ANNIVERSARY" || line.name == "X-ANNIVERSARY") {
             const QString text = Unescape(value, version3).trimmed();
             const QDate date = VCardDate(text);
             if (!date.isValid()) {

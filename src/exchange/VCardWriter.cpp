@@ -94,9 +94,24 @@ QByteArray VCard30(const std::vector<VCardContact>& contacts) {
             if (number.kind < 0 || number.kind > 6) continue;
             out += Folded(kLines[number.kind] + Utf8(Escape30(number.number)));
         }
+        if (contact.birthday.isValid()) out += "BDAY:" + contact.birthday.toString(Qt::ISODate).toLatin1() + "\r\n";
+        if (contact.anniversary.isValid())
+            out += "X-ANNIVERSARY:" + contact.anniversary.toString(Qt::ISODate).toLatin1() + "\r\n";
         out += "END:VCARD\r\n";
     }
     return out;
+}
+
+void AttachDates(std::vector<VCardContact>& contacts, const std::vector<ScheduleItem>& schedule) {
+    for (VCardContact& contact : contacts) {
+        const QString name = contact.name.trimmed();
+        for (const ScheduleItem& item : schedule) {
+            if (item.type != kScheduleBirthday || !item.date.isValid()) continue;
+            const QString text = item.body.trimmed();
+            if (text == name) contact.birthday = item.date;
+            if (text == name + QStringLiteral(" (годовщина)")) contact.anniversary = item.date;
+        }
+    }
 }
 
 QString VCardFileName(const QString& name) {

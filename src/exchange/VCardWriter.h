@@ -8,6 +8,7 @@
 #include "base/Prompter.h"
 #include "base/TextSource.h"
 #include "exchange/DroppedValue.h"
+#include "exchange/ScheduleItem.h"
 #include "exchange/VCardContact.h"
 
 namespace hd::exchange {
@@ -28,7 +29,14 @@ bool FitsCodePage(const QString& text);
 // Every contact in one vCard 3.0 text (UTF-8): N (the name's first word as the family name, the
 // rest as given names), FN, TEL with TYPE, EMAIL, URL; values escaped
 // and long lines folded as the format requires.
+// A contact's birthday goes out as BDAY, its anniversary as X-ANNIVERSARY (3.0 has no
+// ANNIVERSARY of its own).
 QByteArray VCard30(const std::vector<VCardContact>& contacts);
+
+// The organizer's birthdays for the contacts they name: an item of the birthday kind whose text
+// is the contact's name gives its birthday, one whose text is the name and " (годовщина)" (as
+// the import writes anniversaries) its anniversary.
+void AttachDates(std::vector<VCardContact>& contacts, const std::vector<ScheduleItem>& schedule);
 
 // The file name for a contact: spaces become '-', and what a file system cannot hold or what
 // would leave the folder (separators, reserved characters, control characters, a leading dot,

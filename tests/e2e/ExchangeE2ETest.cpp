@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "phone/IdentifyCommands.h"
 #include "phonebook/PhonebookLoading.h"
 #include "support/SimProcess.h"
+#include "unit/exchange/PythonReader.h"
 
 namespace hd::test {
 namespace {
@@ -456,14 +458,12 @@ TEST_F(CliImportE2E, FilesOfTodaysAddressBooksComeInWhole) {
          {{"Пётр Иванов",
            {"0:+79031234567", "2:+74951234567", "1:+15550100", "3:petr@example.com"}},
           {"John Doe", {"0:5550100199"}}},
-         {"Пётр Иванов|TEL|extension kept apart, not dialled", "Пётр Иванов|BDAY|not kept by the phone",
-          "Пётр Иванов|NOTE|not kept by the phone", "Пётр Иванов|CATEGORIES|not kept by the phone",
+         {"Пётр Иванов|TEL|extension kept apart, not dialled", "Пётр Иванов|NOTE|not kept by the phone", "Пётр Иванов|CATEGORIES|not kept by the phone",
           "John Doe|ORG|not kept by the phone", "John Doe|PHOTO|not kept by the phone",
           "John Doe|CATEGORIES|not kept by the phone"}},
         {"thunderbird-addressbook.vcf",
          {{"Katrin Schmidt", {"3:katrin@example.de", "0:+491701234567", "1:+49305550100", "2:0305550101"}}},
-         {"Katrin Schmidt|TEL|extension kept apart, not dialled", "Katrin Schmidt|ANNIVERSARY|not kept by the phone",
-          "Katrin Schmidt|ADR|not kept by the phone"}},
+         {"Katrin Schmidt|TEL|extension kept apart, not dialled", "Katrin Schmidt|ADR|not kept by the phone"}},
     };
     Listing expected;
     for (const Case& c : cases) {
@@ -476,6 +476,42 @@ TEST_F(CliImportE2E, FilesOfTodaysAddressBooksComeInWhole) {
         expected.insert(c.numbers.begin(), c.numbers.end());
     }
     EXPECT_EQ(Read("ME"), expected);
+    // Birthdays and anniversaries went to the organizer, which keeps them on this model; a second
+    // import of the file makes no second one.
+    auto dates = [&] {
+        std::set<std::string> out;
+        const RunResult read = Cli({"organizer", "read"});
+        EXPECT_EQ(read.status, 0) << read.err;
+        for (const auto& item : nlohmann::json::parse(read.out))
+            out.insert(std::to_string(item.at("kind").get<int>()) + "|" + item.at("date").get<std::string>() + "|" +
+                       item.at("text").get<std::string>());
+        return out;
+    };
+    const std::set<std::string> expectedDates{"2|1980-05-17|Пётр Иванов", "2|2010-06-12|Katrin Schmidt (годовщина)"};
+    EXPECT_EQ(dates(), expectedDates);
+    const RunResult again = Cli({"import", "vcf", Fixture("google-contacts.vcf"), "--to", "ME"});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(nlohmann::json::parse(again.out).at("organizer").at("replaced"), 1);
+    EXPECT_EQ(dates(), expectedDates);
+    // And back out: the one vCard 3.0 file carries them, read by vobject.
+    const std::string all = dir.filePath("all.vcf").toStdString();
+    const RunResult exported = Cli({"export", "vcf3", "--out", all});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    const char* code = R"(
+import json, sys, vobject
+out = {}
+for card in vobject.readComponents(open(sys.argv[1], encoding='utf-8').read()):
+    if hasattr(card, 'bday'):
+        out[card.fn.value] = card.bday.value
+    if hasattr(card, 'x_anniversary'):
+        out[card.fn.value + ' +'] = card.x_anniversary.value
+print(json.dumps(out))
+)";
+    QString errors;
+    const QJsonDocument doc = RunPythonJson(QString::fromUtf8(code), {QString::fromStdString(all)}, &errors);
+    ASSERT_TRUE(doc.isObject()) << errors.toStdString();
+    EXPECT_EQ(doc.object().value(QString::fromUtf8("Пётр Иванов")).toString(), "1980-05-17");
+    EXPECT_EQ(doc.object().value("Katrin Schmidt +").toString(), "2010-06-12");
 }
 
 // A generation-1 phone has no fax or web address, a SIM cell no e-mail address: those are left

@@ -422,9 +422,14 @@ bool TExportDlg::RunExport() {
             if (keys.empty()) return true;
             const QString name = TargetFileName();
             if (name.isEmpty()) return fileResult(kExportNoFile);
-            const QByteArray data =
-                schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
-                         : VCard30(m_tables.ContactsFor(*m_context.store, keys, texts));
+            std::vector<VCardContact> contacts;
+            if (!schedule) {
+                contacts = m_tables.ContactsFor(*m_context.store, keys, texts);
+                // The organizer's birthdays of these contacts go with them.
+                if (m_context.scheduleOpen) AttachDates(contacts, m_context.schedule);
+            }
+            const QByteArray data = schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
+                                             : VCard30(contacts);
             return fileResult(WriteFileSafely(name, data) ? kExportDone : kExportOpenFailed);
         }
     }

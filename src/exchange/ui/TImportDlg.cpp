@@ -415,6 +415,10 @@ void TImportDlg::ImportClick() {
     } else if (m_context.store) {
         ContactImporter importer(*m_context.store, m_context.session);
         result = importer.Import(m_tables, keys, Destination(), Mode(), m_context.progress, m_report);
+        // The cards' birthdays and anniversaries go to the organizer, replacing their namesakes.
+        const std::vector<ScheduleItem> dates = DatesOf(m_tables, keys);
+        if (result == base::rc::kOk && !m_report.aborted && !dates.empty() && m_context.writeSchedule)
+            result = m_context.writeSchedule(dates, 1, m_scheduleReport);
     }
     if (m_context.showProgress) m_context.showProgress(false);
     const bool aborted = m_report.aborted || m_scheduleReport.aborted;
@@ -441,12 +445,17 @@ void TImportDlg::ShowSummary(base::ResultCode result) {
                      .arg(m_report.skipped)
                      .arg(m_report.failed);
     }
+    if (!ScheduleChosen() && m_scheduleReport.added + m_scheduleReport.replaced + m_scheduleReport.failed > 0)
+        lines << QStringLiteral("Дни рождения в органайзере: добавлено %1, заменено %2, не записано %3")
+                     .arg(m_scheduleReport.added)
+                     .arg(m_scheduleReport.replaced)
+                     .arg(m_scheduleReport.failed);
     if (m_report.aborted || m_scheduleReport.aborted) lines << QStringLiteral("Импорт прерван.");
     if (result != base::rc::kOk)
         lines << QString::fromStdString(base::ResultText(result, {}, m_context.session.texts));
     DroppedValues dropped = ScheduleChosen() ? m_readDropped : m_tables.dropped;
-    const DroppedValues& written = ScheduleChosen() ? m_scheduleReport.dropped : m_report.dropped;
-    dropped.insert(dropped.end(), written.begin(), written.end());
+    if (!ScheduleChosen()) dropped.insert(dropped.end(), m_report.dropped.begin(), m_report.dropped.end());
+    dropped.insert(dropped.end(), m_scheduleReport.dropped.begin(), m_scheduleReport.dropped.end());
     lines << (dropped.empty() ? QStringLiteral("Все значения перенесены без изменений.")
                               : QStringLiteral("Не перенесено или изменено: %1").arg(dropped.size()));
     m_summary->setText(lines.join(QLatin1Char('\n')));
