@@ -352,5 +352,45 @@ TEST_F(ImportWizard, GenerationTwoOffersAddAsNew) {
     EXPECT_FALSE(Find(&dialog, "rbMode3")->isHidden());
 }
 
+// An iCalendar file through the wizard: its items reach the organizer's writer, and what the
+// organizer has no place for is named on the summary page.
+TEST_F(ImportWizard, ICalendarFileIntoTheOrganizer) {
+    Start("SGH-E700");
+    std::vector<ScheduleItem> written;
+    context.writeSchedule = [&](const std::vector<ScheduleItem>& items, int mode, ScheduleImportReport& report) {
+        EXPECT_EQ(mode, 1);
+        written = items;
+        report.added = static_cast<int>(items.size());
+        return base::rc::kOk;
+    };
+    const QString path = dir.filePath("plan.ics");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:Позвонить\r\n"
+              "LOCATION:Офис\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19800517\r\nRRULE:FREQ=YEARLY\r\n"
+              "SUMMARY:ДР\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    out.close();
+    TImportDlg dialog(context);
+    Find<QRadioButton>(&dialog, "rbVCard")->setChecked(true);
+    Click(&dialog, "btnNext");
+    Find<QRadioButton>(&dialog, "rbSchedule")->setChecked(true);
+    Click(&dialog, "btnNext");
+    Click(&dialog, "btnNext");
+    Find<QLineEdit>(&dialog, "edFileName")->setText(path);
+    Click(&dialog, "btnNext");
+    ASSERT_EQ(dialog.CurrentPage(), TImportDlg::kPageRecords);
+    EXPECT_EQ(Find<QListWidget>(&dialog, "lbImport")->count(), 2);
+    Click(&dialog, "btnAddAll");
+    Click(&dialog, "btnNext");
+    Click(&dialog, "btnImport");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].body, U("Позвонить"));
+    EXPECT_EQ(written[1].type, kScheduleBirthday);
+    ASSERT_EQ(dialog.CurrentPage(), TImportDlg::kPageSummary);
+    auto* dropped = Find<QListWidget>(&dialog, "lbDropped");
+    ASSERT_EQ(dropped->count(), 1);
+    EXPECT_TRUE(dropped->item(0)->text().contains(QStringLiteral("LOCATION")));
+}
+
 }  // namespace
 }  // namespace hd::exchange::ui
