@@ -1,8 +1,8 @@
 #include <CLI/CLI.hpp>
 #include <QDir>
+#include <QFile>
 #include <csignal>
 #include <iostream>
-#include <QFile>
 #include <memory>
 
 #include "cli/CliContext.h"
@@ -14,9 +14,9 @@
 #include "exchange/ScheduleFile.h"
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
-#include "phonebook/PhonebookFile.h"
 #include "organizer/Schedule.h"
 #include "organizer/ScheduleTable.h"
+#include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
 
 namespace hd::cli {
@@ -25,7 +25,9 @@ namespace {
 using phonebook::PhonebookStore;
 
 volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
 
 // Ctrl+C during an import stops it before the next record; what was written stays and is
 // reported.
@@ -55,8 +57,8 @@ nlohmann::json DroppedJson(const exchange::DroppedValues& values) {
 
 // The end of an import: the report on stdout; an abort counts as 10 as for every list command,
 // and a failure or refusals give their code; a line on stderr says what was left out.
-int FinishImport(CliContext& context, nlohmann::json out, const exchange::DroppedValues& dropped, bool aborted,
-                 base::ResultCode result, int failed) {
+int FinishImport(CliContext& context, nlohmann::json out, const exchange::DroppedValues& dropped,
+                 bool aborted, base::ResultCode result, int failed) {
     out["dropped"] = DroppedJson(dropped);
     if (aborted) out["aborted"] = true;
     PrintJson(out);
@@ -146,7 +148,8 @@ int ExportContacts(CliContext& context, const ExchangeOptions& o, bool combined)
         PrintJson({{"file", o.out}, {"contacts", contacts.size()}});
         return 0;
     }
-    const auto charset = o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8;
+    const auto charset =
+        o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8;
     if (o.strict && charset == exchange::VCardCharset::Native) {
         exchange::DroppedValues lossy;
         for (const auto& c : contacts)
@@ -159,8 +162,8 @@ int ExportContacts(CliContext& context, const ExchangeOptions& o, bool combined)
     // A command line names a folder that may not exist yet.
     if (!QDir().mkpath(QString::fromStdString(o.out)))
         return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
-    exchange::WriteVCardFiles(QString::fromStdString(o.out), contacts, charset, Prompter(context), context.texts,
-                              progress, written, &changed);
+    exchange::WriteVCardFiles(QString::fromStdString(o.out), contacts, charset, Prompter(context),
+                              context.texts, progress, written, &changed);
     for (const auto& d : changed)
         std::cerr << "export vcard: " << d.contact.toStdString() << ": " << d.reason.toStdString() << "\n";
     nlohmann::json files = nlohmann::json::array();
@@ -228,7 +231,8 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
         exchange::ScheduleImportReport written;
         if (result == base::rc::kOk)
             result = exchange::ImportIntoOrganizer(table, *context.session, dates, 1, interruptible, written);
-        out["organizer"] = {{"added", written.added}, {"replaced", written.replaced}, {"failed", written.failed}};
+        out["organizer"] = {
+            {"added", written.added}, {"replaced", written.replaced}, {"failed", written.failed}};
         dropped.insert(dropped.end(), written.dropped.begin(), written.dropped.end());
         failed += written.failed;
         report.aborted = report.aborted || written.aborted;
@@ -297,7 +301,9 @@ int ImportScheduleFile(CliContext& context, const ExchangeOptions& o) {
     result = exchange::ImportIntoOrganizer(table, *context.session, items, o.mode, progress, report);
     context.link->CloseLink();
     return FinishImport(context,
-                        {{"added", report.added}, {"replaced", report.replaced}, {"failed", report.failed},
+                        {{"added", report.added},
+                         {"replaced", report.replaced},
+                         {"failed", report.failed},
                          {"repaired", repaired}},
                         report.dropped, report.aborted, result, report.failed);
 }
@@ -308,8 +314,10 @@ int ImportICalendarFile(CliContext& context, const ExchangeOptions& o) {
     QFile in(QString::fromStdString(o.file));
     if (!in.open(QIODevice::ReadOnly)) return PrintError(base::rc::kFileOpen, context.texts, {o.file, 0, 0});
     const QByteArray data = in.readAll();
-    if (!data.contains("BEGIN:VCALENDAR")) return PrintError(base::rc::kFileFormat, context.texts, {o.file, 0, 0});
-    if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
+    if (!data.contains("BEGIN:VCALENDAR"))
+        return PrintError(base::rc::kFileFormat, context.texts, {o.file, 0, 0});
+    if (const auto result = context.Connect(); result != base::rc::kOk)
+        return PrintError(result, context.texts);
     exchange::DroppedValues dropped;
     const bool birthdays = context.session->Model().organizerVariant != 1;
     const std::vector<exchange::ScheduleItem> items = exchange::ParseICalendar(data, birthdays, &dropped);
@@ -324,7 +332,8 @@ int ImportICalendarFile(CliContext& context, const ExchangeOptions& o) {
     result = exchange::ImportIntoOrganizer(table, *context.session, items, o.mode, progress, report);
     context.link->CloseLink();
     dropped.insert(dropped.end(), report.dropped.begin(), report.dropped.end());
-    return FinishImport(context, {{"added", report.added}, {"replaced", report.replaced}, {"failed", report.failed}},
+    return FinishImport(context,
+                        {{"added", report.added}, {"replaced", report.replaced}, {"failed", report.failed}},
                         dropped, report.aborted, result, report.failed);
 }
 
@@ -341,7 +350,8 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     vcard->add_flag("--convert", o->convert, "Latin look-alike letters in Russian words become Cyrillic");
     vcard->add_flag("--capitalise", o->capitalise, "With --convert: Russian words get one capital letter");
     vcard->add_option("--qtx", o->qtx, "Read the contacts from this phonebook file instead of the phone");
-    vcard->add_flag("--strict", o->strict, "With --charset native: refuse when a name has characters the code page lacks");
+    vcard->add_flag("--strict", o->strict,
+                    "With --charset native: refuse when a name has characters the code page lacks");
     OnRun(vcard, context, [&context, o] { return ExportContacts(context, *o, false); });
     auto* vcf3 = exportArea->add_subcommand("vcf3", "All contacts in one vCard 3.0 file");
     vcf3->add_option("--out", o->out, "File")->required();
@@ -349,7 +359,8 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     OnRun(vcf3, context, [&context, o] { return ExportContacts(context, *o, true); });
     auto* sch = exportArea->add_subcommand("sch", "The phone's schedule into a schedule file (.sch)");
     sch->add_option("--out", o->out, "File (.sch is added when it has no extension)")->required();
-    sch->add_flag("--strict", o->strict, "Refuse when a text would change (characters outside the code page, over 255 bytes)");
+    sch->add_flag("--strict", o->strict,
+                  "Refuse when a text would change (characters outside the code page, over 255 bytes)");
     OnRun(sch, context, [&context, o] { return ExportSchedule(context, *o, false); });
     auto* ics = exportArea->add_subcommand("ics", "The phone's schedule into an iCalendar file");
     ics->add_option("--out", o->out, "File")->required();
@@ -376,10 +387,13 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
         ->check(CLI::IsMember({1, 3}));
     OnRun(schIn, context, [&context, o] { return ImportScheduleFile(context, *o); });
     auto* icsIn = importArea->add_subcommand(
-        "ics", "An iCalendar file's events and to-dos into the phone's organizer (yearly all-day events as "
-               "birthdays where the organizer keeps them)");
+        "ics",
+        "An iCalendar file's events and to-dos into the phone's organizer (yearly all-day events as "
+        "birthdays where the organizer keeps them)");
     icsIn->add_option("FILE", o->file, "iCalendar file")->required();
-    icsIn->add_option("--mode", o->mode, "1 replace items alike in kind, date, time and text, 3 add every item")
+    icsIn
+        ->add_option("--mode", o->mode,
+                     "1 replace items alike in kind, date, time and text, 3 add every item")
         ->check(CLI::IsMember({1, 3}));
     OnRun(icsIn, context, [&context, o] { return ImportICalendarFile(context, *o); });
 }

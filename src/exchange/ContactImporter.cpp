@@ -37,11 +37,12 @@ bool ContactImporter::Acceptable(const ImportContact& record, const ImportNumber
     else if (!text && !media::IsPhoneNumber(num.toStdString()))
         reason = kReasonNotDialling;
     if (!reason) return true;
-    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL", "TEL;FAX", "TEL", "URL"};
+    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL",
+                                          "TEL;FAX",  "TEL",      "URL"};
     const QString field = number.type >= 0 && number.type <= 6 ? QString::fromLatin1(kFields[number.type])
                                                                : QStringLiteral("TEL");
-    report.dropped.push_back({record.fullName.isEmpty() ? record.name : record.fullName, field, num,
-                              QString::fromUtf8(reason)});
+    report.dropped.push_back(
+        {record.fullName.isEmpty() ? record.name : record.fullName, field, num, QString::fromUtf8(reason)});
     return false;
 }
 
@@ -287,7 +288,8 @@ ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, in
             ++report.splits;
         }
         if (entry.numbers.empty()) {
-            if (const ResultCode free = FreeCell(phone::kMemoryPhone, entry.cell); free != rc::kOk) return free;
+            if (const ResultCode free = FreeCell(phone::kMemoryPhone, entry.cell); free != rc::kOk)
+                return free;
         }
         entry.numbers.push_back(number);
     }

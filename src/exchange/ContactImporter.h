@@ -53,7 +53,8 @@ class ContactImporter {
     base::ResultCode FreeCell(int memory, int& cell);
     // False (and the value named in the report) when the memory keeps no value of this kind or
     // the text is no dialling number.
-    bool Acceptable(const ImportContact& record, const ImportNumber& number, int memory, ImportReport& report) const;
+    bool Acceptable(const ImportContact& record, const ImportNumber& number, int memory,
+                    ImportReport& report) const;
     // The main phonebook's contact of this memory with the record's name (cut, else as read).
     int FindExisting(const ImportContact& record, int memory) const;
     bool HasNumber(int contactId, const QString& number) const;

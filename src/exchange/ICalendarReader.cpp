@@ -1,16 +1,16 @@
 #include "exchange/ICalendarReader.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QDateTime>
 
 namespace hd::exchange {
 namespace {
 
 struct Property {
-    QString name;                // upper case
-    QList<QString> params;       // upper-case "KEY=VALUE"
+    QString name;           // upper case
+    QList<QString> params;  // upper-case "KEY=VALUE"
     QString value;
 };
 
@@ -49,7 +49,8 @@ Property Split(const QString& line) {
 
 QString Param(const Property& p, const QString& key) {
     for (const QString& param : p.params)
-        if (param.startsWith(key + QLatin1Char('='))) return param.mid(key.size() + 1).remove(QLatin1Char('"'));
+        if (param.startsWith(key + QLatin1Char('=')))
+            return param.mid(key.size() + 1).remove(QLatin1Char('"'));
     return {};
 }
 
@@ -95,7 +96,8 @@ bool ParseDuration(const QString& text, qint64& seconds) {
     const QRegularExpressionMatch m = re.match(text.trimmed().toUpper());
     if (!m.hasMatch()) return false;
     seconds = m.captured(2).toLongLong() * 7 * 86400 + m.captured(3).toLongLong() * 86400 +
-              m.captured(4).toLongLong() * 3600 + m.captured(5).toLongLong() * 60 + m.captured(6).toLongLong();
+              m.captured(4).toLongLong() * 3600 + m.captured(5).toLongLong() * 60 +
+              m.captured(6).toLongLong();
     if (m.captured(1) == QLatin1String("-")) seconds = -seconds;
     return true;
 }
@@ -129,13 +131,15 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
         if (top != QLatin1String("VEVENT") && top != QLatin1String("VTODO")) continue;
         if (stack.size() == 2) {
             components.back().properties.append(p);
-        } else if (stack.size() == 3 && stack.at(2) == QLatin1String("VALARM") && p.name == QLatin1String("TRIGGER")) {
+        } else if (stack.size() == 3 && stack.at(2) == QLatin1String("VALARM") &&
+                   p.name == QLatin1String("TRIGGER")) {
             components.back().alarmTriggers.append(p);
         }
     }
 
-    static const QStringList kSilent = {"UID",      "DTSTAMP", "CREATED",  "LAST-MODIFIED", "SEQUENCE", "STATUS",
-                                        "TRANSP",   "CLASS",   "PRIORITY", "SUMMARY",       "DTSTART",  "DUE",
+    static const QStringList kSilent = {"UID",      "DTSTAMP", "CREATED",  "LAST-MODIFIED",
+                                        "SEQUENCE", "STATUS",  "TRANSP",   "CLASS",
+                                        "PRIORITY", "SUMMARY", "DTSTART",  "DUE",
                                         "RRULE",    "DTEND",   "DURATION", "PERCENT-COMPLETE"};
     std::vector<ScheduleItem> items;
     for (const Component& c : components) {
@@ -152,12 +156,18 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
         const Property* rule = nullptr;
         const Property* end = nullptr;
         for (const Property& p : c.properties) {
-            if (p.name == QLatin1String("SUMMARY")) item.body = Unescape(p.value).trimmed();
-            else if (p.name == QLatin1String("DTSTART")) start = &p;
-            else if (p.name == QLatin1String("DUE")) due = &p;
-            else if (p.name == QLatin1String("RRULE")) rule = &p;
-            else if (p.name == QLatin1String("DTEND") || p.name == QLatin1String("DURATION")) end = &p;
-            if (!kSilent.contains(p.name) && !p.name.startsWith(QLatin1String("X-")) && !p.value.trimmed().isEmpty())
+            if (p.name == QLatin1String("SUMMARY"))
+                item.body = Unescape(p.value).trimmed();
+            else if (p.name == QLatin1String("DTSTART"))
+                start = &p;
+            else if (p.name == QLatin1String("DUE"))
+                due = &p;
+            else if (p.name == QLatin1String("RRULE"))
+                rule = &p;
+            else if (p.name == QLatin1String("DTEND") || p.name == QLatin1String("DURATION"))
+                end = &p;
+            if (!kSilent.contains(p.name) && !p.name.startsWith(QLatin1String("X-")) &&
+                !p.value.trimmed().isEmpty())
                 drop(p.name, Unescape(p.value), kReasonNotKept);
         }
         const Property* when = c.kind == QLatin1String("VTODO") && due ? due : start;
@@ -166,8 +176,9 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
         if (dated && end && !allDay) drop(end->name, end->value, kReasonNotKept);  // the phone keeps no end
         if (rule) {
             const QString r = rule->value.trimmed().toUpper();
-            const bool yearly = r.startsWith(QLatin1String("FREQ=YEARLY")) && !r.contains(QLatin1String("COUNT")) &&
-                                !r.contains(QLatin1String("UNTIL")) && !r.contains(QLatin1String("INTERVAL=")) ;
+            const bool yearly = r.startsWith(QLatin1String("FREQ=YEARLY")) &&
+                                !r.contains(QLatin1String("COUNT")) && !r.contains(QLatin1String("UNTIL")) &&
+                                !r.contains(QLatin1String("INTERVAL="));
             if (yearly && allDay && birthdays)
                 item.type = kScheduleBirthday;
             else
@@ -192,10 +203,13 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
             } else {
                 drop(QStringLiteral("VALARM"), trigger.value, kReasonNotKept);
             }
-            if (c.alarmTriggers.size() > 1) drop(QStringLiteral("VALARM"), c.alarmTriggers.at(1).value, kReasonNotKept);
+            if (c.alarmTriggers.size() > 1)
+                drop(QStringLiteral("VALARM"), c.alarmTriggers.at(1).value, kReasonNotKept);
         }
-        if (!dated) pending.push_back({QString(), when ? when->name : QStringLiteral("DTSTART"),
-                                       when ? when->value : QString(), QStringLiteral("no date the organizer can keep")});
+        if (!dated)
+            pending.push_back({QString(), when ? when->name : QStringLiteral("DTSTART"),
+                               when ? when->value : QString(),
+                               QStringLiteral("no date the organizer can keep")});
         if (dropped)
             for (DroppedValue& d : pending) {
                 d.contact = item.body;

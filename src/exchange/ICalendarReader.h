@@ -15,6 +15,7 @@ namespace hd::exchange {
 // on its first date. The first VALARM sets the alarm when it rings on the item's own date. What
 // the organizer has no place for (further repetitions, descriptions, places, an alarm on another
 // day, an item without a date) is named in `dropped`; items without a date are left out.
-std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays, DroppedValues* dropped = nullptr);
+std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
+                                         DroppedValues* dropped = nullptr);
 
 }  // namespace hd::exchange

@@ -58,7 +58,8 @@ QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDa
                 .arg(item.date.toString(Qt::ISODate), time.toString(Qt::ISODate), item.body)
                 .toUtf8();
         const int occurrence = ++seen[key];
-        QString uid = QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
+        QString uid =
+            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
         if (occurrence > 1) uid += QStringLiteral("-%1").arg(occurrence);
         uid += QStringLiteral("@handsetdesk");
         out += "BEGIN:VEVENT\r\n";
@@ -69,8 +70,9 @@ QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDa
                 Line(QStringLiteral("DTSTART;VALUE=DATE:") + item.date.toString(QStringLiteral("yyyyMMdd")));
             // A plain yearly rule skips the years without 29 February; the last day of February
             // is the 29th in leap years and the 28th in the others.
-            out += item.date.month() == 2 && item.date.day() == 29 ? "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\r\n"
-                                                                    : "RRULE:FREQ=YEARLY\r\n";
+            out += item.date.month() == 2 && item.date.day() == 29
+                       ? "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\r\n"
+                       : "RRULE:FREQ=YEARLY\r\n";
         } else {
             out += Line(QStringLiteral("DTSTART:") + start.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
         }

@@ -57,7 +57,8 @@ bool MemoryKeepsKind(const phone::Session& session, int memory, int kind) {
 namespace {
 
 QString KindField(int kind) {
-    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL", "TEL;FAX", "TEL", "URL"};
+    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL",
+                                          "TEL;FAX",  "TEL",      "URL"};
     return kind >= 0 && kind <= 6 ? QString::fromLatin1(kFields[kind]) : QStringLiteral("TEL");
 }
 
@@ -104,11 +105,13 @@ void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone
     for (const phonebook::QtxRecord& record : file.records) {
         const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
         if (FindContact(record.id) < 0) {
-            const QString cut = CutName(session, record.name,
-                                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength);
+            const QString cut =
+                CutName(session, record.name,
+                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength);
             const QString shown = NormalisedForPhone(session, cut);
             NoteNameChange(record.name, cut, shown);
-            contacts.push_back({record.index, shown, memory, record.id, NormalisedForPhone(session, record.name)});
+            contacts.push_back(
+                {record.index, shown, memory, record.id, NormalisedForPhone(session, record.name)});
         }
         int type = record.kind;
         if (type == phonebook::kKindWWW && !generation2) {
@@ -160,7 +163,8 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
         for (const auto& f : found) {
             if (!f.date.isValid()) continue;
             if (!birthdays) {
-                dropped.push_back({full, QString::fromLatin1(f.field), f.date.toString(Qt::ISODate), kReasonNotKept});
+                dropped.push_back(
+                    {full, QString::fromLatin1(f.field), f.date.toString(Qt::ISODate), kReasonNotKept});
                 continue;
             }
             ScheduleItem item;

@@ -38,10 +38,12 @@ ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone
         DroppedValues changes;
         if (!oneList && item.type != kScheduleBirthday && item.alarm && item.alarmTime.isValid() &&
             item.alarmTime != item.time)
-            changes.push_back({item.body, QStringLiteral("alarm time"), item.alarmTime.toString(QStringLiteral("HH:mm")),
+            changes.push_back({item.body, QStringLiteral("alarm time"),
+                               item.alarmTime.toString(QStringLiteral("HH:mm")),
                                QStringLiteral("the phone rings at the item's own time")});
         if (item.body.size() > organizer::kBodyLimit)
-            changes.push_back({item.body, QStringLiteral("text"), item.body, QString::fromUtf8(kReasonShortened)});
+            changes.push_back(
+                {item.body, QStringLiteral("text"), item.body, QString::fromUtf8(kReasonShortened)});
         int newIndex = 0;
         const ResultCode written = phonebook::Retry(session, 3, 100, [&] {
             if (oneList) return commands.AddItem(item, newIndex);

@@ -38,7 +38,8 @@ QString Escape30(const QString& value) {
 QString Escape21(const QString& value) {
     QString out;
     for (const QChar c : value) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';')) out += QLatin1Char('\\');
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
+            out += QLatin1Char('\\');
         if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) out += c;
     }
     return out;
@@ -94,7 +95,8 @@ QByteArray VCard30(const std::vector<VCardContact>& contacts) {
             if (number.kind < 0 || number.kind > 6) continue;
             out += Folded(kLines[number.kind] + Utf8(Escape30(number.number)));
         }
-        if (contact.birthday.isValid()) out += "BDAY:" + contact.birthday.toString(Qt::ISODate).toLatin1() + "\r\n";
+        if (contact.birthday.isValid())
+            out += "BDAY:" + contact.birthday.toString(Qt::ISODate).toLatin1() + "\r\n";
         if (contact.anniversary.isValid())
             out += "X-ANNIVERSARY:" + contact.anniversary.toString(Qt::ISODate).toLatin1() + "\r\n";
         out += "END:VCARD\r\n";
@@ -176,7 +178,8 @@ bool WriteVCardFiles(const QString& folder, const std::vector<VCardContact>& con
         if (WriteFileSafely(path, VCard21(contact, charset))) {
             written.append(path);
             if (changed && charset == VCardCharset::Native && !FitsCodePage(contact.name))
-                changed->push_back({contact.name, QStringLiteral("FN"), contact.name, QString::fromUtf8(kReasonCodePage)});
+                changed->push_back(
+                    {contact.name, QStringLiteral("FN"), contact.name, QString::fromUtf8(kReasonCodePage)});
         } else {
             error(213);
         }

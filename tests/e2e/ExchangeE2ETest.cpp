@@ -256,14 +256,15 @@ TEST_F(ImportE2E, GenerationTwoAddsToTheContactOfTheSameName) {
                           {{{"index", 1},
                             {"name", "Иван"},
                             {"numbers", {{{"kind", 0}, {"number", "+79161110001"}, {"type", 145}}}}}}}}}});
-    const QByteArray vcf = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nTEL;TYPE=CELL:+79161110001\r\n"
-                           "TEL;TYPE=HOME:84951112233\r\nEMAIL:ivan@example.ru\r\nEND:VCARD\r\n";
+    const QByteArray vcf =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Иван\r\nTEL;TYPE=CELL:+79161110001\r\n"
+        "TEL;TYPE=HOME:84951112233\r\nEMAIL:ivan@example.ru\r\nEND:VCARD\r\n";
     exchange::ImportTables tables;
     tables.ReadVCards(exchange::ParseVCards(vcf), exchange::ImportDestination::Phone, session);
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Phone, exchange::kModeAddMissing,
-                              progress, report),
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Phone,
+                              exchange::kModeAddMissing, progress, report),
               0);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(report.written, 2);
@@ -293,8 +294,8 @@ TEST_F(ImportE2E, AbortIsNoFinishAndSaysWhatWasWritten) {
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
     AbortAfter abort(1);
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim, exchange::kModeAddMissing,
-                              abort, report),
+    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
+                              exchange::kModeAddMissing, abort, report),
               0);
     EXPECT_TRUE(report.aborted);
     EXPECT_EQ(report.written, 1);  // Мама's new number; Петя never started
@@ -404,7 +405,8 @@ class CliImportE2E : public ::testing::Test {
         for (const auto& contact : nlohmann::json::parse(run.out)) {
             auto& numbers = out[contact.at("name").get<std::string>()];
             for (const auto& n : contact.at("numbers"))
-                numbers.insert(std::to_string(n.at("kind").get<int>()) + ":" + n.at("number").get<std::string>());
+                numbers.insert(std::to_string(n.at("kind").get<int>()) + ":" +
+                               n.at("number").get<std::string>());
         }
         return out;
     }
@@ -428,10 +430,12 @@ class CliImportE2E : public ::testing::Test {
     std::unique_ptr<SimProcess> sim;
 };
 
-const nlohmann::json kEmptyGeneration2 = {{"SM", {{"size", 20}, {"cells", nlohmann::json::array()}}},
-                                          {"ME", {{"size", 50}, {"textLength", 30}, {"cells", nlohmann::json::array()}}}};
-const nlohmann::json kEmptyGeneration1 = {{"SM", {{"size", 20}, {"kindField", true}, {"cells", nlohmann::json::array()}}},
-                                          {"ME", {{"size", 50}, {"kindField", true}, {"cells", nlohmann::json::array()}}}};
+const nlohmann::json kEmptyGeneration2 = {
+    {"SM", {{"size", 20}, {"cells", nlohmann::json::array()}}},
+    {"ME", {{"size", 50}, {"textLength", 30}, {"cells", nlohmann::json::array()}}}};
+const nlohmann::json kEmptyGeneration1 = {
+    {"SM", {{"size", 20}, {"kindField", true}, {"cells", nlohmann::json::array()}}},
+    {"ME", {{"size", 50}, {"kindField", true}, {"cells", nlohmann::json::array()}}}};
 
 std::string Fixture(const char* name) {
     return std::string(HD_SOURCE_DIR) + "/tests/e2e/fixtures/" + name;
@@ -455,15 +459,15 @@ TEST_F(CliImportE2E, FilesOfTodaysAddressBooksComeInWhole) {
           {"Jörg Müller", {"0:+491701234567", "4:+49301234568"}}},
          {"Анна Смирнова|PHOTO|not kept by the phone", "Jörg Müller|X-ANDROID-CUSTOM|not kept by the phone"}},
         {"google-contacts.vcf",
-         {{"Пётр Иванов",
-           {"0:+79031234567", "2:+74951234567", "1:+15550100", "3:petr@example.com"}},
+         {{"Пётр Иванов", {"0:+79031234567", "2:+74951234567", "1:+15550100", "3:petr@example.com"}},
           {"John Doe", {"0:5550100199"}}},
-         {"Пётр Иванов|TEL|extension kept apart, not dialled", "Пётр Иванов|NOTE|not kept by the phone", "Пётр Иванов|CATEGORIES|not kept by the phone",
-          "John Doe|ORG|not kept by the phone", "John Doe|PHOTO|not kept by the phone",
-          "John Doe|CATEGORIES|not kept by the phone"}},
+         {"Пётр Иванов|TEL|extension kept apart, not dialled", "Пётр Иванов|NOTE|not kept by the phone",
+          "Пётр Иванов|CATEGORIES|not kept by the phone", "John Doe|ORG|not kept by the phone",
+          "John Doe|PHOTO|not kept by the phone", "John Doe|CATEGORIES|not kept by the phone"}},
         {"thunderbird-addressbook.vcf",
          {{"Katrin Schmidt", {"3:katrin@example.de", "0:+491701234567", "1:+49305550100", "2:0305550101"}}},
-         {"Katrin Schmidt|TEL|extension kept apart, not dialled", "Katrin Schmidt|ADR|not kept by the phone"}},
+         {"Katrin Schmidt|TEL|extension kept apart, not dialled",
+          "Katrin Schmidt|ADR|not kept by the phone"}},
     };
     Listing expected;
     for (const Case& c : cases) {
@@ -483,11 +487,12 @@ TEST_F(CliImportE2E, FilesOfTodaysAddressBooksComeInWhole) {
         const RunResult read = Cli({"organizer", "read"});
         EXPECT_EQ(read.status, 0) << read.err;
         for (const auto& item : nlohmann::json::parse(read.out))
-            out.insert(std::to_string(item.at("kind").get<int>()) + "|" + item.at("date").get<std::string>() + "|" +
-                       item.at("text").get<std::string>());
+            out.insert(std::to_string(item.at("kind").get<int>()) + "|" + item.at("date").get<std::string>() +
+                       "|" + item.at("text").get<std::string>());
         return out;
     };
-    const std::set<std::string> expectedDates{"2|1980-05-17|Пётр Иванов", "2|2010-06-12|Katrin Schmidt (годовщина)"};
+    const std::set<std::string> expectedDates{"2|1980-05-17|Пётр Иванов",
+                                              "2|2010-06-12|Katrin Schmidt (годовщина)"};
     EXPECT_EQ(dates(), expectedDates);
     const RunResult again = Cli({"import", "vcf", Fixture("google-contacts.vcf"), "--to", "ME"});
     ASSERT_EQ(again.status, 0) << again.err;
@@ -558,13 +563,16 @@ TEST_F(CliImportE2E, WhatAMemoryCannotHoldIsNamedNotWritten) {
 // The system code page has no "ë" or "李": the native-charset files say which contacts they
 // changed, and --strict refuses before writing anything.
 TEST_F(CliImportE2E, NativeCharsetExportNamesWhatItChanged) {
-    Start("SGH-E700",
-          {{"SM", {{"cells", nlohmann::json::array()}}},
-           {"ME",
-            {{"size", 50},
-             {"cells",
-              {{{"index", 1}, {"name", "Анна"}, {"numbers", {{{"kind", 0}, {"number", "111"}, {"type", 129}}}}},
-               {{"index", 2}, {"name", "Zoë 李"}, {"numbers", {{{"kind", 0}, {"number", "222"}, {"type", 129}}}}}}}}}});
+    Start(
+        "SGH-E700",
+        {{"SM", {{"cells", nlohmann::json::array()}}},
+         {"ME",
+          {{"size", 50},
+           {"cells",
+            {{{"index", 1}, {"name", "Анна"}, {"numbers", {{{"kind", 0}, {"number", "111"}, {"type", 129}}}}},
+             {{"index", 2},
+              {"name", "Zoë 李"},
+              {"numbers", {{{"kind", 0}, {"number", "222"}, {"type", 129}}}}}}}}}});
     const std::string strictFolder = dir.filePath("strict").toStdString();
     RunResult run = Cli({"export", "vcard", "--out", strictFolder, "--charset", "native", "--strict"});
     EXPECT_NE(run.status, 0);
@@ -582,9 +590,10 @@ TEST_F(CliImportE2E, NativeCharsetExportNamesWhatItChanged) {
 // the cut one is named.
 TEST_F(CliImportE2E, ByteOrderMarkAndCutOffCard) {
     Start("SGH-E700", kEmptyGeneration2);
-    const QByteArray data = QByteArray("\xEF\xBB\xBF") +
-                            "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\nTEL;TYPE=CELL:+111\r\nTEL;TYPE=HOME:222\r\n"
-                            "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Second\r\nTEL;TYPE=CELL:333\r\n";
+    const QByteArray data =
+        QByteArray("\xEF\xBB\xBF") +
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:First\r\nTEL;TYPE=CELL:+111\r\nTEL;TYPE=HOME:222\r\n"
+        "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Second\r\nTEL;TYPE=CELL:333\r\n";
     const RunResult run = Cli({"import", "vcf", Write("cut.vcf", data), "--to", "ME"});
     ASSERT_EQ(run.status, 0) << run.err;
     const auto report = nlohmann::json::parse(run.out);

@@ -6,10 +6,9 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <vector>
@@ -123,8 +122,9 @@ TEST_F(ScheduleExchangeE2E, ICalendarOfACalendarProgramComesIn) {
     for (const auto& d : report.at("dropped"))
         dropped.insert(d.at("contact").get<std::string>() + "|" + d.at("field").get<std::string>());
     // This organizer rings a task at its own time: the ten minutes before are named too.
-    EXPECT_EQ(dropped, (std::set<std::string>{"Позвонить|DESCRIPTION", "Позвонить|DTEND", "Позвонить|alarm time",
-                                              "Планёрка|DTEND", "Планёрка|RRULE", "Планёрка|LOCATION"}));
+    EXPECT_EQ(dropped,
+              (std::set<std::string>{"Позвонить|DESCRIPTION", "Позвонить|DTEND", "Позвонить|alarm time",
+                                     "Планёрка|DTEND", "Планёрка|RRULE", "Планёрка|LOCATION"}));
     std::vector<std::string> items = Items();
     std::sort(items.begin(), items.end());
     ASSERT_EQ(items.size(), 4u);

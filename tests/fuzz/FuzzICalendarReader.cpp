@@ -1,8 +1,7 @@
 // The iCalendar reader on arbitrary text: every item it returns carries a valid date and a kind
 // the organizer knows, and what it writes back reads again as many items.
-#include <cstdint>
-
 #include <QDateTime>
+#include <cstdint>
 
 #include "exchange/ICalendarReader.h"
 #include "exchange/ICalendarWriter.h"
@@ -13,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto items = hd::exchange::ParseICalendar(bytes, true, &dropped);
     for (const auto& item : items) {
         if (!item.date.isValid()) __builtin_trap();
-        if (item.type != hd::exchange::kScheduleNote && item.type != hd::exchange::kScheduleBirthday) __builtin_trap();
+        if (item.type != hd::exchange::kScheduleNote && item.type != hd::exchange::kScheduleBirthday)
+            __builtin_trap();
     }
     const auto again = hd::exchange::ParseICalendar(
         hd::exchange::ScheduleToICalendar(items, QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC)), true);

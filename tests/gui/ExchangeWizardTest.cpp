@@ -5,8 +5,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -328,7 +328,9 @@ TEST_F(ImportWizard, PhonebookFileIntoTheSim) {
 
 TEST_F(ImportWizard, GenerationTwoOffersAddAsNew) {
     Start("SGH-E700");
-    context.writeSchedule = [](const std::vector<ScheduleItem>&, int, ScheduleImportReport&) { return base::rc::kOk; };
+    context.writeSchedule = [](const std::vector<ScheduleItem>&, int, ScheduleImportReport&) {
+        return base::rc::kOk;
+    };
     const QString path = dir.filePath("cards.vcf");
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -357,7 +359,8 @@ TEST_F(ImportWizard, GenerationTwoOffersAddAsNew) {
 TEST_F(ImportWizard, ICalendarFileIntoTheOrganizer) {
     Start("SGH-E700");
     std::vector<ScheduleItem> written;
-    context.writeSchedule = [&](const std::vector<ScheduleItem>& items, int mode, ScheduleImportReport& report) {
+    context.writeSchedule = [&](const std::vector<ScheduleItem>& items, int mode,
+                                ScheduleImportReport& report) {
         EXPECT_EQ(mode, 1);
         written = items;
         report.added = static_cast<int>(items.size());
@@ -366,9 +369,10 @@ TEST_F(ImportWizard, ICalendarFileIntoTheOrganizer) {
     const QString path = dir.filePath("plan.ics");
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:Позвонить\r\n"
-              "LOCATION:Офис\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19800517\r\nRRULE:FREQ=YEARLY\r\n"
-              "SUMMARY:ДР\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    out.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:Позвонить\r\n"
+        "LOCATION:Офис\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19800517\r\nRRULE:FREQ=YEARLY\r\n"
+        "SUMMARY:ДР\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     out.close();
     TImportDlg dialog(context);
     Find<QRadioButton>(&dialog, "rbVCard")->setChecked(true);

@@ -35,7 +35,8 @@ struct ExchangeContext {
     std::function<void(bool)> showProgress;
     // Writes imported schedule items to the phone and its table (mode 1 or 3) and fills the
     // report; none: schedule items cannot be imported.
-    std::function<base::ResultCode(const std::vector<ScheduleItem>& items, int mode, ScheduleImportReport& report)>
+    std::function<base::ResultCode(const std::vector<ScheduleItem>& items, int mode,
+                                   ScheduleImportReport& report)>
         writeSchedule;
     // File and folder choosers; the standard dialogs when empty.
     std::function<QString(bool save, const QString& filter, const QString& current)> chooseFile;

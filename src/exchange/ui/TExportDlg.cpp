@@ -406,11 +406,11 @@ bool TExportDlg::RunExport() {
                                                           keys, m_context.session.handsetGeneration,
                                                           m_context.session.prompter, progress);
         case kDestInternal:
-            return fileResult(schedule ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress, nullptr,
-                                                                    &m_changed)
-                                       : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store,
-                                                                     keys, m_context.session.handsetModel,
-                                                                     texts, progress));
+            return fileResult(
+                schedule
+                    ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress, nullptr, &m_changed)
+                    : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store, keys,
+                                                  m_context.session.handsetModel, texts, progress));
         case kDestVCard: {
             if (keys.empty()) return true;
             QStringList written;
@@ -428,8 +428,9 @@ bool TExportDlg::RunExport() {
                 // The organizer's birthdays of these contacts go with them.
                 if (m_context.scheduleOpen) AttachDates(contacts, m_context.schedule);
             }
-            const QByteArray data = schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
-                                             : VCard30(contacts);
+            const QByteArray data =
+                schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
+                         : VCard30(contacts);
             return fileResult(WriteFileSafely(name, data) ? kExportDone : kExportOpenFailed);
         }
     }
@@ -439,7 +440,8 @@ QString TExportDlg::TargetFileName() const {
     QString name = m_edFileName->text().trimmed();
     if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
     const bool schedule = ScheduleChosen();
-    if (Destination() == kDestModern) return name + (schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf"));
+    if (Destination() == kDestModern)
+        return name + (schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf"));
     return name + (schedule ? QStringLiteral(".sch") : QStringLiteral(".qtx"));
 }
 
@@ -463,7 +465,9 @@ void TExportDlg::ExportClick() {
         // The file holds these as it could, not as they are: say which.
         QStringList names;
         for (const DroppedValue& d : m_changed) names << QStringLiteral("%1 (%2)").arg(d.contact, d.reason);
-        Message(QStringLiteral("Записано с изменениями: %1\n%2").arg(m_changed.size()).arg(names.join(QLatin1Char('\n'))),
+        Message(QStringLiteral("Записано с изменениями: %1\n%2")
+                    .arg(m_changed.size())
+                    .arg(names.join(QLatin1Char('\n'))),
                 false);
     }
     if (done) Message(Res(texts, 216), false);

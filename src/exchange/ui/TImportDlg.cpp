@@ -17,8 +17,8 @@
 #include "exchange/ICalendarReader.h"
 #include "exchange/VCardReader.h"
 #include "exchange/ui/SelectionLists.h"
-#include "exchange/ui/WizardParts.h"
 #include "exchange/ui/TruncatedNameDelegate.h"
+#include "exchange/ui/WizardParts.h"
 #include "phone/ModelTable.h"
 #include "phonebook/PhonebookFile.h"
 
@@ -317,7 +317,8 @@ bool TImportDlg::ReadSource() {
             return false;
         }
         m_tables.Clear();
-        for (ScheduleItem item : ParseICalendar(data, session.Model().organizerVariant != 1, &m_readDropped)) {
+        for (ScheduleItem item :
+             ParseICalendar(data, session.Model().organizerVariant != 1, &m_readDropped)) {
             item.body = NormalisedForPhone(session, item.body);
             m_tables.schedule.push_back(item);
         }
@@ -423,8 +424,9 @@ void TImportDlg::ImportClick() {
     if (m_context.showProgress) m_context.showProgress(false);
     const bool aborted = m_report.aborted || m_scheduleReport.aborted;
     if (aborted) {
-        Message(QStringLiteral("Импорт прерван. Записано до прерывания: %1").arg(
-                    ScheduleChosen() ? m_scheduleReport.added + m_scheduleReport.replaced : m_report.written),
+        Message(QStringLiteral("Импорт прерван. Записано до прерывания: %1")
+                    .arg(ScheduleChosen() ? m_scheduleReport.added + m_scheduleReport.replaced
+                                          : m_report.written),
                 false);
     } else if (result == base::rc::kOk) {
         Message(Res(texts, 269), false);

@@ -26,7 +26,15 @@ class SelectionLists;
 class TImportDlg : public QDialog {
     Q_OBJECT
   public:
-    enum Page { kPageSource = 0, kPageKind, kPageOptionsInt, kPageFile, kPageRecords, kPageOptions2, kPageSummary };
+    enum Page {
+        kPageSource = 0,
+        kPageKind,
+        kPageOptionsInt,
+        kPageFile,
+        kPageRecords,
+        kPageOptions2,
+        kPageSummary
+    };
     enum Source { kSourceAddressBook = 0, kSourceInternal = 1, kSourceVCard = 2 };
 
     explicit TImportDlg(ExchangeContext& context, QWidget* parent = nullptr);

@@ -21,8 +21,8 @@ QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLay
 void WizardMessage(phone::Session& session, const QString& text, bool error) {
     const auto& texts = session.texts;
     session.prompter.Show({error ? base::CaptionError(texts) : texts.Text(132), text.toStdString(),
-                           error ? base::MessageIcon::Error : base::MessageIcon::Information, base::Buttons::Ok,
-                           base::Answer::Ok});
+                           error ? base::MessageIcon::Error : base::MessageIcon::Information,
+                           base::Buttons::Ok, base::Answer::Ok});
 }
 
 }  // namespace hd::exchange::ui

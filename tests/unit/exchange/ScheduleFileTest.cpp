@@ -156,9 +156,10 @@ TEST(ScheduleFile, ItemsTheFileChangesAreNamed) {
     tables.ConvertAll(false, false);
     base::NullProgress progress;
     DroppedValues changed;
-    ASSERT_EQ(tables.WriteScheduleFile(dir.filePath("s"), {0, 1, 2}, progress, nullptr, &changed), kExportDone);
+    ASSERT_EQ(tables.WriteScheduleFile(dir.filePath("s"), {0, 1, 2}, progress, nullptr, &changed),
+              kExportDone);
     EXPECT_EQ(changed, (DroppedValues{{U("Zoë 李"), "text", U("Zoë 李"), kReasonCodePage},
-                                     {items[2].body, "text", items[2].body, kReasonShortened}}));
+                                      {items[2].body, "text", items[2].body, kReasonShortened}}));
     EXPECT_EQ(ScheduleTextChange(items[0].body), nullptr);
 }
 
@@ -186,7 +187,7 @@ TEST(ICalendarReader, EventsAndToDosBecomeOrganizerItems) {
     EXPECT_FALSE(items[2].alarm);  // nine hours before is the day before
     EXPECT_EQ(items[3].date, QDate(2026, 12, 30));
     EXPECT_EQ(dropped, (DroppedValues{{U("Рано"), "VALARM", "-PT9H", kReasonNotKept},
-                                     {U("Когда-нибудь"), "DTSTART", "", "no date the organizer can keep"}}));
+                                      {U("Когда-нибудь"), "DTSTART", "", "no date the organizer can keep"}}));
 
     // An organizer without birthdays gets the first date as a note, and the repetition named.
     DroppedValues notes;
@@ -218,8 +219,8 @@ TEST(ICalendar, UidsBelongToTheItemNotItsPlace) {
 TEST(ICalendar, LeapDayBirthdayRecursEveryYear) {
     QTemporaryDir dir;
     const QString path = dir.filePath("leap.ics");
-    ScheduleItem birthday{0, QDate(1996, 2, 29), QTime(), false, U("Касьян"), kScheduleBirthday, QDate(2026, 1, 1),
-                          QTime()};
+    ScheduleItem birthday{0,           QDate(1996, 2, 29), QTime(),           false,
+                          U("Касьян"), kScheduleBirthday,  QDate(2026, 1, 1), QTime()};
     ASSERT_TRUE(WriteFileSafely(path, ScheduleToICalendar({birthday}, QDateTime::currentDateTimeUtc())));
     const char* code = R"(
 import json, sys, datetime, icalendar

@@ -159,8 +159,9 @@ class AbortAfter final : public base::Progress {
 TEST_F(ScheduleImport, AbortIsReportedWithWhatWasWritten) {
     RecordingCommands commands(2);
     AbortAfter abort(1);
-    ASSERT_EQ(ImportSchedule(table, commands, client.session, {Item(0, "Раз"), Item(0, "Два")}, 3, abort, report),
-              0);
+    ASSERT_EQ(
+        ImportSchedule(table, commands, client.session, {Item(0, "Раз"), Item(0, "Два")}, 3, abort, report),
+        0);
     EXPECT_TRUE(report.aborted);
     EXPECT_EQ(report.added, 1);
     EXPECT_EQ(commands.calls, (std::vector<std::string>{"task Раз"}));

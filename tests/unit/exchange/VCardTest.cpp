@@ -247,9 +247,10 @@ TEST(DialString, KeepsWhatIsDialledAndSetsTheExtensionApart) {
 
 // A byte-order mark before the first card, as Windows programs write one, hides nothing.
 TEST(VCardReader, ByteOrderMarkHidesNoCard) {
-    const QByteArray body = U("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна\r\nTEL;TYPE=CELL:+79161234567\r\nEND:VCARD\r\n"
-                              "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Борис\r\nTEL:222\r\nEND:VCARD\r\n")
-                                .toUtf8();
+    const QByteArray body =
+        U("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна\r\nTEL;TYPE=CELL:+79161234567\r\nEND:VCARD\r\n"
+          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Борис\r\nTEL:222\r\nEND:VCARD\r\n")
+            .toUtf8();
     QByteArray utf16le("\xFF\xFE");
     const QString text = QString::fromUtf8(body);
     utf16le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
@@ -277,9 +278,10 @@ TEST(VCardReader, CutOffCardIsReportedAndTheWholeOnesRead) {
     }
     // An AGENT's embedded card is no cut.
     DroppedValues dropped;
-    const auto cards = ParseVCards("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Helper\r\n"
-                                   "END:VCARD\r\nTEL:333\r\nEND:VCARD\r\n",
-                                   &dropped);
+    const auto cards = ParseVCards(
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Helper\r\n"
+        "END:VCARD\r\nTEL:333\r\nEND:VCARD\r\n",
+        &dropped);
     ASSERT_EQ(cards.size(), 1u);
     EXPECT_EQ(cards[0].numbers, (std::vector<VCardNumber>{{5, "333"}}));
 }
@@ -288,7 +290,8 @@ TEST(VCardReader, CutOffCardIsReportedAndTheWholeOnesRead) {
 TEST(VCardReader, ValuesLeftOutAreNamed) {
     DroppedValues dropped;
     const auto cards = ParseVCards(
-        "BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//x//y\r\nUID:urn:uuid:1\r\nFN:Jan Kowalski\r\nN:Kowalski;Jan;;;\r\n"
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//x//y\r\nUID:urn:uuid:1\r\nFN:Jan "
+        "Kowalski\r\nN:Kowalski;Jan;;;\r\n"
         "TEL;VALUE=uri;TYPE=\"cell,voice\":tel:+48-601-234-567\r\n"
         "TEL;TYPE=work:+48 22 123 45 67 ext. 89\r\nTEL;TYPE=home:call me\r\n"
         "ADR;TYPE=home:;;ul. Długa 1;Warszawa;;00-001;Polska\r\nPHOTO:data:image/jpeg;base64,/9j/4AAQ\r\n"
@@ -306,10 +309,12 @@ TEST(VCardReader, ValuesLeftOutAreNamed) {
 }
 
 TEST(VCardReader, EightBitCharsetsDeclaredOrDetected) {
-    const QByteArray koi = QByteArray("\xE9\xD7\xC1\xCE\xCF\xD7 \xF0\xC5\xD4\xD2");  // "Иванов Петр" in KOI8-R
+    const QByteArray koi =
+        QByteArray("\xE9\xD7\xC1\xCE\xCF\xD7 \xF0\xC5\xD4\xD2");  // "Иванов Петр" in KOI8-R
     std::string cp1251;
     media::Utf8ToCodePage("Иванов Петр", cp1251, 1251);
-    const QByteArray declared = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=KOI8-R:" + koi + "\r\nEND:VCARD\r\n";
+    const QByteArray declared =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=KOI8-R:" + koi + "\r\nEND:VCARD\r\n";
     const QByteArray detectedKoi = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + koi + "\r\nEND:VCARD\r\n";
     const QByteArray detected1251 =
         "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + QByteArray::fromStdString(cp1251) + "\r\nEND:VCARD\r\n";
@@ -354,8 +359,8 @@ TEST(VCardWriter, NativeCharsetNamesTheContactsItChanged) {
     base::NullProgress progress;
     QStringList written;
     DroppedValues changed;
-    ASSERT_TRUE(WriteVCardFiles(dir.path(), {{U("Анна"), {}}, {U("Zoë 李"), {}}}, VCardCharset::Native, prompter,
-                                texts, progress, written, &changed));
+    ASSERT_TRUE(WriteVCardFiles(dir.path(), {{U("Анна"), {}}, {U("Zoë 李"), {}}}, VCardCharset::Native,
+                                prompter, texts, progress, written, &changed));
     EXPECT_EQ(written.size(), 2);
     EXPECT_EQ(changed, (DroppedValues{{U("Zoë 李"), "FN", U("Zoë 李"), kReasonCodePage}}));
 }
