@@ -20,9 +20,10 @@ ExchangeHost::ExchangeHost(THandsetDeskForm& window, PhonebookHost& phonebook)
 
 ExchangeHost::~ExchangeHost() = default;
 
-void ExchangeHost::SetSchedule(
-    ScheduleSource source, std::function<bool()> open,
-    std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int)> writer) {
+void ExchangeHost::SetSchedule(ScheduleSource source, std::function<bool()> open,
+                               std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int,
+                                                              exchange::ScheduleImportReport&)>
+                                   writer) {
     m_scheduleSource = std::move(source);
     m_scheduleOpen = std::move(open);
     m_scheduleWriter = std::move(writer);

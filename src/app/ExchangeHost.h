@@ -26,7 +26,9 @@ class ExchangeHost : public QObject {
     // The schedule table as the wizards see it, and the writer that imports items into the phone.
     using ScheduleSource = std::function<std::vector<exchange::ScheduleItem>()>;
     void SetSchedule(ScheduleSource source, std::function<bool()> open,
-                     std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int)> writer);
+                     std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int,
+                                                    exchange::ScheduleImportReport&)>
+                         writer);
 
     void ExportCommand();
     void ImportCommand();
@@ -43,7 +45,9 @@ class ExchangeHost : public QObject {
     std::unique_ptr<exchange::ui::ExchangeContext> m_pictureContext;
     ScheduleSource m_scheduleSource;
     std::function<bool()> m_scheduleOpen;
-    std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int)> m_scheduleWriter;
+    std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int,
+                                   exchange::ScheduleImportReport&)>
+        m_scheduleWriter;
 };
 
 }  // namespace hd::app

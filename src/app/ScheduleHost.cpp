@@ -65,8 +65,8 @@ void ScheduleHost::OfferReport(ReportHost& reports) {
 
 void ScheduleHost::OfferExchange(ExchangeHost& exchange) {
     exchange.SetSchedule([this] { return exchange::ItemsOf(m_table); }, [this] { return m_table.IsOpen(); },
-                         [this](const std::vector<exchange::ScheduleItem>& items, int mode) {
-                             exchange::ScheduleImportReport report;
+                         [this](const std::vector<exchange::ScheduleItem>& items, int mode,
+                                exchange::ScheduleImportReport& report) {
                              return exchange::ImportIntoOrganizer(m_table, m_window.PhoneSession(), items, mode,
                                                                   *m_window.ProgressForm(), report);
                          });

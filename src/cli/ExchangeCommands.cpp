@@ -1,24 +1,73 @@
 #include <CLI/CLI.hpp>
 #include <QDir>
 #include <QFile>
+#include <csignal>
+#include <iostream>
 #include <memory>
 
 #include "cli/CliContext.h"
 #include "exchange/ContactImporter.h"
 #include "exchange/ExportTables.h"
+#include "exchange/ICalendarReader.h"
 #include "exchange/ICalendarWriter.h"
 #include "exchange/OrganizerSchedule.h"
 #include "exchange/ScheduleFile.h"
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
-#include "phonebook/PhonebookFile.h"
 #include "organizer/Schedule.h"
+#include "organizer/ScheduleTable.h"
+#include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
 
 namespace hd::cli {
 namespace {
 
 using phonebook::PhonebookStore;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+void OnInterrupt(int) {
+    g_interrupted = 1;
+}
+
+// Ctrl+C during an import stops it before the next record; what was written stays and is
+// reported.
+class InterruptibleProgress final : public base::Progress {
+  public:
+    InterruptibleProgress() : m_previous(std::signal(SIGINT, OnInterrupt)) { g_interrupted = 0; }
+    ~InterruptibleProgress() override { std::signal(SIGINT, m_previous); }
+    InterruptibleProgress(const InterruptibleProgress&) = delete;
+    InterruptibleProgress& operator=(const InterruptibleProgress&) = delete;
+    void SetLabels(const std::string&, const std::string&) override {}
+    void SetBar(int, int) override {}
+    bool AbortRequested() override { return g_interrupted != 0; }
+
+  private:
+    void (*m_previous)(int);
+};
+
+nlohmann::json DroppedJson(const exchange::DroppedValues& values) {
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& d : values)
+        out.push_back({{"contact", d.contact.toStdString()},
+                       {"field", d.field.toStdString()},
+                       {"value", d.value.toStdString()},
+                       {"reason", d.reason.toStdString()}});
+    return out;
+}
+
+// The end of an import: the report on stdout; an abort counts as 10 as for every list command,
+// and a failure or refusals give their code; a line on stderr says what was left out.
+int FinishImport(CliContext& context, nlohmann::json out, const exchange::DroppedValues& dropped,
+                 bool aborted, base::ResultCode result, int failed) {
+    out["dropped"] = DroppedJson(dropped);
+    if (aborted) out["aborted"] = true;
+    PrintJson(out);
+    if (!dropped.empty())
+        std::cerr << "import: " << dropped.size() << " value(s) left out or changed; see \"dropped\"\n";
+    if (result != base::rc::kOk) return PrintError(result, context.texts);
+    if (aborted) return PrintError(base::rc::kUnexpected, context.texts);
+    return failed > 0 ? base::rc::kFileWrite : 0;
+}
 
 // The command line's prompter; offline commands have no connection that made one yet.
 base::Prompter& Prompter(CliContext& context) {
@@ -35,7 +84,16 @@ struct ExchangeOptions {
     std::string file;
     std::string to = "native";
     int mode = 1;
+    bool strict = false;
 };
+
+// --strict: the values that would lose characters to '?', named on stderr; nothing written.
+int RefuseChanged(const exchange::DroppedValues& changed, const std::string& what) {
+    for (const auto& d : changed)
+        std::cerr << what << ": " << d.contact.toStdString() << ": " << d.reason.toStdString() << "\n";
+    std::cerr << what << ": refused (--strict); nothing written\n";
+    return base::rc::kBadParameter;
+}
 
 // The whole phonebook, from the phone or offline from a phonebook file. 0 only for a complete
 // read: an export never rests on a partial one.
@@ -73,22 +131,41 @@ int ExportContacts(CliContext& context, const ExchangeOptions& o, bool combined)
     exchange::ExportTables tables;
     tables.CopyPhonebook(store);
     tables.ConvertAll(o.convert, o.capitalise);
-    const auto contacts = tables.ContactsFor(store, AllIds(store), context.texts);
+    auto contacts = tables.ContactsFor(store, AllIds(store), context.texts);
     base::NullProgress progress;
+    if (combined && o.qtx.empty() && context.session->Model().organizerVariant != 1) {
+        // The organizer's birthdays of these contacts go with them.
+        organizer::ScheduleTable schedule;
+        base::ResultCode loaded = context.Connect();
+        if (loaded == base::rc::kOk) loaded = LoadWholeSchedule(context, schedule);
+        context.link->CloseLink();
+        if (loaded != base::rc::kOk) return PrintError(loaded, context.texts);
+        exchange::AttachDates(contacts, exchange::ItemsOf(schedule));
+    }
     if (combined) {
         if (!exchange::WriteFileSafely(QString::fromStdString(o.out), exchange::VCard30(contacts)))
             return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
         PrintJson({{"file", o.out}, {"contacts", contacts.size()}});
         return 0;
     }
+    const auto charset =
+        o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8;
+    if (o.strict && charset == exchange::VCardCharset::Native) {
+        exchange::DroppedValues lossy;
+        for (const auto& c : contacts)
+            if (!exchange::FitsCodePage(c.name))
+                lossy.push_back({c.name, "FN", c.name, QString::fromUtf8(exchange::kReasonCodePage)});
+        if (!lossy.empty()) return RefuseChanged(lossy, "export vcard");
+    }
     QStringList written;
+    exchange::DroppedValues changed;
     // A command line names a folder that may not exist yet.
     if (!QDir().mkpath(QString::fromStdString(o.out)))
         return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
-    exchange::WriteVCardFiles(
-        QString::fromStdString(o.out), contacts,
-        o.charset == "native" ? exchange::VCardCharset::Native : exchange::VCardCharset::Utf8,
-        Prompter(context), context.texts, progress, written);
+    exchange::WriteVCardFiles(QString::fromStdString(o.out), contacts, charset, Prompter(context),
+                              context.texts, progress, written, &changed);
+    for (const auto& d : changed)
+        std::cerr << "export vcard: " << d.contact.toStdString() << ": " << d.reason.toStdString() << "\n";
     nlohmann::json files = nlohmann::json::array();
     for (const QString& path : written) files.push_back(path.toStdString());
     if (written.size() < static_cast<qsizetype>(contacts.size()))
@@ -103,8 +180,9 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
     const QByteArray data = in.readAll();
     phonebook::QtxFile qtx;
     std::vector<exchange::VCardContact> cards;
+    exchange::DroppedValues parseDropped;
     if (vcard) {
-        cards = exchange::ParseVCards(data);
+        cards = exchange::ParseVCards(data, &parseDropped);
         if (cards.empty()) return PrintError(base::rc::kFileFormat, context.texts, {o.file, 0, 0});
     } else if (const auto parsed = phonebook::ParseQtx(data, qtx); parsed != base::rc::kOk) {
         return PrintError(parsed, context.texts, {o.file, 0, 0});
@@ -128,25 +206,39 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
                                             : exchange::ImportDestination::Native;
     exchange::ImportTables tables;
     if (vcard)
-        tables.ReadVCards(cards, destination, *context.session);
+        tables.ReadVCards(cards, destination, *context.session, parseDropped);
     else
         tables.ReadPhonebookFile(qtx, *context.session, destination);
     std::vector<int> ids;
     for (const auto& c : tables.contacts) ids.push_back(c.id);
     exchange::ContactImporter importer(store, *context.session);
     exchange::ImportReport report;
-    result = importer.Import(tables, ids, destination, o.mode, progress, report);
-    context.link->CloseLink();
-    const nlohmann::json out = {{"written", report.written},
-                                {"skipped", report.skipped},
-                                {"failed", report.failed},
-                                {"splits", report.splits}};
-    if (result != base::rc::kOk) {
-        PrintJson(out);
-        return PrintError(result, context.texts);
+    InterruptibleProgress interruptible;
+    result = importer.Import(tables, ids, destination, o.mode, interruptible, report);
+    exchange::DroppedValues dropped = tables.dropped;
+    dropped.insert(dropped.end(), report.dropped.begin(), report.dropped.end());
+    nlohmann::json out = {{"written", report.written},
+                          {"skipped", report.skipped},
+                          {"failed", report.failed},
+                          {"splits", report.splits}};
+    // The cards' birthdays and anniversaries into the organizer, each replacing its namesake of
+    // the same date, so that importing a file again makes no second one.
+    const std::vector<exchange::ScheduleItem> dates = exchange::DatesOf(tables, ids);
+    int failed = report.failed;
+    if (result == base::rc::kOk && !report.aborted && !dates.empty()) {
+        organizer::ScheduleTable table;
+        result = LoadWholeSchedule(context, table);
+        exchange::ScheduleImportReport written;
+        if (result == base::rc::kOk)
+            result = exchange::ImportIntoOrganizer(table, *context.session, dates, 1, interruptible, written);
+        out["organizer"] = {
+            {"added", written.added}, {"replaced", written.replaced}, {"failed", written.failed}};
+        dropped.insert(dropped.end(), written.dropped.begin(), written.dropped.end());
+        failed += written.failed;
+        report.aborted = report.aborted || written.aborted;
     }
-    PrintJson(out);
-    return report.failed > 0 ? base::rc::kFileWrite : 0;
+    context.link->CloseLink();
+    return FinishImport(context, out, dropped, report.aborted, result, failed);
 }
 
 // The schedule file (".sch") or an iCalendar file of every item on the phone.
@@ -158,18 +250,26 @@ int ExportSchedule(CliContext& context, const ExchangeOptions& o, bool iCalendar
     if (loaded != base::rc::kOk) return PrintError(loaded, context.texts);
     const std::vector<exchange::ScheduleItem> items = exchange::ItemsOf(table);
     QString written = QString::fromStdString(o.out);
+    exchange::DroppedValues changed;
     if (iCalendar) {
         if (!exchange::WriteFileSafely(written, exchange::ScheduleToICalendar(items, QDateTime::currentDateTimeUtc())))
             return PrintError(base::rc::kFileWrite, context.texts, {o.out, 0, 0});
     } else {
         // Every item, an empty schedule too, so that a script finds the file it asked for.
         std::vector<exchange::ScheduleFileRecord> records;
-        for (const auto& item : items) records.push_back(exchange::MakeScheduleRecord(item, item.body));
+        for (const auto& item : items) {
+            records.push_back(exchange::MakeScheduleRecord(item, item.body));
+            if (const char* reason = exchange::ScheduleTextChange(item.body))
+                changed.push_back({item.body, "text", item.body, QString::fromUtf8(reason)});
+        }
+        if (o.strict && !changed.empty()) return RefuseChanged(changed, "export sch");
         written = exchange::ScheduleFileNameWithExtension(written);
         if (!exchange::WriteFileSafely(written, exchange::SerializeSchedule(records)))
             return PrintError(base::rc::kFileWrite, context.texts, {written.toStdString(), 0, 0});
     }
-    PrintJson({{"file", written.toStdString()}, {"items", items.size()}});
+    nlohmann::json out = {{"file", written.toStdString()}, {"items", items.size()}};
+    if (!iCalendar) out["changed"] = DroppedJson(changed);
+    PrintJson(out);
     return 0;
 }
 
@@ -196,14 +296,45 @@ int ImportScheduleFile(CliContext& context, const ExchangeOptions& o) {
         context.link->CloseLink();
         return PrintError(result, context.texts);
     }
-    base::NullProgress progress;
+    InterruptibleProgress progress;
     exchange::ScheduleImportReport report;
     result = exchange::ImportIntoOrganizer(table, *context.session, items, o.mode, progress, report);
     context.link->CloseLink();
-    PrintJson({{"added", report.added}, {"replaced", report.replaced}, {"failed", report.failed},
-               {"repaired", repaired}});
-    if (result != base::rc::kOk) return PrintError(result, context.texts);
-    return report.failed > 0 ? base::rc::kFileWrite : 0;
+    return FinishImport(context,
+                        {{"added", report.added},
+                         {"replaced", report.replaced},
+                         {"failed", report.failed},
+                         {"repaired", repaired}},
+                        report.dropped, report.aborted, result, report.failed);
+}
+
+// An iCalendar file's events and to-dos into the phone's organizer: mode 1 replaces items alike
+// in kind, date, time and text, mode 3 adds all.
+int ImportICalendarFile(CliContext& context, const ExchangeOptions& o) {
+    QFile in(QString::fromStdString(o.file));
+    if (!in.open(QIODevice::ReadOnly)) return PrintError(base::rc::kFileOpen, context.texts, {o.file, 0, 0});
+    const QByteArray data = in.readAll();
+    if (!data.contains("BEGIN:VCALENDAR"))
+        return PrintError(base::rc::kFileFormat, context.texts, {o.file, 0, 0});
+    if (const auto result = context.Connect(); result != base::rc::kOk)
+        return PrintError(result, context.texts);
+    exchange::DroppedValues dropped;
+    const bool birthdays = context.session->Model().organizerVariant != 1;
+    const std::vector<exchange::ScheduleItem> items = exchange::ParseICalendar(data, birthdays, &dropped);
+    organizer::ScheduleTable table;
+    auto result = LoadWholeSchedule(context, table);
+    if (result != base::rc::kOk) {
+        context.link->CloseLink();
+        return PrintError(result, context.texts);
+    }
+    InterruptibleProgress progress;
+    exchange::ScheduleImportReport report;
+    result = exchange::ImportIntoOrganizer(table, *context.session, items, o.mode, progress, report);
+    context.link->CloseLink();
+    dropped.insert(dropped.end(), report.dropped.begin(), report.dropped.end());
+    return FinishImport(context,
+                        {{"added", report.added}, {"replaced", report.replaced}, {"failed", report.failed}},
+                        dropped, report.aborted, result, report.failed);
 }
 
 }  // namespace
@@ -219,6 +350,8 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     vcard->add_flag("--convert", o->convert, "Latin look-alike letters in Russian words become Cyrillic");
     vcard->add_flag("--capitalise", o->capitalise, "With --convert: Russian words get one capital letter");
     vcard->add_option("--qtx", o->qtx, "Read the contacts from this phonebook file instead of the phone");
+    vcard->add_flag("--strict", o->strict,
+                    "With --charset native: refuse when a name has characters the code page lacks");
     OnRun(vcard, context, [&context, o] { return ExportContacts(context, *o, false); });
     auto* vcf3 = exportArea->add_subcommand("vcf3", "All contacts in one vCard 3.0 file");
     vcf3->add_option("--out", o->out, "File")->required();
@@ -226,6 +359,8 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     OnRun(vcf3, context, [&context, o] { return ExportContacts(context, *o, true); });
     auto* sch = exportArea->add_subcommand("sch", "The phone's schedule into a schedule file (.sch)");
     sch->add_option("--out", o->out, "File (.sch is added when it has no extension)")->required();
+    sch->add_flag("--strict", o->strict,
+                  "Refuse when a text would change (characters outside the code page, over 255 bytes)");
     OnRun(sch, context, [&context, o] { return ExportSchedule(context, *o, false); });
     auto* ics = exportArea->add_subcommand("ics", "The phone's schedule into an iCalendar file");
     ics->add_option("--out", o->out, "File")->required();
@@ -251,6 +386,16 @@ void AddExchangeCommands(CLI::App& app, CliContext& context) {
     schIn->add_option("--mode", o->mode, "1 replace items of the same text, 3 add every item")
         ->check(CLI::IsMember({1, 3}));
     OnRun(schIn, context, [&context, o] { return ImportScheduleFile(context, *o); });
+    auto* icsIn = importArea->add_subcommand(
+        "ics",
+        "An iCalendar file's events and to-dos into the phone's organizer (yearly all-day events as "
+        "birthdays where the organizer keeps them)");
+    icsIn->add_option("FILE", o->file, "iCalendar file")->required();
+    icsIn
+        ->add_option("--mode", o->mode,
+                     "1 replace items alike in kind, date, time and text, 3 add every item")
+        ->check(CLI::IsMember({1, 3}));
+    OnRun(icsIn, context, [&context, o] { return ImportICalendarFile(context, *o); });
 }
 
 }  // namespace hd::cli

@@ -1,5 +1,6 @@
 #include "exchange/ContactImporter.h"
 
+#include "media/TextRoutines.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
@@ -16,14 +17,33 @@ struct ContactImporter::Entry {
     QString name;
     int cell = -1;
     std::vector<ImportNumber> numbers;
+    // The first `kept` numbers are the phone's own, already in the cell: written again with the
+    // new ones, neither counted nor mirrored.
+    std::size_t kept = 0;
 };
 
 ContactImporter::ContactImporter(phonebook::PhonebookStore& store, phone::Session& session)
     : m_store(store), m_session(session) {}
 
-void ContactImporter::ShowNoFreeCell() {
-    m_session.prompter.Show({base::CaptionError(m_session.texts), m_session.texts.Text(238),
-                             base::MessageIcon::Error, base::Buttons::Ok, base::Answer::Ok});
+bool ContactImporter::Acceptable(const ImportContact& record, const ImportNumber& number, int memory,
+                                 ImportReport& report) const {
+    const QString num = number.num.trimmed();
+    const char* reason = nullptr;
+    const bool text = number.type == phonebook::kKindEMail || number.type == phonebook::kKindWWW;
+    // A text kind in a memory without it would be written as a dialling number; number kinds
+    // the phone does not list go as the source has them, as before.
+    if (text && !MemoryKeepsKind(m_session, memory, number.type))
+        reason = kReasonKindMissing;
+    else if (!text && !media::IsPhoneNumber(num.toStdString()))
+        reason = kReasonNotDialling;
+    if (!reason) return true;
+    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL",
+                                          "TEL;FAX",  "TEL",      "URL"};
+    const QString field = number.type >= 0 && number.type <= 6 ? QString::fromLatin1(kFields[number.type])
+                                                               : QStringLiteral("TEL");
+    report.dropped.push_back(
+        {record.fullName.isEmpty() ? record.name : record.fullName, field, num, QString::fromUtf8(reason)});
+    return false;
 }
 
 ResultCode ContactImporter::SelectMemory(int memory) {
@@ -40,7 +60,7 @@ ResultCode ContactImporter::SelectMemory(int memory) {
 
 // From the cell after the last one this import used up to the memory's last cell: cells the
 // tables know as used are passed over, the others are confirmed empty on the phone.
-int ContactImporter::FreeCell(int memory) {
+ResultCode ContactImporter::FreeCell(int memory, int& found) {
     const phone::PhonebookMemoryInfo& info = m_session.phonebookInfo[memory];
     const int first = std::max({1, info.firstIndex, m_lastCell[memory] + 1});
     for (int cell = first; cell <= info.lastIndex; ++cell) {
@@ -48,14 +68,18 @@ int ContactImporter::FreeCell(int memory) {
         const ResultCode result = phonebook::RetryIsEntryEmpty(m_session, cell);
         if (result == rc::kOk) {
             m_lastCell[memory] = cell;
-            return cell;
+            found = cell;
+            return rc::kOk;
         }
         if (result != phonebook::kCellOccupied) {
+            // The phone did not answer as it should: that is the failure, not a full memory.
             phonebook::ShowFailure(m_session, result);
-            return -1;
+            return result;
         }
     }
-    return -1;
+    m_session.prompter.Show({base::CaptionError(m_session.texts), m_session.texts.Text(238),
+                             base::MessageIcon::Error, base::Buttons::Ok, base::Answer::Ok});
+    return rc::kPhoneMemoryFull;
 }
 
 int ContactImporter::FindExisting(const ImportContact& record, int memory) const {
@@ -124,7 +148,10 @@ ResultCode ContactImporter::Import(const ImportTables& tables, const std::vector
     progress.SetBar(count, 0);
     ResultCode outcome = rc::kOk;
     for (int i = 0; i < count && outcome == rc::kOk; ++i) {
-        if (progress.AbortRequested()) break;
+        if (progress.AbortRequested()) {
+            report.aborted = true;
+            break;
+        }
         const int id = ids[static_cast<std::size_t>(i)];
         const int row = tables.FindContact(id);
         if (row < 0) continue;
@@ -153,6 +180,7 @@ ResultCode ContactImporter::ImportOneCellPerNumber(const ImportTables& tables, i
         const ImportNumber& number = tables.numbers[static_cast<std::size_t>(n)];
         const QString num = number.num.trimmed();
         if (num.isEmpty()) continue;
+        if (!Acceptable(record, number, memory, report)) continue;
         // A contact created by this import gets all its numbers as new ones.
         const int numberMode = existed ? mode : kModeAddAsNew;
         int cell = -1;
@@ -168,10 +196,8 @@ ResultCode ContactImporter::ImportOneCellPerNumber(const ImportTables& tables, i
                 cell = number.index;
             }
         }
-        if (cell < 0) cell = FreeCell(memory);
         if (cell < 0) {
-            ShowNoFreeCell();
-            return rc::kPhoneMemoryFull;
+            if (const ResultCode free = FreeCell(memory, cell); free != rc::kOk) return free;
         }
         const int format = num.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational
                                                             : phonebook::kNumberTypeOther;
@@ -192,7 +218,7 @@ ResultCode ContactImporter::ImportOneCellPerNumber(const ImportTables& tables, i
 }
 
 ResultCode ContactImporter::WriteEntry(Entry& entry, ImportReport& report) {
-    if (entry.numbers.empty()) return rc::kOk;
+    if (entry.numbers.size() <= entry.kept) return rc::kOk;
     std::vector<phone::PhonebookEntry> list;
     for (const ImportNumber& number : entry.numbers) {
         const QString num = number.num.trimmed();
@@ -207,12 +233,13 @@ ResultCode ContactImporter::WriteEntry(Entry& entry, ImportReport& report) {
         phonebook::ShowFailure(m_session, written);
         ++report.failed;
     } else {
-        report.written += static_cast<int>(entry.numbers.size());
+        report.written += static_cast<int>(entry.numbers.size() - entry.kept);
         entry.contactId = EnsureContact(entry.contactId, entry.name, phone::kMemoryPhone, entry.cell);
-        for (const ImportNumber& number : entry.numbers)
-            Mirror(entry.contactId, number, entry.cell, phone::kMemoryPhone);
+        for (std::size_t i = entry.kept; i < entry.numbers.size(); ++i)
+            Mirror(entry.contactId, entry.numbers[i], entry.cell, phone::kMemoryPhone);
     }
     entry.numbers.clear();
+    entry.kept = 0;
     return rc::kOk;
 }
 
@@ -223,9 +250,25 @@ ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, in
     entry.name = record.name;
     if (mode != kModeAddAsNew) entry.contactId = FindExisting(record, phone::kMemoryPhone);
     const int existingId = entry.contactId;
+    if (existingId >= 0) {
+        // New numbers join the contact's own cell, written again whole, as long as their kinds
+        // are free there; a contact of that name is not made twice.
+        const phonebook::Contact& contact = m_store.contacts.At(m_store.contacts.FindById(existingId));
+        for (const int row : m_store.numbers.RowsOf(existingId)) {
+            const NumberRow& n = m_store.numbers.At(row);
+            if (n.index != contact.index || n.mediaType != phone::kMemoryPhone) continue;
+            entry.numbers.push_back({existingId, n.num, n.type, n.index, n.mediaType, n.numFormat});
+        }
+        entry.kept = entry.numbers.size();
+        if (entry.kept > 0) {
+            entry.cell = contact.index;
+            entry.name = contact.name;
+        }
+    }
     for (const int n : tables.NumbersOf(id)) {
         const ImportNumber& number = tables.numbers[static_cast<std::size_t>(n)];
         if (number.num.trimmed().isEmpty()) continue;
+        if (!Acceptable(record, number, phone::kMemoryPhone, report)) continue;
         if (mode != kModeAddAsNew && HasNumber(existingId, number.num.trimmed())) {
             ++report.skipped;
             continue;
@@ -245,11 +288,8 @@ ResultCode ContactImporter::ImportEntries(const ImportTables& tables, int id, in
             ++report.splits;
         }
         if (entry.numbers.empty()) {
-            entry.cell = FreeCell(phone::kMemoryPhone);
-            if (entry.cell < 0) {
-                ShowNoFreeCell();
-                return rc::kPhoneMemoryFull;
-            }
+            if (const ResultCode free = FreeCell(phone::kMemoryPhone, entry.cell); free != rc::kOk)
+                return free;
         }
         entry.numbers.push_back(number);
     }

@@ -26,8 +26,8 @@ void ExportSettings::Write(base::IniFile& ini) const {
 
 void ImportSettings::Read(const base::IniFile& ini, bool fixedTruncPart) {
     const long dest = ini.ReadInteger(kImport, "LastDest", 0);
-    lastDest = dest == 0 ? 0 : (dest == 2 ? 2 : 1);
-    lastSource = ini.ReadInteger(kImport, "LastSource", 0) != 0 ? 1 : 0;
+    lastOrigin = dest == 0 ? 0 : (dest == 2 ? 2 : 1);
+    lastKind = ini.ReadInteger(kImport, "LastSource", 0) != 0 ? 1 : 0;
     const long media = ini.ReadInteger(kImport, "LastMedia", 0);
     lastMedia = media >= 0 && media <= 2 ? static_cast<int>(media) : 0;
     lastFileNamePB = ini.ReadString(kImport, "LastFileNamePB", "MyPhonebook.qtx");
@@ -38,8 +38,8 @@ void ImportSettings::Read(const base::IniFile& ini, bool fixedTruncPart) {
 }
 
 void ImportSettings::Write(base::IniFile& ini, bool fixedTruncPart) const {
-    ini.WriteInteger(kImport, "LastDest", lastDest);
-    ini.WriteInteger(kImport, "LastSource", lastSource);
+    ini.WriteInteger(kImport, "LastDest", lastOrigin);
+    ini.WriteInteger(kImport, "LastSource", lastKind);
     ini.WriteInteger(kImport, "LastMedia", lastMedia);
     ini.WriteString(kImport, "LastFileNamePB", lastFileNamePB);
     ini.WriteString(kImport, "LastFileNameSch", lastFileNameSch);

@@ -20,8 +20,9 @@ struct ExportSettings {
 
 // Section "Import"; written when the import wizard is closed with Close.
 struct ImportSettings {
-    int lastDest = 0;    // source: 0 address book, 1 own file, 2 vCard file
-    int lastSource = 0;  // 0 phonebook, 1 schedule
+    int lastOrigin =
+        0;  // "LastDest": where records come from: 0 address book, 1 own file, 2 file of another program
+    int lastKind = 0;    // "LastSource": 0 phonebook, 1 schedule
     int lastMedia = 0;   // 0 the memory a record came from, 1 phone memory, 2 SIM
     std::string lastFileNamePB = "MyPhonebook.qtx";
     std::string lastFileNameSch = "MySchedules.sch";

@@ -134,7 +134,8 @@ int ExportTables::WritePhonebookFile(const QString& fileName, const phonebook::P
 }
 
 int ExportTables::WriteScheduleFile(const QString& fileName, const std::vector<int>& keys,
-                                    base::Progress& progress, QString* written) const {
+                                    base::Progress& progress, QString* written,
+                                    DroppedValues* changed) const {
     if (keys.empty()) return kExportDone;
     if (fileName.trimmed().isEmpty()) return kExportNoFile;
     const QString target = ScheduleFileNameWithExtension(fileName);
@@ -146,6 +147,9 @@ int ExportTables::WriteScheduleFile(const QString& fileName, const std::vector<i
         if (row >= 0) {
             const ExportScheduleRecord& r = schedule[static_cast<std::size_t>(row)];
             out.push_back(MakeScheduleRecord(r.item, ExportText(r)));
+            if (const char* reason = ScheduleTextChange(ExportText(r)); reason && changed)
+                changed->push_back(
+                    {ExportText(r), QStringLiteral("text"), ExportText(r), QString::fromUtf8(reason)});
         }
         progress.SetBar(count, i + 1);
     }

@@ -5,6 +5,7 @@
 
 #include "base/Prompter.h"
 #include "base/TextSource.h"
+#include "exchange/DroppedValue.h"
 #include "exchange/ScheduleItem.h"
 #include "exchange/VCardContact.h"
 #include "phonebook/PhonebookFile.h"
@@ -78,8 +79,9 @@ class ExportTables {
     int WritePhonebookFile(const QString& fileName, const phonebook::PhonebookStore& store,
                            const std::vector<int>& ids, int handsetModel, const base::TextSource& texts,
                            base::Progress& progress, QString* written = nullptr) const;
+    // `changed` receives the items whose text the file cannot keep as it is.
     int WriteScheduleFile(const QString& fileName, const std::vector<int>& keys, base::Progress& progress,
-                          QString* written = nullptr) const;
+                          QString* written = nullptr, DroppedValues* changed = nullptr) const;
 };
 
 }  // namespace hd::exchange

@@ -1,6 +1,9 @@
 #include "exchange/ICalendarWriter.h"
 
 #include <QCryptographicHash>
+#include <QHash>
+
+#include "exchange/FoldedLine.h"
 
 namespace hd::exchange {
 namespace {
@@ -22,20 +25,6 @@ QString EscapeText(const QString& value) {
     return out;
 }
 
-QByteArray Folded(const QByteArray& line) {
-    QByteArray out;
-    int start = 0;
-    int limit = 75;
-    while (line.size() - start > limit) {
-        int cut = start + limit;
-        while (cut > start && (static_cast<unsigned char>(line.at(cut)) & 0xC0) == 0x80) --cut;
-        out += line.mid(start, cut - start) + "\r\n ";
-        start = cut;
-        limit = 74;
-    }
-    return out + line.mid(start) + "\r\n";
-}
-
 QByteArray Line(const QString& line) {
     return Folded(line.toUtf8());
 }
@@ -52,32 +41,38 @@ QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDa
     QByteArray out =
         "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//HandsetDesk//Organizer//EN\r\nCALSCALE:GREGORIAN\r\n";
     const QString dtStamp = stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    int position = 0;
+    QHash<QByteArray, int> seen;  // items alike in every field: numbered in their order
     for (const ScheduleItem& item : items) {
-        ++position;
         if (!item.date.isValid()) continue;
         const bool birthday = item.type == kScheduleBirthday;
         const QTime time = item.time.isValid() ? item.time : QTime(0, 0);
         const QDateTime start(item.date, birthday ? QTime(0, 0) : time, Qt::UTC);
         // Times are floating (the phone keeps local time); UTC here only keeps daylight saving
         // out of the alarm offset.
-        // A UID stable across exports of the same item, so that calendars update instead of
-        // duplicating.
+        // The UID comes from what the item is (kind, date, time, text), never from where it stands:
+        // deleting an earlier item must not renumber the rest, or a calendar importing the file
+        // again would hold every later event twice.
         const QByteArray key =
             QStringLiteral("%1|%2|%3|%4")
                 .arg(item.type)
                 .arg(item.date.toString(Qt::ISODate), time.toString(Qt::ISODate), item.body)
                 .toUtf8();
-        const QString uid =
-            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24)) +
-            QStringLiteral("-%1@handsetdesk").arg(position);
+        const int occurrence = ++seen[key];
+        QString uid =
+            QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(24));
+        if (occurrence > 1) uid += QStringLiteral("-%1").arg(occurrence);
+        uid += QStringLiteral("@handsetdesk");
         out += "BEGIN:VEVENT\r\n";
         out += Line(QStringLiteral("UID:") + uid);
         out += Line(QStringLiteral("DTSTAMP:") + dtStamp);
         if (birthday) {
             out +=
                 Line(QStringLiteral("DTSTART;VALUE=DATE:") + item.date.toString(QStringLiteral("yyyyMMdd")));
-            out += "RRULE:FREQ=YEARLY\r\n";
+            // A plain yearly rule skips the years without 29 February; the last day of February
+            // is the 29th in leap years and the 28th in the others.
+            out += item.date.month() == 2 && item.date.day() == 29
+                       ? "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\r\n"
+                       : "RRULE:FREQ=YEARLY\r\n";
         } else {
             out += Line(QStringLiteral("DTSTART:") + start.toString(QStringLiteral("yyyyMMdd'T'HHmmss")));
         }

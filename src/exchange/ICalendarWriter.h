@@ -12,7 +12,9 @@ namespace hd::exchange {
 // the further kinds) become VEVENTs at their date and time in floating local time; birthdays
 // become all-day VEVENTs repeated yearly. An item with its alarm on gets a VALARM (DISPLAY)
 // whose trigger is the alarm time on the item's date, relative to the start. `stamp` is the
-// DTSTAMP of every event (UTC). The text of each item is its body.
+// DTSTAMP of every event (UTC). The text of each item is its body. A birthday on 29 February
+// recurs on the last day of February. UIDs depend on the item alone (kind, date, time, text),
+// so a calendar importing a later export again updates its events.
 QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDateTime& stamp);
 
 }  // namespace hd::exchange

@@ -35,10 +35,54 @@ QString CutName(const phone::Session& session, const QString& name, int limit) {
     return cut;
 }
 
+bool MemoryKeepsKind(const phone::Session& session, int memory, int kind) {
+    const bool generation2 = session.handsetGeneration == 2;
+    switch (kind) {
+        case phonebook::kKindMobile:
+        case phonebook::kKindWork:
+        case phonebook::kKindHome:
+            return true;
+        case phonebook::kKindFax:
+        case phonebook::kKindOther:
+            return generation2;
+        case phonebook::kKindEMail:
+            return memory != phone::kMemorySim;
+        case phonebook::kKindWWW:
+            return generation2 && memory != phone::kMemorySim;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+QString KindField(int kind) {
+    static const char* const kFields[] = {"TEL;CELL", "TEL;WORK", "TEL;HOME", "EMAIL",
+                                          "TEL;FAX",  "TEL",      "URL"};
+    return kind >= 0 && kind <= 6 ? QString::fromLatin1(kFields[kind]) : QStringLiteral("TEL");
+}
+
+}  // namespace
+
+void ImportTables::NoteNameChange(const QString& name, const QString& cut, const QString& shown) {
+    if (cut != name) dropped.push_back({name, QStringLiteral("name"), name, kReasonShortened});
+    if (shown != cut) dropped.push_back({name, QStringLiteral("name"), shown, kReasonCharset});
+}
+
+std::vector<ScheduleItem> DatesOf(const ImportTables& tables, const std::vector<int>& ids) {
+    std::vector<ScheduleItem> out;
+    for (const int id : ids)
+        for (const auto& [owner, item] : tables.dates)
+            if (owner == id) out.push_back(item);
+    return out;
+}
+
 void ImportTables::Clear() {
     contacts.clear();
     numbers.clear();
     schedule.clear();
+    dates.clear();
+    dropped.clear();
 }
 
 int ImportTables::FindContact(int id) const {
@@ -61,42 +105,75 @@ void ImportTables::ReadPhonebookFile(const phonebook::QtxFile& file, const phone
     for (const phonebook::QtxRecord& record : file.records) {
         const int memory = record.memory == phone::kMemorySim ? phone::kMemorySim : phone::kMemoryPhone;
         if (FindContact(record.id) < 0) {
-            const QString name = NormalisedForPhone(
-                session,
+            const QString cut =
                 CutName(session, record.name,
-                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength));
+                        session.phonebookInfo[DestinationMemory(destination, memory)].maxTextLength);
+            const QString shown = NormalisedForPhone(session, cut);
+            NoteNameChange(record.name, cut, shown);
             contacts.push_back(
-                {record.index, name, memory, record.id, NormalisedForPhone(session, record.name)});
+                {record.index, shown, memory, record.id, NormalisedForPhone(session, record.name)});
         }
         int type = record.kind;
-        if (type == phonebook::kKindWWW && !generation2) continue;
+        if (type == phonebook::kKindWWW && !generation2) {
+            dropped.push_back({record.name, KindField(type), record.number, kReasonKindMissing});
+            continue;
+        }
         if (type > phonebook::kKindWWW) type = phonebook::kKindMobile;
         numbers.push_back({record.id, record.number, type, record.index, memory, record.numberType});
     }
 }
 
 void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
-                              const phone::Session& session) {
+                              const phone::Session& session, const DroppedValues& parseDropped) {
     Clear();
+    dropped = parseDropped;
     const bool generation2 = session.handsetGeneration == 2;
     const int memory = DestinationMemory(destination, phone::kMemoryPhone);
     int id = 0;
     for (const VCardContact& card : cards) {
         ++id;
-        const QString name = NormalisedForPhone(
-            session, CutName(session, card.name.trimmed(), session.phonebookInfo[memory].maxTextLength));
-        contacts.push_back({0, name, memory, id, NormalisedForPhone(session, card.name.trimmed())});
+        const QString full = card.name.trimmed();
+        const QString cut = CutName(session, full, session.phonebookInfo[memory].maxTextLength);
+        const QString shown = NormalisedForPhone(session, cut);
+        NoteNameChange(full, cut, shown);
+        contacts.push_back({0, shown, memory, id, NormalisedForPhone(session, full)});
         for (const VCardNumber& number : card.numbers) {
             int type = number.kind;
             if (!generation2) {
                 if (type == phonebook::kKindOther) type = phonebook::kKindMobile;
-                if (type == phonebook::kKindFax || type == phonebook::kKindWWW) continue;
+                if (type == phonebook::kKindFax || type == phonebook::kKindWWW) {
+                    dropped.push_back({full, KindField(type), number.number, kReasonKindMissing});
+                    continue;
+                }
             }
             const QString text = number.number.trimmed();
             if (text.isEmpty()) continue;
             const int format = text.startsWith(QLatin1Char('+')) ? phonebook::kNumberTypeInternational
                                                                  : phonebook::kNumberTypeOther;
             numbers.push_back({id, text, type, 0, memory, format});
+        }
+        // Dates go to the organizer where it keeps birthdays; the phonebook has no place for them.
+        const bool birthdays = session.Model().organizerVariant != 1;
+        const struct {
+            QDate date;
+            const char* field;
+            QString text;
+        } found[] = {{card.birthday, "BDAY", full},
+                     {card.anniversary, "ANNIVERSARY", full + QStringLiteral(" (годовщина)")}};
+        for (const auto& f : found) {
+            if (!f.date.isValid()) continue;
+            if (!birthdays) {
+                dropped.push_back(
+                    {full, QString::fromLatin1(f.field), f.date.toString(Qt::ISODate), kReasonNotKept});
+                continue;
+            }
+            ScheduleItem item;
+            item.type = kScheduleBirthday;
+            item.date = f.date;
+            item.time = QTime(0, 0);
+            item.alarmTime = QTime(0, 0);
+            item.body = NormalisedForPhone(session, f.text);
+            dates.emplace_back(id, item);
         }
     }
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <utility>
 #include <vector>
 
+#include "exchange/DroppedValue.h"
 #include "exchange/ScheduleFile.h"
 #include "exchange/VCardContact.h"
 #include "phone/Session.h"
@@ -45,12 +47,22 @@ QString NormalisedForPhone(const phone::Session& session, const QString& text);
 // 8-bit handsets, UTF-8 bytes on the others (no cut when the limit is 0). Whole characters only.
 QString CutName(const phone::Session& session, const QString& name, int limit);
 
+// The number kinds a memory of this handset keeps: the SIM dialling numbers only (generation 2
+// also fax and other), the phone memory of generation 1 no fax, other or web address.
+bool MemoryKeepsKind(const phone::Session& session, int memory, int kind);
+
 // The import wizard's working tables and the readers that fill them from the sources.
 class ImportTables {
   public:
     std::vector<ImportContact> contacts;
     std::vector<ImportNumber> numbers;
     std::vector<ScheduleItem> schedule;
+    // Birthdays and anniversaries of the vCards (BDAY, ANNIVERSARY), for the organizer of a
+    // phone that keeps them: the owning contact's id and the item (its text the name).
+    std::vector<std::pair<int, ScheduleItem>> dates;
+    // What the readers left out or shortened (names cut to the memory's limit, kinds the handset
+    // has no place for, properties of the file the phonebook does not keep).
+    DroppedValues dropped;
 
     void Clear();
     int FindContact(int id) const;
@@ -64,11 +76,20 @@ class ImportTables {
                            ImportDestination destination = ImportDestination::Native);
     // vCards: one contact per card in the destination memory, names cut to its limit and
     // normalised; numbers mapped as the handset generation allows (generation 1: other as
-    // mobile, no fax or web address).
+    // mobile, no fax or web address; those are reported in `dropped`, with `parseDropped`).
+    // BDAY and ANNIVERSARY go to `dates` where the organizer keeps birthdays (organizer
+    // variants 2 and 3); elsewhere they are named in `dropped`.
     void ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
-                    const phone::Session& session);
+                    const phone::Session& session, const DroppedValues& parseDropped = {});
     // A schedule file's items, texts normalised.
     void ReadScheduleFile(const std::vector<ScheduleReadItem>& items, const phone::Session& session);
+
+  private:
+    // A name cut to the memory's limit, or changed by the phone's character set, is named.
+    void NoteNameChange(const QString& name, const QString& cut, const QString& shown);
 };
+
+// The organizer items for the dates of the contacts with these ids (the left-hand list).
+std::vector<ScheduleItem> DatesOf(const ImportTables& tables, const std::vector<int>& ids);
 
 }  // namespace hd::exchange

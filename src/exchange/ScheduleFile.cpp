@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "exchange/DroppedValue.h"
 #include "media/CodePage.h"
+#include "media/LittleEndian.h"
 
 namespace hd::exchange {
 
@@ -15,22 +17,13 @@ namespace {
 
 constexpr char kMagic[4] = {'V', 'O', 'R', 'N'};
 
-void Put16(char* p, unsigned v) {
-    p[0] = static_cast<char>(v & 0xFF);
-    p[1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void Put32(char* p, std::uint32_t v) {
-    Put16(p, v & 0xFFFF);
-    Put16(p + 2, v >> 16);
-}
-unsigned Get8(const char* p) {
+using media::Read16;
+using media::Read32;
+using media::Write16;
+using media::Write32;
+
+unsigned Byte(const char* p) {
     return static_cast<unsigned char>(*p);
-}
-unsigned Get16(const char* p) {
-    return Get8(p) | Get8(p + 1) << 8;
-}
-std::uint32_t Get32(const char* p) {
-    return Get16(p) | static_cast<std::uint32_t>(Get16(p + 2)) << 16;
 }
 
 }  // namespace
@@ -65,27 +58,34 @@ ScheduleFileRecord MakeScheduleRecord(const ScheduleItem& item, const QString& t
     return r;
 }
 
+const char* ScheduleTextChange(const QString& text) {
+    std::string bytes;
+    if (!media::Utf8ToCodePage(text.toStdString(), bytes)) return kReasonCodePage;
+    if (bytes.size() > 255) return kReasonShortened;
+    return nullptr;
+}
+
 QByteArray SerializeSchedule(const std::vector<ScheduleFileRecord>& records) {
     QByteArray data(static_cast<qsizetype>(kScheduleHeaderSize + records.size() * kScheduleRecordSize), '\0');
     char* h = data.data();
     std::memcpy(h, kMagic, 4);
-    Put16(h + 4, kScheduleHeaderSize);
-    Put16(h + 6, kScheduleRecordSize);
-    Put16(h + 8, 2);
-    Put32(h + 12, static_cast<std::uint32_t>(records.size()));
+    Write16(h + 4, kScheduleHeaderSize);
+    Write16(h + 6, kScheduleRecordSize);
+    Write16(h + 8, 2);
+    Write32(h + 12, static_cast<std::uint32_t>(records.size()));
     char* p = h + kScheduleHeaderSize;
     for (const ScheduleFileRecord& r : records) {
-        Put16(p, static_cast<std::uint16_t>(r.index));
+        Write16(p, static_cast<std::uint16_t>(r.index));
         p[2] = static_cast<char>(r.day);
         p[3] = static_cast<char>(r.month);
-        Put16(p + 4, r.year);
+        Write16(p + 4, r.year);
         p[6] = static_cast<char>(r.minute);
         p[7] = static_cast<char>(r.hour);
         p[8] = static_cast<char>(r.alarm);
         p[9] = static_cast<char>(r.alarmMinute);
         p[10] = static_cast<char>(r.alarmHour);
         p[11] = static_cast<char>(r.type);
-        Put16(p + 12, r.crYear);
+        Write16(p + 12, r.crYear);
         p[14] = static_cast<char>(r.crMonth);
         p[15] = static_cast<char>(r.crDay);
         std::memcpy(p + 16, r.text, sizeof r.text);
@@ -99,9 +99,9 @@ ResultCode ParseSchedule(const QByteArray& data, const QDate& today, std::vector
     if (data.size() < kScheduleHeaderSize || std::memcmp(data.constData(), kMagic, 4) != 0)
         return rc::kFileFormat;
     const char* h = data.constData();
-    const qint64 headerLength = Get16(h + 4);
-    const qint64 recordLength = Get16(h + 6);
-    const qint64 count = Get32(h + 12);
+    const qint64 headerLength = Read16(h + 4);
+    const qint64 recordLength = Read16(h + 6);
+    const qint64 count = Read32(h + 12);
     if (headerLength < kScheduleHeaderSize || recordLength < kScheduleRecordSize) return rc::kFileFormat;
     if (headerLength + count * recordLength > data.size()) return rc::kFileFormat;
     std::vector<ScheduleReadItem> out;
@@ -110,28 +110,28 @@ ResultCode ParseSchedule(const QByteArray& data, const QDate& today, std::vector
         const char* p = h + headerLength + i * recordLength;
         ScheduleReadItem read;
         ScheduleItem& item = read.item;
-        item.index = static_cast<int>(Get16(p));
-        item.date = QDate(static_cast<int>(Get16(p + 4)), static_cast<int>(Get8(p + 3)),
-                          static_cast<int>(Get8(p + 2)));
-        if (!item.date.isValid() || Get16(p + 4) == 0) {
+        item.index = static_cast<int>(Read16(p));
+        item.date = QDate(static_cast<int>(Read16(p + 4)), static_cast<int>(Byte(p + 3)),
+                          static_cast<int>(Byte(p + 2)));
+        if (!item.date.isValid() || Read16(p + 4) == 0) {
             item.date = ZeroDate();
             read.badFields.append(QStringLiteral("Date"));
         }
-        item.time = QTime(static_cast<int>(Get8(p + 7)), static_cast<int>(Get8(p + 6)));
+        item.time = QTime(static_cast<int>(Byte(p + 7)), static_cast<int>(Byte(p + 6)));
         if (!item.time.isValid()) {
             item.time = QTime(0, 0);
             read.badFields.append(QStringLiteral("Time"));
         }
-        item.alarm = Get8(p + 8) != 0;
-        item.alarmTime = QTime(static_cast<int>(Get8(p + 10)), static_cast<int>(Get8(p + 9)));
+        item.alarm = Byte(p + 8) != 0;
+        item.alarmTime = QTime(static_cast<int>(Byte(p + 10)), static_cast<int>(Byte(p + 9)));
         if (!item.alarmTime.isValid()) {
             item.alarmTime = QTime(0, 0);
             read.badFields.append(QStringLiteral("AlarmTime"));
         }
-        item.type = static_cast<int>(Get8(p + 11));
-        item.crDate = QDate(static_cast<int>(Get16(p + 12)), static_cast<int>(Get8(p + 14)),
-                            static_cast<int>(Get8(p + 15)));
-        if (!item.crDate.isValid() || Get16(p + 12) == 0) item.crDate = today;
+        item.type = static_cast<int>(Byte(p + 11));
+        item.crDate = QDate(static_cast<int>(Read16(p + 12)), static_cast<int>(Byte(p + 14)),
+                            static_cast<int>(Byte(p + 15)));
+        if (!item.crDate.isValid() || Read16(p + 12) == 0) item.crDate = today;
         // The text field ends at byte 271 whatever the file holds there.
         const char* text = p + 16;
         const auto length = static_cast<std::size_t>(std::find(text, text + 255, '\0') - text);

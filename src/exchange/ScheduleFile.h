@@ -53,6 +53,10 @@ inline constexpr int kScheduleRecordSize = 272;
 ScheduleFileRecord MakeScheduleRecord(const ScheduleItem& item, const QString& text);
 QByteArray SerializeSchedule(const std::vector<ScheduleFileRecord>& records);
 
+// How the file changes a text: null when it keeps it as it is; else why (characters outside the
+// system code page written as '?', or the text cut to 255 bytes).
+const char* ScheduleTextChange(const QString& text);
+
 // One item read back, with the fields that held no valid date or time (named "Date",
 // "Time", "AlarmTime", "CrDate"); those are set to the value 0 (CrDate: `today`).
 struct ScheduleReadItem {

@@ -4,6 +4,7 @@
 
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
+#include "exchange/DroppedValue.h"
 #include "exchange/ScheduleItem.h"
 #include "phone/Session.h"
 
@@ -37,13 +38,22 @@ struct ScheduleImportReport {
     int added = 0;
     int replaced = 0;
     int failed = 0;
+    bool aborted = false;  // stopped on request; the counts say what was written before
+    // What the organizer cannot keep as the item has it: an alarm time of its own on organizers
+    // whose tasks ring at their own time, a text over the organizer's limit.
+    DroppedValues dropped;
 };
 
-// Writes `items` (the left-hand list, in order) to the phone. Mode 1: an item whose text the main
-// schedule already holds replaces that one, others are added; mode 3: every item is added. A
+// Whether two items are the same one: kind, date, time and text agree.
+bool SameScheduleItem(const ScheduleItem& a, const ScheduleItem& b);
+
+// Writes `items` (the left-hand list, in order) to the phone. Mode 1: an item the main schedule
+// already holds (SameScheduleItem) replaces that one, others are added; rows this import wrote
+// are never matched, so two file items of one text both arrive. Mode 3: every item is added. A
 // replacement is written first and the old item deleted only after that, so a refused write
 // leaves the old item in place. Every command is tried three times; a failure is shown and the
-// item skipped. The table changes only after the phone confirmed.
+// item skipped. The table changes only after the phone confirmed. An abort stops before the next
+// item and sets `report.aborted`.
 base::ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone::Session& session,
                                 const std::vector<ScheduleItem>& items, int mode, base::Progress& progress,
                                 ScheduleImportReport& report);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct VCardNumber {
 struct VCardContact {
     QString name;
     std::vector<VCardNumber> numbers;
+    // BDAY and ANNIVERSARY; invalid when the card has none.
+    QDate birthday{};
+    QDate anniversary{};
 };
 
 }  // namespace hd::exchange

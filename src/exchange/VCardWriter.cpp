@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSaveFile>
 
+#include "exchange/FoldedLine.h"
 #include "media/CodePage.h"
 
 namespace hd::exchange {
@@ -33,33 +34,32 @@ QString Escape30(const QString& value) {
     return out;
 }
 
-// Folds a content line at 75 octets without splitting a UTF-8 sequence, ending it in CR LF.
-QByteArray Folded(const QByteArray& line) {
-    QByteArray out;
-    int start = 0;
-    int limit = 75;
-    while (line.size() - start > limit) {
-        int cut = start + limit;
-        while (cut > start && (static_cast<unsigned char>(line.at(cut)) & 0xC0) == 0x80) --cut;
-        out += line.mid(start, cut - start);
-        out += "\r\n ";
-        start = cut;
-        limit = 74;  // the leading space of a continuation counts
+// The escapes 2.1 readers know: without them a ';' or ',' in a name cuts it.
+QString Escape21(const QString& value) {
+    QString out;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char(',') || c == QLatin1Char(';'))
+            out += QLatin1Char('\\');
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) out += c;
     }
-    out += line.mid(start);
-    out += "\r\n";
     return out;
 }
 
 }  // namespace
 
+bool FitsCodePage(const QString& text) {
+    std::string bytes;
+    return media::Utf8ToCodePage(text.toStdString(), bytes);
+}
+
 QByteArray VCard21(const VCardContact& contact, VCardCharset charset) {
     QByteArray out = "BEGIN:VCARD\r\nVERSION:2.1\r\n";
+    const QString name = Escape21(contact.name);
     if (charset == VCardCharset::Utf8) {
-        out += "FN;CHARSET=UTF-8:" + Utf8(contact.name) + "\r\n";
+        out += "FN;CHARSET=UTF-8:" + Utf8(name) + "\r\n";
     } else {
         std::string bytes;
-        media::Utf8ToCodePage(contact.name.toStdString(), bytes);
+        media::Utf8ToCodePage(name.toStdString(), bytes);
         out += "FN:" + QByteArray::fromStdString(bytes) + "\r\n";
     }
     static const char* const kLines[] = {
@@ -83,16 +83,37 @@ QByteArray VCard30(const std::vector<VCardContact>& contacts) {
     QByteArray out;
     for (const VCardContact& contact : contacts) {
         out += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
-        const QByteArray name = Utf8(Escape30(contact.name));
-        out += Folded("N:" + name + ";;;;");
-        out += Folded("FN:" + name);
+        // Phonebooks list people family name first: the first word is the family name, the rest
+        // the given names; a reader joining them gets the name back.
+        const QString whole = contact.name.trimmed();
+        const qsizetype space = whole.indexOf(QLatin1Char(' '));
+        const QString family = space < 0 ? whole : whole.left(space);
+        const QString given = space < 0 ? QString() : whole.mid(space + 1).trimmed();
+        out += Folded("N:" + Utf8(Escape30(family)) + ";" + Utf8(Escape30(given)) + ";;;");
+        out += Folded("FN:" + Utf8(Escape30(contact.name)));
         for (const VCardNumber& number : contact.numbers) {
             if (number.kind < 0 || number.kind > 6) continue;
             out += Folded(kLines[number.kind] + Utf8(Escape30(number.number)));
         }
+        if (contact.birthday.isValid())
+            out += "BDAY:" + contact.birthday.toString(Qt::ISODate).toLatin1() + "\r\n";
+        if (contact.anniversary.isValid())
+            out += "X-ANNIVERSARY:" + contact.anniversary.toString(Qt::ISODate).toLatin1() + "\r\n";
         out += "END:VCARD\r\n";
     }
     return out;
+}
+
+void AttachDates(std::vector<VCardContact>& contacts, const std::vector<ScheduleItem>& schedule) {
+    for (VCardContact& contact : contacts) {
+        const QString name = contact.name.trimmed();
+        for (const ScheduleItem& item : schedule) {
+            if (item.type != kScheduleBirthday || !item.date.isValid()) continue;
+            const QString text = item.body.trimmed();
+            if (text == name) contact.birthday = item.date;
+            if (text == name + QStringLiteral(" (годовщина)")) contact.anniversary = item.date;
+        }
+    }
 }
 
 QString VCardFileName(const QString& name) {
@@ -138,7 +159,7 @@ bool WriteFileSafely(const QString& fileName, const QByteArray& data) {
 
 bool WriteVCardFiles(const QString& folder, const std::vector<VCardContact>& contacts, VCardCharset charset,
                      base::Prompter& prompter, const base::TextSource& texts, base::Progress& progress,
-                     QStringList& written) {
+                     QStringList& written, DroppedValues* changed) {
     auto error = [&](int resource) {
         prompter.Show({base::CaptionError(texts), texts.Text(resource), base::MessageIcon::Error,
                        base::Buttons::Ok, base::Answer::Ok});
@@ -156,6 +177,9 @@ bool WriteVCardFiles(const QString& folder, const std::vector<VCardContact>& con
         const QString path = dir.filePath(UniqueFileName(VCardFileName(contact.name), taken));
         if (WriteFileSafely(path, VCard21(contact, charset))) {
             written.append(path);
+            if (changed && charset == VCardCharset::Native && !FitsCodePage(contact.name))
+                changed->push_back(
+                    {contact.name, QStringLiteral("FN"), contact.name, QString::fromUtf8(kReasonCodePage)});
         } else {
             error(213);
         }

@@ -2,6 +2,7 @@
 
 #include "base/ResultText.h"
 #include "media/CodePage.h"
+#include "media/LittleEndian.h"
 #include "phone/ModelTable.h"
 #include "phonebook/Retry.h"
 
@@ -24,21 +25,10 @@ constexpr int kTextField = 100;  // bytes of a name or (version 2) number field,
 constexpr int kNumberFieldV1 = 50;
 constexpr int kTextMax = 99;
 
-unsigned Read16(const char* p) {
-    return static_cast<unsigned char>(p[0]) | (static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8);
-}
-
-quint32 Read32(const char* p) { return Read16(p) | (static_cast<quint32>(Read16(p + 2)) << 16); }
-
-void Write16(char* p, unsigned value) {
-    p[0] = static_cast<char>(value & 0xFF);
-    p[1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-void Write32(char* p, quint32 value) {
-    Write16(p, value & 0xFFFF);
-    Write16(p + 2, value >> 16);
-}
+using media::Read16;
+using media::Read32;
+using media::Write16;
+using media::Write32;
 
 // A zero-terminated code-page text of at most `size` bytes.
 QString ReadText(const char* p, int size) {

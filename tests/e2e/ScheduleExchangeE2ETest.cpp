@@ -6,9 +6,10 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
-#include <nlohmann/json.hpp>
-
+#include <algorithm>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,21 @@ class ScheduleExchangeE2E : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        sim = std::make_unique<SimProcess>(
-            std::vector<std::string>{"--model", "SGH-E700", "--data", HD_SOURCE_DIR "/resources/demo/phone.json"});
+        Start(HD_SOURCE_DIR "/resources/demo/phone.json");
+    }
+    void Start(const std::string& data, const char* model = "SGH-E700") {
+        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", model, "--data", data});
         ASSERT_TRUE(sim->Started());
+    }
+    // A phone whose organizer holds these items.
+    void StartWith(const nlohmann::json& items, const char* model = "SGH-E700") {
+        const std::string data = Path("organizer.json");
+        QFile file(QString::fromStdString(data));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(nlohmann::json{{"organizer", {{"items", items}}}}.dump()));
+        file.close();
+        sim.reset();
+        Start(data, model);
     }
     RunResult Cli(std::vector<std::string> args) {
         args.insert(args.begin(), {HD_CLI_PATH, "--port", sim->Path()});
@@ -71,6 +84,82 @@ TEST_F(ScheduleExchangeE2E, ScheduleFileRoundTripReplacesItemsOfTheSameText) {
     std::vector<std::string> sorted = before;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(after, sorted);
+}
+
+// Two notes of one text a week apart, exported and imported back: both stay, each replaced by
+// itself.
+TEST_F(ScheduleExchangeE2E, NotesOfOneTextOnTwoDaysBothSurviveTheRoundTrip) {
+    for (const char* model : {"SGH-E700", "SGH-C100"}) {
+        SCOPED_TRACE(model);
+        StartWith(nlohmann::json::parse(R"([
+            {"kind": 1, "date": "2026-12-20", "time": "10:00", "alarm": false, "text": "Позвонить", "created": "2026-12-01"},
+            {"kind": 1, "date": "2026-12-27", "time": "10:00", "alarm": false, "text": "Позвонить", "created": "2026-12-01"}])"),
+                  model);
+        std::vector<std::string> before = Items();
+        ASSERT_EQ(before.size(), 2u);
+        ASSERT_EQ(Cli({"export", "sch", "--out", Path("calls.sch")}).status, 0);
+        const RunResult run = Cli({"import", "sch", Path("calls.sch"), "--mode", "1"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(nlohmann::json::parse(run.out).at("replaced"), 2);
+        std::vector<std::string> after = Items();
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before);
+    }
+}
+
+// An export of a current calendar program: events and to-dos arrive as notes, the yearly all-day
+// event as a birthday, the alarm at its time; what the organizer has no place for is named.
+// Importing the file again replaces each item by itself.
+TEST_F(ScheduleExchangeE2E, ICalendarOfACalendarProgramComesIn) {
+    StartWith(nlohmann::json::array());
+    const std::string file = HD_SOURCE_DIR "/tests/e2e/fixtures/google-calendar.ics";
+    RunResult run = Cli({"import", "ics", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report.at("added"), 4);
+    std::set<std::string> dropped;
+    for (const auto& d : report.at("dropped"))
+        dropped.insert(d.at("contact").get<std::string>() + "|" + d.at("field").get<std::string>());
+    // This organizer rings a task at its own time: the ten minutes before are named too.
+    EXPECT_EQ(dropped,
+              (std::set<std::string>{"Позвонить|DESCRIPTION", "Позвонить|DTEND", "Позвонить|alarm time",
+                                     "Планёрка|DTEND", "Планёрка|RRULE", "Планёрка|LOCATION"}));
+    std::vector<std::string> items = Items();
+    std::sort(items.begin(), items.end());
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0], "1|2026-12-14|09:30|Планёрка");
+    EXPECT_EQ(items[1], "1|2026-12-20|10:00|Позвонить");
+    EXPECT_EQ(items[2], "1|2026-12-30|00:00|Купить подарки");
+    EXPECT_EQ(items[3].substr(0, 13), "2|1980-05-17|");
+    const RunResult read = Cli({"organizer", "read"});
+    for (const auto& item : nlohmann::json::parse(read.out))
+        if (item.at("text") == "Позвонить") {
+            EXPECT_TRUE(item.at("alarm").get<bool>());
+        }
+
+    run = Cli({"import", "ics", file});
+    ASSERT_EQ(run.status, 0) << run.err;
+    report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report.at("replaced"), 4);
+    std::vector<std::string> again = Items();
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, items);
+}
+
+// The schedule file keeps code-page text: an item it cannot keep is named, --strict refuses.
+TEST_F(ScheduleExchangeE2E, ScheduleFileNamesTheTextsItChanges) {
+    StartWith(nlohmann::json::parse(R"([
+        {"kind": 1, "date": "2026-12-20", "time": "10:00", "alarm": false, "text": "Позвонить", "created": "2026-12-01"},
+        {"kind": 1, "date": "2026-12-21", "time": "10:00", "alarm": false, "text": "Café 北京", "created": "2026-12-01"}])"));
+    RunResult run = Cli({"export", "sch", "--out", Path("strict.sch"), "--strict"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Path("strict.sch"))));
+    run = Cli({"export", "sch", "--out", Path("plan.sch")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto changed = nlohmann::json::parse(run.out).at("changed");
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].at("contact"), "Café 北京");
 }
 
 TEST_F(ScheduleExchangeE2E, BadMonthArrivesAsTheZeroDate) {

@@ -122,6 +122,14 @@ int main(int argc, char** argv) {
           std::string("VERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=90=D0=BD=D0=BD=D0=B0\r\n"
                       "TEL;HOME;VOICE:123\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nEND:VCARD\r\n"));
 
+    s.Add(
+        "fuzz_icalendar_reader",
+        std::string(
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART;TZID=Europe/Moscow:20261220T100000\r\n"
+            "SUMMARY:Call\\, now\r\nBEGIN:VALARM\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+            "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19960229\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:B\r\nEND:VEVENT\r\n"
+            "BEGIN:VTODO\r\nDUE:20261230T070000Z\r\nSUMMARY:T\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"));
+
     s.Add("fuzz_report_template", std::string("<html><body><!--band S--><p>[S.A] [S.B] [S.#]</p><!--end S--></body></html>"));
     s.AddFiles("fuzz_report_template", resources / "Reports", ".frf");
 

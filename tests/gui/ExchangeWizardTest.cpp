@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -176,6 +177,28 @@ TEST_F(ExportWizard, OwnFormatSkipsTheConversionAndAsksBeforeReplacing) {
     EXPECT_EQ(client.prompter.shown[0].text, client.texts.Text(337));
 }
 
+// The single vCard 3.0 file gets its ".vcf" before the question, so an existing file is asked
+// about, and No leaves it as it was.
+TEST_F(ExportWizard, SingleFileAsksBeforeReplacingTheFileWithItsExtension) {
+    TExportDlg dialog(context);
+    Find<QRadioButton>(&dialog, "rbModern")->setChecked(true);
+    while (dialog.CurrentPage() != TExportDlg::kPageRecords) Click(&dialog, "btnNext");
+    Click(&dialog, "btnAddAll");
+    Click(&dialog, "btnNext");
+    ASSERT_EQ(dialog.CurrentPage(), TExportDlg::kPageFile);
+    const QString name = dir.filePath("cards");
+    QFile old(name + ".vcf");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("keep me");
+    old.close();
+    Find<QLineEdit>(&dialog, "edFileName")->setText(name);
+    Click(&dialog, "btnExport");
+    ASSERT_FALSE(client.prompter.shown.empty());
+    EXPECT_EQ(client.prompter.shown[0].text, client.texts.Text(337));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("keep me"));
+}
+
 TEST_F(ExportWizard, AddressBookEndsAtTheRecordPage) {
     MemoryAddressBook book;
     context.addressBook = &book;
@@ -272,6 +295,15 @@ TEST_F(ImportWizard, PhonebookFileIntoTheSim) {
     ASSERT_EQ(dialog.CurrentPage(), TImportDlg::kPageRecords);
     auto* read = Find<QListWidget>(&dialog, "lbImport");
     ASSERT_EQ(read->count(), 2);
+    // The list of everything read stands under its own title, the phonebook's list on the right.
+    dialog.show();
+    auto* readTitle = Find<QLabel>(&dialog, "lblRead");
+    auto* phoneTitle = Find<QLabel>(&dialog, "lblPhone");
+    EXPECT_EQ(readTitle->text(), U("Импортируемые записи"));
+    EXPECT_EQ(phoneTitle->text(), QString::fromStdString(client.texts.Text(32)));
+    EXPECT_LT(readTitle->mapTo(&dialog, QPoint(0, 0)).x(), phoneTitle->mapTo(&dialog, QPoint(0, 0)).x());
+    EXPECT_LT(read->mapTo(&dialog, QPoint(0, 0)).x(),
+              Find<QListWidget>(&dialog, "lbPhone")->mapTo(&dialog, QPoint(0, 0)).x());
     Click(&dialog, "btnAddAll");
     Click(&dialog, "btnNext");
     ASSERT_EQ(dialog.CurrentPage(), TImportDlg::kPageOptions2);
@@ -285,6 +317,9 @@ TEST_F(ImportWizard, PhonebookFileIntoTheSim) {
     EXPECT_EQ(client.prompter.shown[0].text, client.texts.Text(269));
     EXPECT_EQ(dialog.Report().written, 2);
     EXPECT_EQ(dialog.Report().skipped, 1);
+    // The summary page follows the import.
+    EXPECT_EQ(dialog.CurrentPage(), TImportDlg::kPageSummary);
+    EXPECT_TRUE(Find<QLabel>(&dialog, "lblSummary")->text().contains(QStringLiteral("Записано номеров: 2")));
     const int mama = store.contacts.FindByName(0, U("Мама"));
     ASSERT_GE(mama, 0);
     EXPECT_EQ(store.numbers.RowsOf(store.contacts.At(mama).id).size(), 2u);
@@ -293,7 +328,9 @@ TEST_F(ImportWizard, PhonebookFileIntoTheSim) {
 
 TEST_F(ImportWizard, GenerationTwoOffersAddAsNew) {
     Start("SGH-E700");
-    context.writeSchedule = [](const std::vector<ScheduleItem>&, int) { return base::rc::kOk; };
+    context.writeSchedule = [](const std::vector<ScheduleItem>&, int, ScheduleImportReport&) {
+        return base::rc::kOk;
+    };
     const QString path = dir.filePath("cards.vcf");
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -302,8 +339,9 @@ TEST_F(ImportWizard, GenerationTwoOffersAddAsNew) {
     TImportDlg dialog(context);
     Find<QRadioButton>(&dialog, "rbVCard")->setChecked(true);
     Click(&dialog, "btnNext");
-    // vCards hold contacts only.
-    EXPECT_FALSE(Find(&dialog, "rbSchedule")->isEnabled());
+    // Files of other programs bring contacts (vCard) or schedule items (iCalendar).
+    EXPECT_TRUE(Find(&dialog, "rbSchedule")->isEnabled());
+    EXPECT_TRUE(Find<QRadioButton>(&dialog, "rbPhonebook")->isChecked());
     Click(&dialog, "btnNext");
     EXPECT_TRUE(Find(&dialog, "rbNative")->isHidden());
     Click(&dialog, "btnNext");
@@ -314,6 +352,48 @@ TEST_F(ImportWizard, GenerationTwoOffersAddAsNew) {
     Click(&dialog, "btnNext");
     EXPECT_TRUE(Find(&dialog, "rbMode2")->isHidden());
     EXPECT_FALSE(Find(&dialog, "rbMode3")->isHidden());
+}
+
+// An iCalendar file through the wizard: its items reach the organizer's writer, and what the
+// organizer has no place for is named on the summary page.
+TEST_F(ImportWizard, ICalendarFileIntoTheOrganizer) {
+    Start("SGH-E700");
+    std::vector<ScheduleItem> written;
+    context.writeSchedule = [&](const std::vector<ScheduleItem>& items, int mode,
+                                ScheduleImportReport& report) {
+        EXPECT_EQ(mode, 1);
+        written = items;
+        report.added = static_cast<int>(items.size());
+        return base::rc::kOk;
+    };
+    const QString path = dir.filePath("plan.ics");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART:20261220T100000\r\nSUMMARY:Позвонить\r\n"
+        "LOCATION:Офис\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19800517\r\nRRULE:FREQ=YEARLY\r\n"
+        "SUMMARY:ДР\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    out.close();
+    TImportDlg dialog(context);
+    Find<QRadioButton>(&dialog, "rbVCard")->setChecked(true);
+    Click(&dialog, "btnNext");
+    Find<QRadioButton>(&dialog, "rbSchedule")->setChecked(true);
+    Click(&dialog, "btnNext");
+    Click(&dialog, "btnNext");
+    Find<QLineEdit>(&dialog, "edFileName")->setText(path);
+    Click(&dialog, "btnNext");
+    ASSERT_EQ(dialog.CurrentPage(), TImportDlg::kPageRecords);
+    EXPECT_EQ(Find<QListWidget>(&dialog, "lbImport")->count(), 2);
+    Click(&dialog, "btnAddAll");
+    Click(&dialog, "btnNext");
+    Click(&dialog, "btnImport");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].body, U("Позвонить"));
+    EXPECT_EQ(written[1].type, kScheduleBirthday);
+    ASSERT_EQ(dialog.CurrentPage(), TImportDlg::kPageSummary);
+    auto* dropped = Find<QListWidget>(&dialog, "lbDropped");
+    ASSERT_EQ(dropped->count(), 1);
+    EXPECT_TRUE(dropped->item(0)->text().contains(QStringLiteral("LOCATION")));
 }
 
 }  // namespace

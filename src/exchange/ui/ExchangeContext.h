@@ -8,6 +8,7 @@
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "exchange/AddressBook.h"
+#include "exchange/ScheduleImporter.h"
 #include "exchange/ScheduleItem.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookStore.h"
@@ -32,9 +33,11 @@ struct ExchangeContext {
     // The desktop address book; none disables that choice.
     AddressBookApplication* addressBook = nullptr;
     std::function<void(bool)> showProgress;
-    // Writes imported schedule items to the phone and its table (mode 1 or 3); none: schedule
-    // items cannot be imported.
-    std::function<base::ResultCode(const std::vector<ScheduleItem>& items, int mode)> writeSchedule;
+    // Writes imported schedule items to the phone and its table (mode 1 or 3) and fills the
+    // report; none: schedule items cannot be imported.
+    std::function<base::ResultCode(const std::vector<ScheduleItem>& items, int mode,
+                                   ScheduleImportReport& report)>
+        writeSchedule;
     // File and folder choosers; the standard dialogs when empty.
     std::function<QString(bool save, const QString& filter, const QString& current)> chooseFile;
     std::function<QString(const QString& current)> chooseFolder;

@@ -22,13 +22,10 @@
 #include "exchange/ICalendarWriter.h"
 #include "exchange/VCardWriter.h"
 #include "exchange/ui/SelectionLists.h"
+#include "exchange/ui/WizardParts.h"
 
 namespace hd::exchange::ui {
 namespace {
-
-QString Res(const base::TextSource& texts, int n) {
-    return QString::fromStdString(texts.Text(n));
-}
 
 const char* const kConvertHint =
     "Если в слове будет найдена хотя-бы одна русская буква, то все английские буквы будут перетранслированы "
@@ -38,13 +35,6 @@ const char* const kCapitaliseHint =
     "Все русские слова переводятся в нижний регистр, после чего первая буква делается заглавной. На "
     "следующей "
     "странице результаты можно подправить.";
-
-QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
-    auto* b = new QRadioButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    layout->addWidget(b);
-    return b;
-}
 
 }  // namespace
 
@@ -263,7 +253,7 @@ void TExportDlg::GoTo(int page) {
 
 void TExportDlg::NextClick() {
     const int page = CurrentPage();
-    m_history.push_back(page);
+    m_history.Push(page);
     switch (page) {
         case kPageKind:
             EnterSource();
@@ -284,16 +274,14 @@ void TExportDlg::NextClick() {
             EnterFile();
             break;
         default:
-            m_history.pop_back();
+            m_history.Forget();
             break;
     }
 }
 
 void TExportDlg::BackClick() {
-    if (m_history.empty()) return;
-    const int page = m_history.back();
-    m_history.pop_back();
-    GoTo(page);
+    const int page = m_history.Pop();
+    if (page >= 0) GoTo(page);
 }
 
 void TExportDlg::EnterSource() {
@@ -393,14 +381,11 @@ void TExportDlg::UpdateButtons() {
     m_btnExport->setEnabled(page == last);
     m_btnNext->setEnabled(page < last && sourceAvailable &&
                           (page != kPageSource || m_rbPhonebook->isEnabled() || m_rbSchedule->isEnabled()));
-    m_btnBack->setEnabled(!m_history.empty());
+    m_btnBack->setEnabled(!m_history.Empty());
 }
 
 void TExportDlg::Message(const QString& text, bool error) {
-    const auto& texts = m_context.session.texts;
-    m_context.session.prompter.Show({error ? base::CaptionError(texts) : texts.Text(132), text.toStdString(),
-                                     error ? base::MessageIcon::Error : base::MessageIcon::Information,
-                                     base::Buttons::Ok, base::Answer::Ok});
+    WizardMessage(m_context.session, text, error);
 }
 
 bool TExportDlg::RunExport() {
@@ -421,37 +406,50 @@ bool TExportDlg::RunExport() {
                                                           keys, m_context.session.handsetGeneration,
                                                           m_context.session.prompter, progress);
         case kDestInternal:
-            return fileResult(schedule ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress)
-                                       : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store,
-                                                                     keys, m_context.session.handsetModel,
-                                                                     texts, progress));
+            return fileResult(
+                schedule
+                    ? m_tables.WriteScheduleFile(m_edFileName->text(), keys, progress, nullptr, &m_changed)
+                    : m_tables.WritePhonebookFile(m_edFileName->text(), *m_context.store, keys,
+                                                  m_context.session.handsetModel, texts, progress));
         case kDestVCard: {
             if (keys.empty()) return true;
             QStringList written;
             return WriteVCardFiles(m_edFolder->text(), m_tables.ContactsFor(*m_context.store, keys, texts),
                                    m_rbUtf8->isChecked() ? VCardCharset::Utf8 : VCardCharset::Native,
-                                   m_context.session.prompter, texts, progress, written);
+                                   m_context.session.prompter, texts, progress, written, &m_changed);
         }
         default: {
             if (keys.empty()) return true;
-            QString name = m_edFileName->text().trimmed();
+            const QString name = TargetFileName();
             if (name.isEmpty()) return fileResult(kExportNoFile);
-            if (QFileInfo(name).suffix().isEmpty())
-                name += schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf");
+            std::vector<VCardContact> contacts;
+            if (!schedule) {
+                contacts = m_tables.ContactsFor(*m_context.store, keys, texts);
+                // The organizer's birthdays of these contacts go with them.
+                if (m_context.scheduleOpen) AttachDates(contacts, m_context.schedule);
+            }
             const QByteArray data =
                 schedule ? ScheduleToICalendar(m_tables.ScheduleFor(keys), QDateTime::currentDateTimeUtc())
-                         : VCard30(m_tables.ContactsFor(*m_context.store, keys, texts));
+                         : VCard30(contacts);
             return fileResult(WriteFileSafely(name, data) ? kExportDone : kExportOpenFailed);
         }
     }
 }
 
+QString TExportDlg::TargetFileName() const {
+    QString name = m_edFileName->text().trimmed();
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    const bool schedule = ScheduleChosen();
+    if (Destination() == kDestModern)
+        return name + (schedule ? QStringLiteral(".ics") : QStringLiteral(".vcf"));
+    return name + (schedule ? QStringLiteral(".sch") : QStringLiteral(".qtx"));
+}
+
 void TExportDlg::ExportClick() {
     const auto& texts = m_context.session.texts;
     if (Destination() == kDestInternal || Destination() == kDestModern) {
-        QString name = m_edFileName->text().trimmed();
-        if (Destination() == kDestInternal && !name.isEmpty() && QFileInfo(name).suffix().isEmpty())
-            name += ScheduleChosen() ? QStringLiteral(".sch") : QStringLiteral(".qtx");
+        // The question asks about the file the writer will replace, extension added.
+        const QString name = TargetFileName();
         if (!name.isEmpty() && QFileInfo::exists(name) &&
             m_context.session.prompter.Show({base::CaptionQuestion(texts), texts.Text(337),
                                              base::MessageIcon::Question, base::Buttons::YesNo,
@@ -460,8 +458,18 @@ void TExportDlg::ExportClick() {
     }
     m_context.progress.SetLabels(texts.Text(215), {});
     if (m_context.showProgress) m_context.showProgress(true);
+    m_changed.clear();
     const bool done = RunExport();
     if (m_context.showProgress) m_context.showProgress(false);
+    if (!m_changed.empty()) {
+        // The file holds these as it could, not as they are: say which.
+        QStringList names;
+        for (const DroppedValue& d : m_changed) names << QStringLiteral("%1 (%2)").arg(d.contact, d.reason);
+        Message(QStringLiteral("Записано с изменениями: %1\n%2")
+                    .arg(m_changed.size())
+                    .arg(names.join(QLatin1Char('\n'))),
+                false);
+    }
     if (done) Message(Res(texts, 216), false);
 }
 

@@ -6,6 +6,7 @@
 #include "exchange/ExchangeSettings.h"
 #include "exchange/ExportTables.h"
 #include "exchange/ui/ExchangeContext.h"
+#include "exchange/ui/WizardParts.h"
 
 class QCheckBox;
 class QLabel;
@@ -54,12 +55,16 @@ class TExportDlg : public QDialog {
     QString DestinationName(int dest) const;
     void Message(const QString& text, bool error);
     bool RunExport();
+    // The file the file destinations write: the name given, with the destination's extension
+    // added when it has none.
+    QString TargetFileName() const;
 
     ExchangeContext& m_context;
     ExportSettings m_settings;
     ExportTables m_tables;
-    std::vector<int> m_history;
+    PageHistory m_history;
     bool m_fillingGrid = false;
+    DroppedValues m_changed;  // what the last export could not write as it is
 
     QStackedWidget* m_pages = nullptr;
     QRadioButton* m_destButtons[4] = {};

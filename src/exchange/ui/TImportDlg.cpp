@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -13,27 +14,15 @@
 
 #include "base/ResultText.h"
 #include "exchange/AddressBookExchange.h"
+#include "exchange/ICalendarReader.h"
 #include "exchange/VCardReader.h"
 #include "exchange/ui/SelectionLists.h"
 #include "exchange/ui/TruncatedNameDelegate.h"
+#include "exchange/ui/WizardParts.h"
 #include "phone/ModelTable.h"
 #include "phonebook/PhonebookFile.h"
 
 namespace hd::exchange::ui {
-namespace {
-
-QString Res(const base::TextSource& texts, int n) {
-    return QString::fromStdString(texts.Text(n));
-}
-
-QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout) {
-    auto* b = new QRadioButton(text, parent);
-    b->setObjectName(QLatin1String(name));
-    layout->addWidget(b);
-    return b;
-}
-
-}  // namespace
 
 TImportDlg::TImportDlg(ExchangeContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
     setObjectName(QStringLiteral("ImportDlg"));
@@ -42,10 +31,10 @@ TImportDlg::TImportDlg(ExchangeContext& context, QWidget* parent) : QDialog(pare
     BuildPages();
     if (!m_context.addressBook) {
         m_sourceButtons[kSourceAddressBook]->setEnabled(false);
-        if (m_settings.lastDest == kSourceAddressBook) m_settings.lastDest = kSourceInternal;
+        if (m_settings.lastOrigin == kSourceAddressBook) m_settings.lastOrigin = kSourceInternal;
     }
-    m_sourceButtons[m_settings.lastDest]->setChecked(true);
-    (m_settings.lastSource ? m_rbSchedule : m_rbPhonebook)->setChecked(true);
+    m_sourceButtons[m_settings.lastOrigin]->setChecked(true);
+    (m_settings.lastKind ? m_rbSchedule : m_rbPhonebook)->setChecked(true);
     QRadioButton* media[] = {m_rbNative, m_rbPhone, m_rbSim};
     media[m_settings.lastMedia]->setChecked(true);
     m_cbUpCase->setChecked(m_settings.lastUpCase);
@@ -70,7 +59,7 @@ void TImportDlg::BuildPages() {
         return new QVBoxLayout(page);
     };
 
-    QVBoxLayout* source = addPage("ExportKind");
+    QVBoxLayout* source = addPage("ImportSource");
     source->addWidget(new QLabel(QStringLiteral("Откуда переносим данные?"), this));
     m_sourceButtons[kSourceAddressBook] = Radio("rbOutlook", SourceName(kSourceAddressBook), this, source);
     m_sourceButtons[kSourceInternal] = Radio("rbInternal", SourceName(kSourceInternal), this, source);
@@ -105,9 +94,11 @@ void TImportDlg::BuildPages() {
     file->addStretch();
     connect(browse, &QPushButton::clicked, this, [this] {
         const auto& t = m_context.session.texts;
-        const QString filter = SourceChoice() == kSourceVCard ? QStringLiteral("vCard (*.vcf);;* (*)")
-                               : ScheduleChosen()             ? Res(t, 334)
-                                                              : Res(t, 207);
+        const bool other = SourceChoice() == kSourceVCard;
+        const QString filter = other && ScheduleChosen() ? QStringLiteral("iCalendar (*.ics);;* (*)")
+                               : other                   ? QStringLiteral("vCard (*.vcf);;* (*)")
+                               : ScheduleChosen()        ? Res(t, 334)
+                                                         : Res(t, 207);
         const QString name = m_context.chooseFile
                                  ? m_context.chooseFile(false, filter, m_edFileName->text())
                                  : QFileDialog::getOpenFileName(
@@ -118,11 +109,15 @@ void TImportDlg::BuildPages() {
 
     QVBoxLayout* records = addPage("SelectRecords");
     auto* titles = new QHBoxLayout;
-    titles->addWidget(new QLabel(Res(texts, 32), this));
+    auto* readTitle = new QLabel(QStringLiteral("Импортируемые записи"), this);
+    readTitle->setObjectName(QStringLiteral("lblRead"));
+    auto* phoneTitle = new QLabel(Res(texts, 32), this);
+    phoneTitle->setObjectName(QStringLiteral("lblPhone"));
+    titles->addWidget(readTitle);
     titles->addStretch();
-    titles->addWidget(new QLabel(QStringLiteral("Импортируемые записи"), this));
+    titles->addWidget(phoneTitle);
     records->addLayout(titles);
-    // The left list holds what will be written; the right one everything read.
+    // The left list holds everything read, the right one what will be written.
     m_lists = new SelectionLists(QStringLiteral("lbImport"), QStringLiteral("lbPhone"), this);
     records->addWidget(m_lists);
     m_cbShowTruncPart = new QCheckBox(QStringLiteral("Выделять отсекаемую часть имени"), this);
@@ -147,6 +142,16 @@ void TImportDlg::BuildPages() {
     m_rbMode2 = Radio("rbMode2", Res(texts, 232), this, modes);
     m_rbMode3 = Radio("rbMode3", Res(texts, 233), this, modes);
     modes->addStretch();
+
+    // What the import did, and every value it left out or changed, named.
+    QVBoxLayout* summary = addPage("ImportSummary");
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("lblSummary"));
+    m_summary->setWordWrap(true);
+    summary->addWidget(m_summary);
+    m_dropped = new QListWidget(this);
+    m_dropped->setObjectName(QStringLiteral("lbDropped"));
+    summary->addWidget(m_dropped);
 
     auto* buttons = new QHBoxLayout;
     auto button = [&](const char* name, const QString& text) {
@@ -178,7 +183,7 @@ QString TImportDlg::SourceName(int source) const {
         case kSourceInternal:
             return QStringLiteral("Внутренний формат HandsetDesk");
         default:
-            return QStringLiteral("Файл vCard (2.1 или 3.0)");
+            return QStringLiteral("Файл vCard (2.1, 3.0, 4.0) или iCalendar");
     }
 }
 
@@ -215,7 +220,7 @@ void TImportDlg::GoTo(int page) {
 
 void TImportDlg::NextClick() {
     const int page = CurrentPage();
-    m_history.push_back(page);
+    m_history.Push(page);
     switch (page) {
         case kPageSource:
             EnterKind();
@@ -226,7 +231,7 @@ void TImportDlg::NextClick() {
         case kPageOptionsInt:
             if (SourceChoice() == kSourceAddressBook) {
                 if (!ReadSource()) {
-                    m_history.pop_back();
+                    m_history.Forget();
                     return;
                 }
                 EnterRecords();
@@ -236,7 +241,7 @@ void TImportDlg::NextClick() {
             break;
         case kPageFile:
             if (!ReadSource()) {
-                m_history.pop_back();
+                m_history.Forget();
                 return;  // the message was shown; the page stays
             }
             EnterRecords();
@@ -245,22 +250,21 @@ void TImportDlg::NextClick() {
             EnterOptions2();
             break;
         default:
-            m_history.pop_back();
+            m_history.Forget();
             break;
     }
 }
 
 void TImportDlg::BackClick() {
-    if (m_history.empty()) return;
-    const int page = m_history.back();
-    m_history.pop_back();
-    GoTo(page);
+    const int page = m_history.Pop();
+    if (page >= 0) GoTo(page);
 }
 
 void TImportDlg::EnterKind() {
     const bool fromFile = m_context.store && m_context.store->phonebookFromFile;
-    // Schedule items need the organizer's writer; vCards hold contacts only.
-    const bool schedule = m_context.writeSchedule && SourceChoice() != kSourceVCard;
+    // Schedule items need the organizer's writer; from files of other programs they come from
+    // iCalendar.
+    const bool schedule = static_cast<bool>(m_context.writeSchedule);
     m_rbPhonebook->setEnabled(!fromFile && m_context.store);
     m_rbSchedule->setEnabled(schedule);
     if (!m_rbPhonebook->isEnabled() && schedule) m_rbSchedule->setChecked(true);
@@ -306,8 +310,24 @@ bool TImportDlg::ReadSource() {
         return false;
     }
     const QByteArray data = in.readAll();
+    m_readDropped.clear();
+    if (SourceChoice() == kSourceVCard && ScheduleChosen()) {
+        if (!data.contains("BEGIN:VCALENDAR")) {
+            Message(Res(texts, 237), true);
+            return false;
+        }
+        m_tables.Clear();
+        for (ScheduleItem item :
+             ParseICalendar(data, session.Model().organizerVariant != 1, &m_readDropped)) {
+            item.body = NormalisedForPhone(session, item.body);
+            m_tables.schedule.push_back(item);
+        }
+        return true;
+    }
     if (SourceChoice() == kSourceVCard) {
-        m_tables.ReadVCards(ParseVCards(data), Destination(), session);
+        DroppedValues dropped;
+        const auto cards = ParseVCards(data, &dropped);
+        m_tables.ReadVCards(cards, Destination(), session, dropped);
         if (m_tables.contacts.empty()) {
             Message(Res(texts, 237), true);
             return false;
@@ -370,17 +390,14 @@ void TImportDlg::EnterOptions2() {
 void TImportDlg::UpdateButtons() {
     const int page = CurrentPage();
     m_btnImport->setEnabled(page == kPageOptions2 && m_lists->To()->count() > 0);
-    bool next = page < kPageOptions2;
+    bool next = page < kPageOptions2 && page != kPageSummary;
     if (page == kPageKind) next = m_rbPhonebook->isEnabled() || m_rbSchedule->isEnabled();
     m_btnNext->setEnabled(next);
-    m_btnBack->setEnabled(!m_history.empty());
+    m_btnBack->setEnabled(!m_history.Empty());
 }
 
 void TImportDlg::Message(const QString& text, bool error) {
-    const auto& texts = m_context.session.texts;
-    m_context.session.prompter.Show({error ? base::CaptionError(texts) : texts.Text(132), text.toStdString(),
-                                     error ? base::MessageIcon::Error : base::MessageIcon::Information,
-                                     base::Buttons::Ok, base::Answer::Ok});
+    WizardMessage(m_context.session, text, error);
 }
 
 void TImportDlg::ImportClick() {
@@ -390,21 +407,70 @@ void TImportDlg::ImportClick() {
     if (m_context.showProgress) m_context.showProgress(true);
     base::ResultCode result = base::rc::kOk;
     m_report = {};
+    m_scheduleReport = {};
     if (ScheduleChosen()) {
         std::vector<ScheduleItem> items;
         for (const int key : keys) items.push_back(m_tables.schedule[static_cast<std::size_t>(key)]);
-        if (m_context.writeSchedule) result = m_context.writeSchedule(items, Mode() == kModeAddAsNew ? 3 : 1);
+        if (m_context.writeSchedule)
+            result = m_context.writeSchedule(items, Mode() == kModeAddAsNew ? 3 : 1, m_scheduleReport);
     } else if (m_context.store) {
         ContactImporter importer(*m_context.store, m_context.session);
         result = importer.Import(m_tables, keys, Destination(), Mode(), m_context.progress, m_report);
+        // The cards' birthdays and anniversaries go to the organizer, replacing their namesakes.
+        const std::vector<ScheduleItem> dates = DatesOf(m_tables, keys);
+        if (result == base::rc::kOk && !m_report.aborted && !dates.empty() && m_context.writeSchedule)
+            result = m_context.writeSchedule(dates, 1, m_scheduleReport);
     }
     if (m_context.showProgress) m_context.showProgress(false);
-    if (result == base::rc::kOk) Message(Res(texts, 269), false);
+    const bool aborted = m_report.aborted || m_scheduleReport.aborted;
+    if (aborted) {
+        Message(QStringLiteral("Импорт прерван. Записано до прерывания: %1")
+                    .arg(ScheduleChosen() ? m_scheduleReport.added + m_scheduleReport.replaced
+                                          : m_report.written),
+                false);
+    } else if (result == base::rc::kOk) {
+        Message(Res(texts, 269), false);
+    }
+    ShowSummary(result);
+}
+
+void TImportDlg::ShowSummary(base::ResultCode result) {
+    QStringList lines;
+    if (ScheduleChosen()) {
+        lines << QStringLiteral("Добавлено: %1, заменено: %2, не записано: %3")
+                     .arg(m_scheduleReport.added)
+                     .arg(m_scheduleReport.replaced)
+                     .arg(m_scheduleReport.failed);
+    } else {
+        lines << QStringLiteral("Записано номеров: %1, уже были: %2, не записано: %3")
+                     .arg(m_report.written)
+                     .arg(m_report.skipped)
+                     .arg(m_report.failed);
+    }
+    if (!ScheduleChosen() && m_scheduleReport.added + m_scheduleReport.replaced + m_scheduleReport.failed > 0)
+        lines << QStringLiteral("Дни рождения в органайзере: добавлено %1, заменено %2, не записано %3")
+                     .arg(m_scheduleReport.added)
+                     .arg(m_scheduleReport.replaced)
+                     .arg(m_scheduleReport.failed);
+    if (m_report.aborted || m_scheduleReport.aborted) lines << QStringLiteral("Импорт прерван.");
+    if (result != base::rc::kOk)
+        lines << QString::fromStdString(base::ResultText(result, {}, m_context.session.texts));
+    DroppedValues dropped = ScheduleChosen() ? m_readDropped : m_tables.dropped;
+    if (!ScheduleChosen()) dropped.insert(dropped.end(), m_report.dropped.begin(), m_report.dropped.end());
+    dropped.insert(dropped.end(), m_scheduleReport.dropped.begin(), m_scheduleReport.dropped.end());
+    lines << (dropped.empty() ? QStringLiteral("Все значения перенесены без изменений.")
+                              : QStringLiteral("Не перенесено или изменено: %1").arg(dropped.size()));
+    m_summary->setText(lines.join(QLatin1Char('\n')));
+    m_dropped->clear();
+    for (const DroppedValue& d : dropped)
+        m_dropped->addItem(QStringLiteral("%1 — %2: %3 (%4)").arg(d.contact, d.field, d.value, d.reason));
+    m_history.Push(CurrentPage());
+    GoTo(kPageSummary);
 }
 
 void TImportDlg::CloseClick() {
-    m_settings.lastDest = SourceChoice();
-    m_settings.lastSource = ScheduleChosen() ? 1 : 0;
+    m_settings.lastOrigin = SourceChoice();
+    m_settings.lastKind = ScheduleChosen() ? 1 : 0;
     m_settings.lastMedia = m_rbSim->isChecked() ? 2 : (m_rbPhone->isChecked() ? 1 : 0);
     m_settings.lastUpCase = m_cbUpCase->isChecked();
     m_settings.lastOptions = m_rbMode2->isChecked() ? 1 : 0;

@@ -7,10 +7,12 @@
 #include "exchange/ExchangeSettings.h"
 #include "exchange/ImportTables.h"
 #include "exchange/ui/ExchangeContext.h"
+#include "exchange/ui/WizardParts.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QStackedWidget;
@@ -24,7 +26,15 @@ class SelectionLists;
 class TImportDlg : public QDialog {
     Q_OBJECT
   public:
-    enum Page { kPageSource = 0, kPageKind, kPageOptionsInt, kPageFile, kPageRecords, kPageOptions2 };
+    enum Page {
+        kPageSource = 0,
+        kPageKind,
+        kPageOptionsInt,
+        kPageFile,
+        kPageRecords,
+        kPageOptions2,
+        kPageSummary
+    };
     enum Source { kSourceAddressBook = 0, kSourceInternal = 1, kSourceVCard = 2 };
 
     explicit TImportDlg(ExchangeContext& context, QWidget* parent = nullptr);
@@ -34,6 +44,7 @@ class TImportDlg : public QDialog {
     bool ScheduleChosen() const;
     const ImportTables& Tables() const { return m_tables; }
     const ImportReport& Report() const { return m_report; }
+    const ScheduleImportReport& ScheduleReport() const { return m_scheduleReport; }
 
   public slots:
     void NextClick();
@@ -50,6 +61,7 @@ class TImportDlg : public QDialog {
     bool ReadSource();
     void EnterRecords();
     void EnterOptions2();
+    void ShowSummary(base::ResultCode result);
     void UpdateButtons();
     QString SourceName(int source) const;
     void Message(const QString& text, bool error);
@@ -61,7 +73,9 @@ class TImportDlg : public QDialog {
     ImportSettings m_settings;
     ImportTables m_tables;
     ImportReport m_report;
-    std::vector<int> m_history;
+    ScheduleImportReport m_scheduleReport;
+    DroppedValues m_readDropped;  // what the reader of the source left out
+    PageHistory m_history;
 
     QStackedWidget* m_pages = nullptr;
     QRadioButton* m_sourceButtons[3] = {};
@@ -77,6 +91,8 @@ class TImportDlg : public QDialog {
     QRadioButton* m_rbMode1 = nullptr;
     QRadioButton* m_rbMode2 = nullptr;
     QRadioButton* m_rbMode3 = nullptr;
+    QLabel* m_summary = nullptr;
+    QListWidget* m_dropped = nullptr;
     QPushButton* m_btnBack = nullptr;
     QPushButton* m_btnNext = nullptr;
     QPushButton* m_btnImport = nullptr;

@@ -3,10 +3,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include "PythonReader.h"
 #include "exchange/ExportTables.h"
+#include "exchange/ICalendarReader.h"
 #include "exchange/ICalendarWriter.h"
 #include "exchange/ScheduleFile.h"
 #include "exchange/VCardWriter.h"
@@ -142,6 +144,101 @@ print(json.dumps(out))
     const QJsonObject late = events.at(2).toObject();
     EXPECT_EQ(late.value("summary").toString(), items[2].body);
     EXPECT_EQ(late.value("alarms").toArray().at(0).toString(), "0:05:00");
+}
+
+// The file keeps code-page text of at most 255 bytes; every item it cannot keep as it is, is named.
+TEST(ScheduleFile, ItemsTheFileChangesAreNamed) {
+    QTemporaryDir dir;
+    ExportTables tables;
+    std::vector<ScheduleItem> items = SampleItems();
+    items[1].body = U("Zoë 李");
+    tables.CopySchedule(items);
+    tables.ConvertAll(false, false);
+    base::NullProgress progress;
+    DroppedValues changed;
+    ASSERT_EQ(tables.WriteScheduleFile(dir.filePath("s"), {0, 1, 2}, progress, nullptr, &changed),
+              kExportDone);
+    EXPECT_EQ(changed, (DroppedValues{{U("Zoë 李"), "text", U("Zoë 李"), kReasonCodePage},
+                                      {items[2].body, "text", items[2].body, kReasonShortened}}));
+    EXPECT_EQ(ScheduleTextChange(items[0].body), nullptr);
+}
+
+TEST(ICalendarReader, EventsAndToDosBecomeOrganizerItems) {
+    const QByteArray data =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VTIMEZONE\r\nTZID:Europe/Moscow\r\nBEGIN:STANDARD\r\n"
+        "DTSTART:19700101T000000\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;TZID=Europe/Moscow:20261220T100000\r\nSUMMARY:Позвонить\\, срочно\r\n"
+        "BEGIN:VALARM\r\nACTION:DISPLAY\r\nTRIGGER:-P0DT0H10M0S\r\nEND:VALARM\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19800517\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:ДР\r\nEND:VEVENT\r\n"
+        "BEGIN:VEVENT\r\nDTSTART:20261221T080000\r\nSUMMARY:Рано\r\nBEGIN:VALARM\r\nTRIGGER:-PT9H\r\n"
+        "END:VALARM\r\nEND:VEVENT\r\n"
+        "BEGIN:VTODO\r\nDUE;VALUE=DATE:20261230\r\nSUMMARY:Подарки\r\nEND:VTODO\r\n"
+        "BEGIN:VTODO\r\nSUMMARY:Когда-нибудь\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    DroppedValues dropped;
+    const auto items = ParseICalendar(data, true, &dropped);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[0].body, U("Позвонить, срочно"));
+    EXPECT_EQ(items[0].date, QDate(2026, 12, 20));
+    EXPECT_EQ(items[0].time, QTime(10, 0));
+    EXPECT_TRUE(items[0].alarm);
+    EXPECT_EQ(items[0].alarmTime, QTime(9, 50));
+    EXPECT_EQ(items[1].type, kScheduleBirthday);
+    EXPECT_EQ(items[1].date, QDate(1980, 5, 17));
+    EXPECT_FALSE(items[2].alarm);  // nine hours before is the day before
+    EXPECT_EQ(items[3].date, QDate(2026, 12, 30));
+    EXPECT_EQ(dropped, (DroppedValues{{U("Рано"), "VALARM", "-PT9H", kReasonNotKept},
+                                      {U("Когда-нибудь"), "DTSTART", "", "no date the organizer can keep"}}));
+
+    // An organizer without birthdays gets the first date as a note, and the repetition named.
+    DroppedValues notes;
+    const auto plain = ParseICalendar(data, false, &notes);
+    EXPECT_EQ(plain[1].type, kScheduleNote);
+    EXPECT_EQ(notes.front(), (DroppedValue{U("ДР"), "RRULE", "FREQ=YEARLY", kReasonNotKept}));
+}
+
+// A calendar that imports a later export again must find its events by UID: deleting an
+// earlier item changes no other item's UID; items alike in every field still differ.
+TEST(ICalendar, UidsBelongToTheItemNotItsPlace) {
+    const QDateTime stamp(QDate(2026, 12, 13), QTime(2, 0), Qt::UTC);
+    auto uids = [&](const std::vector<ScheduleItem>& items) {
+        QStringList out;
+        for (const QByteArray& line : ScheduleToICalendar(items, stamp).split('\n'))
+            if (line.startsWith("UID:")) out << QString::fromUtf8(line.mid(4).trimmed());
+        return out;
+    };
+    std::vector<ScheduleItem> items = SampleItems();
+    items.push_back(items[0]);  // the same note twice
+    const QStringList all = uids(items);
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()).size(), 4);
+    items.erase(items.begin() + 1);
+    EXPECT_EQ(uids(items), (QStringList{all[0], all[2], all[3]}));
+}
+
+// A 29 February birthday recurs every year, on 28 February outside leap years.
+TEST(ICalendar, LeapDayBirthdayRecursEveryYear) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("leap.ics");
+    ScheduleItem birthday{0,           QDate(1996, 2, 29), QTime(),           false,
+                          U("Касьян"), kScheduleBirthday,  QDate(2026, 1, 1), QTime()};
+    ASSERT_TRUE(WriteFileSafely(path, ScheduleToICalendar({birthday}, QDateTime::currentDateTimeUtc())));
+    const char* code = R"(
+import json, sys, datetime, icalendar
+from dateutil.rrule import rrulestr
+ev = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read()).walk('VEVENT')[0]
+start = ev.decoded('DTSTART')
+rule = rrulestr(ev.get('RRULE').to_ical().decode(), dtstart=datetime.datetime.combine(start, datetime.time()))
+after = datetime.datetime(2026, 1, 1)
+out = []
+for _ in range(4):
+    after = rule.after(after)
+    out.append(after.date().isoformat())
+print(json.dumps(out))
+)";
+    QString errors;
+    const QJsonDocument doc = test::RunPythonJson(QString::fromUtf8(code), {path}, &errors);
+    ASSERT_TRUE(doc.isArray()) << errors.toStdString();
+    EXPECT_EQ(doc.array(), QJsonArray({"2026-02-28", "2027-02-28", "2028-02-29", "2029-02-28"}));
 }
 
 }  // namespace

@@ -113,5 +113,59 @@ TEST_F(ScheduleImport, RefusalsLoseNothing) {
     EXPECT_EQ(table.rows[2].index, 101);
 }
 
+// Two notes of one text on different days, re-imported from the phone's own export: each
+// replaces itself, and neither replaces the other or what this import just wrote.
+TEST_F(ScheduleImport, SameTextOnOtherDaysIsAnotherItem) {
+    ScheduleItem first = Item(3, "Позвонить");
+    first.date = QDate(2026, 12, 20);
+    ScheduleItem second = Item(4, "Позвонить");
+    second.date = QDate(2026, 12, 27);
+    table.rows = {first, second};
+    RecordingCommands commands(2);
+    ASSERT_EQ(ImportSchedule(table, commands, client.session, {first, second}, 1, progress, report), 0);
+    EXPECT_EQ(commands.calls,
+              (std::vector<std::string>{"task Позвонить", "delete 1 3", "task Позвонить", "delete 1 4"}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[0].date, QDate(2026, 12, 20));
+    EXPECT_EQ(table.rows[1].date, QDate(2026, 12, 27));
+    EXPECT_EQ(report.replaced, 2);
+
+    // The same item twice in a file: the first replaces the phone's, the second is added.
+    ScheduleImportReport twice;
+    ASSERT_EQ(ImportSchedule(table, commands, client.session, {first, first}, 1, progress, twice), 0);
+    EXPECT_EQ(twice.replaced, 1);
+    EXPECT_EQ(twice.added, 1);
+    EXPECT_EQ(table.rows.size(), 3u);
+    // Another time of day is another item as well.
+    ScheduleItem later = first;
+    later.time = QTime(18, 30);
+    ScheduleImportReport other;
+    ASSERT_EQ(ImportSchedule(table, commands, client.session, {later}, 1, progress, other), 0);
+    EXPECT_EQ(other.added, 1);
+}
+
+class AbortAfter final : public base::Progress {
+  public:
+    explicit AbortAfter(int items) : m_left(items) {}
+    void SetLabels(const std::string&, const std::string&) override {}
+    void SetBar(int, int done) override { m_done = done; }
+    bool AbortRequested() override { return m_done >= m_left; }
+
+  private:
+    int m_left;
+    int m_done = 0;
+};
+
+TEST_F(ScheduleImport, AbortIsReportedWithWhatWasWritten) {
+    RecordingCommands commands(2);
+    AbortAfter abort(1);
+    ASSERT_EQ(
+        ImportSchedule(table, commands, client.session, {Item(0, "Раз"), Item(0, "Два")}, 3, abort, report),
+        0);
+    EXPECT_TRUE(report.aborted);
+    EXPECT_EQ(report.added, 1);
+    EXPECT_EQ(commands.calls, (std::vector<std::string>{"task Раз"}));
+}
+
 }  // namespace
 }  // namespace hd::exchange

@@ -211,3 +211,159 @@ TEST(VCardReader, ReadsCardsOfOtherPrograms) {
 
 }  // namespace
 }  // namespace hd::exchange
+
+namespace hd::exchange {
+namespace {
+
+TEST(DialString, KeepsWhatIsDialledAndSetsTheExtensionApart) {
+    struct Case {
+        const char* text;
+        const char* number;
+        const char* extension;
+        bool valid;
+    };
+    const Case cases[] = {{"tel:+49-170-1234567", "+491701234567", "", true},
+                          {"+1 555 0100 ext. 23", "+15550100", "23", true},
+                          {"+1 555 0100 x23", "+15550100", "23", true},
+                          {"tel:+1-555-0100;ext=7", "+15550100", "7", true},
+                          {"8 (495) 123-45-67 доб. 123", "84951234567", "123", true},
+                          {"+7 916 555,12", "+7916555", "12", true},
+                          {"*100#", "*100#", "", true},
+                          {"#31#+7 916", "", "", false},  // the phone takes '+' in first place only
+                          {"+7 (916) 555-12-34", "+79165551234", "", true},
+                          {"(+49) 30 1234", "+49301234", "", true},
+                          {"1-800-FLOWERS", "1800", "", false},
+                          {"anna@example.ru", "", "", false},
+                          {"+", "+", "", false},
+                          {"", "", "", false}};
+    for (const Case& c : cases) {
+        const DialString dial = SplitDialString(U(c.text));
+        EXPECT_EQ(dial.valid, c.valid) << c.text;
+        if (!c.valid) continue;
+        EXPECT_EQ(dial.number, U(c.number)) << c.text;
+        EXPECT_EQ(dial.extension, U(c.extension)) << c.text;
+    }
+}
+
+// A byte-order mark before the first card, as Windows programs write one, hides nothing.
+TEST(VCardReader, ByteOrderMarkHidesNoCard) {
+    const QByteArray body =
+        U("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Анна\r\nTEL;TYPE=CELL:+79161234567\r\nEND:VCARD\r\n"
+          "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Борис\r\nTEL:222\r\nEND:VCARD\r\n")
+            .toUtf8();
+    QByteArray utf16le("\xFF\xFE");
+    const QString text = QString::fromUtf8(body);
+    utf16le.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    for (const QByteArray& data : {QByteArray("\xEF\xBB\xBF") + body, utf16le}) {
+        DroppedValues dropped;
+        const auto cards = ParseVCards(data, &dropped);
+        ASSERT_EQ(cards.size(), 2u);
+        EXPECT_EQ(cards[0].name, U("Анна"));
+        EXPECT_EQ(cards[0].numbers, (std::vector<VCardNumber>{{0, "+79161234567"}}));
+        EXPECT_TRUE(dropped.empty());
+    }
+}
+
+TEST(VCardReader, CutOffCardIsReportedAndTheWholeOnesRead) {
+    const QByteArray whole = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna\r\nTEL:111\r\nEND:VCARD\r\n";
+    const QByteArray cut = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Boris\r\nTEL:222\r\n";
+    const DroppedValue report{"Boris", "END", "", kReasonUnterminated};
+    // At the end of the file, and followed by a further card.
+    for (const QByteArray& data : {whole + cut, cut + whole}) {
+        DroppedValues dropped;
+        const auto cards = ParseVCards(data, &dropped);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0].name, "Anna");
+        EXPECT_EQ(dropped, DroppedValues{report});
+    }
+    // An AGENT's embedded card is no cut.
+    DroppedValues dropped;
+    const auto cards = ParseVCards(
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Boss\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Helper\r\n"
+        "END:VCARD\r\nTEL:333\r\nEND:VCARD\r\n",
+        &dropped);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].numbers, (std::vector<VCardNumber>{{5, "333"}}));
+}
+
+// What the phonebook has no place for is named, not lost without a word.
+TEST(VCardReader, ValuesLeftOutAreNamed) {
+    DroppedValues dropped;
+    const auto cards = ParseVCards(
+        "BEGIN:VCARD\r\nVERSION:4.0\r\nPRODID:-//x//y\r\nUID:urn:uuid:1\r\nFN:Jan "
+        "Kowalski\r\nN:Kowalski;Jan;;;\r\n"
+        "TEL;VALUE=uri;TYPE=\"cell,voice\":tel:+48-601-234-567\r\n"
+        "TEL;TYPE=work:+48 22 123 45 67 ext. 89\r\nTEL;TYPE=home:call me\r\n"
+        "ADR;TYPE=home:;;ul. Długa 1;Warszawa;;00-001;Polska\r\nPHOTO:data:image/jpeg;base64,/9j/4AAQ\r\n"
+        "BDAY:--0517\r\nEND:VCARD\r\n",
+        &dropped);
+    ASSERT_EQ(cards.size(), 1u);
+    EXPECT_EQ(cards[0].numbers, (std::vector<VCardNumber>{{0, "+48601234567"}, {1, "+48221234567"}}));
+    const DroppedValues expected = {
+        {"Jan Kowalski", "TEL", "+48 22 123 45 67 ext. 89", kReasonExtension},
+        {"Jan Kowalski", "TEL", "call me", kReasonNotDialling},
+        {"Jan Kowalski", "ADR", U("ul. Długa 1, Warszawa, 00-001, Polska"), kReasonNotKept},
+        {"Jan Kowalski", "PHOTO", "", kReasonNotKept},
+        {"Jan Kowalski", "BDAY", "--0517", kReasonNotKept}};
+    EXPECT_EQ(dropped, expected);
+}
+
+TEST(VCardReader, EightBitCharsetsDeclaredOrDetected) {
+    const QByteArray koi =
+        QByteArray("\xE9\xD7\xC1\xCE\xCF\xD7 \xF0\xC5\xD4\xD2");  // "Иванов Петр" in KOI8-R
+    std::string cp1251;
+    media::Utf8ToCodePage("Иванов Петр", cp1251, 1251);
+    const QByteArray declared =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=KOI8-R:" + koi + "\r\nEND:VCARD\r\n";
+    const QByteArray detectedKoi = "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + koi + "\r\nEND:VCARD\r\n";
+    const QByteArray detected1251 =
+        "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:" + QByteArray::fromStdString(cp1251) + "\r\nEND:VCARD\r\n";
+    for (const QByteArray& data : {declared, detectedKoi, detected1251}) {
+        const auto cards = ParseVCards(data);
+        ASSERT_EQ(cards.size(), 1u);
+        EXPECT_EQ(cards[0].name, U("Иванов Петр"));
+    }
+}
+
+// A 2.1 FN with ';' or ',' reaches readers whole; the 3.0 N holds family and given names.
+TEST(VCardWriter, NamesWithSeparatorsSurviveReaders) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const VCardContact contact{U("Иванов; Иван, \\ Ваня"), {{0, "+79161234567"}}};
+    const QString path21 = dir.filePath("one.vcf");
+    ASSERT_TRUE(WriteFileSafely(path21, VCard21(contact, VCardCharset::Utf8)));
+    const QString path30 = dir.filePath("all.vcf");
+    ASSERT_TRUE(WriteFileSafely(path30, VCard30({{U("Смирнова Анна Петровна"), {}}})));
+    const char* code = R"(
+import json, sys, vobject
+a = vobject.readOne(open(sys.argv[1], encoding='utf-8').read())
+b = vobject.readOne(open(sys.argv[2], encoding='utf-8').read())
+print(json.dumps({'fn': a.fn.value, 'family': b.n.value.family, 'given': b.n.value.given}))
+)";
+    QString errors;
+    const QJsonDocument doc = test::RunPythonJson(QString::fromUtf8(code), {path21, path30}, &errors);
+    ASSERT_TRUE(doc.isObject()) << errors.toStdString();
+    EXPECT_EQ(doc.object().value("fn").toString(), contact.name);
+    EXPECT_EQ(doc.object().value("family").toString(), U("Смирнова"));
+    EXPECT_EQ(doc.object().value("given").toString(), U("Анна Петровна"));
+    const auto back = ParseVCards(VCard21(contact, VCardCharset::Utf8));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].name, contact.name);
+}
+
+TEST(VCardWriter, NativeCharsetNamesTheContactsItChanged) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    base::ScriptedPrompter prompter;
+    base::BuiltInTexts texts;
+    base::NullProgress progress;
+    QStringList written;
+    DroppedValues changed;
+    ASSERT_TRUE(WriteVCardFiles(dir.path(), {{U("Анна"), {}}, {U("Zoë 李"), {}}}, VCardCharset::Native,
+                                prompter, texts, progress, written, &changed));
+    EXPECT_EQ(written.size(), 2);
+    EXPECT_EQ(changed, (DroppedValues{{U("Zoë 李"), "FN", U("Zoë 李"), kReasonCodePage}}));
+}
+
+}  // namespace
+}  // namespace hd::exchange
