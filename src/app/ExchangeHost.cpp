@@ -6,6 +6,7 @@
 #include "app/PhonebookHost.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "exchange/dav/DavSettings.h"
 #include "exchange/ui/TExportDlg.h"
 #include "exchange/ui/TImportDlg.h"
 
@@ -33,6 +34,15 @@ std::unique_ptr<exchange::ui::ExchangeContext> ExchangeHost::MakeContext() {
     auto context = std::make_unique<exchange::ui::ExchangeContext>(m_window.PhoneSession(), *progress);
     context->store = &m_phonebook.Store();
     context->settingsFile = &m_window.SettingsFile();
+    // The account of the settings page, read afresh: the settings dialog may have changed it.
+    // Each wizard starts from what the server holds now.
+    base::IniFile ini(m_window.SettingsFile().Path());
+    exchange::dav::DavSettings dav;
+    if (ini.Load()) dav.Read(ini);
+    if (dav.Configured())
+        m_addressBook = exchange::dav::MakeDavAddressBook(dav);
+    else
+        m_addressBook = exchange::CreateDesktopAddressBook();
     context->addressBook = m_addressBook.get();
     context->scheduleOpen = m_scheduleOpen && m_scheduleOpen();
     if (m_scheduleSource) context->schedule = m_scheduleSource();
