@@ -208,7 +208,7 @@ int ExportCalDav(CliContext& context, const DavOptions& o) {
     tables.CopySchedule(exchange::ItemsOf(table));
     tables.ConvertAll(false, false);
     std::vector<int> keys;
-    for (const auto& s : tables.schedule) keys.push_back(s.item.index);
+    for (const auto& s : tables.schedule) keys.push_back(s.key);
     exchange::dav::DavAddressBook book(account, {}, CollectionUrl(account, o.collection));
     RecordingPrompter prompter(Prompter(context));
     base::NullProgress progress;

@@ -108,8 +108,8 @@ class DavCli : public ::testing::Test {
     std::map<std::string, std::string> Stored(const std::string& collection) const {
         const HttpAnswer a = Http("PROPFIND", collection, kUser, kPassword, {}, {"Depth: 1"});
         std::map<std::string, std::string> out;
-        for (std::size_t at = 0; (at = a.body.find("<D:href>", at)) != std::string::npos;) {
-            at += 8;
+        for (std::size_t at = 0; (at = a.body.find("<href>", at)) != std::string::npos;) {
+            at += 6;
             const std::string href = a.body.substr(at, a.body.find('<', at) - at);
             if (href.back() != '/') out[href] = Http("GET", server->Url() + href.substr(1), kUser, kPassword).body;
         }
@@ -171,7 +171,9 @@ TEST_F(DavCli, ExportChangeOnTheServerAndImportBack) {
     stored = Stored(Books());
     ASSERT_EQ(stored.size(), 3u);
     for (const auto& [href, card] : stored)
-        if (card.find("Петрова Анна") != std::string::npos) EXPECT_NE(card.find("84950001122"), std::string::npos);
+        if (card.find("Петрова Анна") != std::string::npos) {
+            EXPECT_NE(card.find("84950001122"), std::string::npos);
+        }
 }
 
 TEST_F(DavCli, WrongPasswordIsAClearErrorAndWritesNothing) {

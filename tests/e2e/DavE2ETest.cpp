@@ -54,8 +54,8 @@ class Dav : public ::testing::Test {
     std::vector<std::string> Stored(const std::string& collection) const {
         const HttpAnswer a = Http("PROPFIND", collection, kUser, kPassword, {}, {"Depth: 1"});
         std::vector<std::string> texts;
-        for (std::size_t at = 0; (at = a.body.find("<D:href>", at)) != std::string::npos;) {
-            at += 8;
+        for (std::size_t at = 0; (at = a.body.find("<href>", at)) != std::string::npos;) {
+            at += 6;
             const std::string href = a.body.substr(at, a.body.find('<', at) - at);
             if (href.back() == '/') continue;
             texts.push_back(Http("GET", server->Url() + href.substr(1), kUser, kPassword).body);
@@ -82,7 +82,9 @@ TEST_F(Dav, DiscoveryFromTheServerAddressFindsEveryCollection) {
     EXPECT_EQ(byName["Friends"], books);
     EXPECT_EQ(byName["Diary"], diary);
     for (const auto& c : found)
-        if (c.kind == exchange::dav::DavKind::Calendar) EXPECT_TRUE(c.Holds("VTODO"));
+        if (c.kind == exchange::dav::DavKind::Calendar) {
+            EXPECT_TRUE(c.Holds("VTODO"));
+        }
 }
 
 TEST_F(Dav, WritesAreConditionalOnWhatIsStored) {
@@ -177,9 +179,11 @@ TEST_F(DavExport, UpdateKeepsWhatTheProgramDoesNotManage) {
     // address and the label are as they were.
     EXPECT_EQ(card.find(":111"), std::string::npos) << card;
     EXPECT_EQ(card.find(":222"), std::string::npos) << card;
+    // Property names are case-insensitive; the server may store them in capitals.
+    const QString upper = QString::fromStdString(card).toUpper();
     for (const char* kept : {"TEL;TYPE=CELL:333", "NOTE:met in Riga\\, 2004", "ADR;TYPE=HOME:;;Main St 1;Riga;;;LV",
                              "item1.X-ABLabel:school", "UID:Anna"})
-        EXPECT_NE(card.find(kept), std::string::npos) << kept << "\n" << card;
+        EXPECT_TRUE(upper.contains(QString(kept).toUpper())) << kept << "\n" << card;
 }
 
 TEST_F(DavExport, AChangeMadeMeanwhileIsNotOverwritten) {
@@ -248,9 +252,9 @@ TEST_F(Dav, TasksAndBirthdaysTravelAsTodosAndYearlyEvents) {
     DavAddressBook book(Account());
     base::ScriptedPrompter prompter;
     base::NullProgress progress;
-    ASSERT_TRUE(exchange::ExportTasksToAddressBook(book, tables, {1, 2}, prompter, progress));
+    ASSERT_TRUE(exchange::ExportTasksToAddressBook(book, tables, {0, 1}, prompter, progress));
     const auto stored = Stored(diary);
-    ASSERT_EQ(stored.size(), 2u);
+    ASSERT_EQ(stored.size(), 2u) ;
     const std::string both = stored[0] + stored[1];
     EXPECT_NE(both.find("BEGIN:VTODO"), std::string::npos);
     EXPECT_NE(both.find("BEGIN:VEVENT"), std::string::npos);
