@@ -30,6 +30,12 @@ bool Accepts(int port) {
     return ok;
 }
 
+bool Listening(const std::string& log, int port) {
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text.find("Listening on") != std::string::npos && text.find(":" + std::to_string(port)) != std::string::npos;
+}
+
 }  // namespace
 
 int FreeLoopbackPort() {
@@ -59,7 +65,7 @@ RadicaleProcess::RadicaleProcess(const std::map<std::string, std::string>& users
     std::vector<std::string> args = {"/usr/bin/python3", "-m", "radicale", "--config", "",
                                       "--storage-filesystem-folder", m_dir + "/collections",
                                       "--auth-type", "htpasswd", "--auth-htpasswd-filename", m_dir + "/users",
-                                      "--auth-htpasswd-encryption", "plain", "--logging-level", "warning"};
+                                      "--auth-htpasswd-encryption", "plain", "--logging-level", "info"};
     if (https) {
         const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 -keyout '" +
                                  m_dir + "/key.pem' -out '" + m_dir + "/cert.pem' >/dev/null 2>&1";
@@ -91,7 +97,9 @@ RadicaleProcess::RadicaleProcess(const std::map<std::string, std::string>& users
                 m_pid = -1;
                 break;  // the port was taken meanwhile, or the server cannot start
             }
-            m_ready = Accepts(m_port);
+            // Only our own server says it listens: with tests running side by side another one may
+            // have taken the port meanwhile and would answer a mere connection.
+            m_ready = Listening(m_dir + "/server.log", m_port) && Accepts(m_port);
             if (!m_ready) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
