@@ -122,6 +122,14 @@ int main(int argc, char** argv) {
           std::string("VERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=D0=90=D0=BD=D0=BD=D0=B0\r\n"
                       "TEL;HOME;VOICE:123\r\nEND:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:B\r\nEND:VCARD\r\n"));
 
+    s.Add("fuzz_dav_formats",
+          std::string("UID:u\r\nFN:Jane\r\nTEL;TYPE=CELL:+1 555\r\nitem1.TEL;TYPE=CELL:2\r\nTEL:3\r\nTEL;TYPE=CELL:4\r\n"
+                      "EMAIL:j@x.org\r\nURL:http://x\r\nNOTE:n\r\n  folded\r\nSUMMARY:s\\, t\r\nDUE:20260501T090000Z\r\n"
+                      "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nCREATED:20260101T000000Z"));
+    s.Add("fuzz_dav_formats",
+          std::string("<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/a.vcf</d:href><d:propstat><d:prop>"
+                      "<d:getetag>\"1\"</d:getetag></d:prop></d:propstat></d:response></d:multistatus>"));
+
     s.Add("fuzz_report_template", std::string("<html><body><!--band S--><p>[S.A] [S.B] [S.#]</p><!--end S--></body></html>"));
     s.AddFiles("fuzz_report_template", resources / "Reports", ".frf");
 

@@ -87,19 +87,35 @@ QByteArray ContactCard::Text() const {
         out.push_back(MakeContentLine("END:VCARD"));
         return JoinContentLines(out);
     }
+    // The new lines take the places of the ones they replace, so that the numbers keep their
+    // order among the lines left alone and read back into the same properties.
     const bool renamed = name != m_readName;
+    std::vector<ContentLine> names;
+    std::vector<ContentLine> numbers;
+    for (const ContentLine& f : fresh) (f.name == "N" || f.name == "FN" ? names : numbers).push_back(f);
     std::vector<ContentLine> out;
+    bool numbersPlaced = false;
+    bool namesPlaced = !renamed;
     int depth = 0;
     for (int i = 0; i < static_cast<int>(m_lines.size()); ++i) {
         const ContentLine& line = m_lines[static_cast<std::size_t>(i)];
         if (line.name == "BEGIN") ++depth;
         if (line.name == "END" && depth == 1) {
-            for (const ContentLine& f : fresh)
-                if ((f.name != "N" && f.name != "FN") || renamed) out.push_back(f);
+            if (!namesPlaced) out.insert(out.end(), names.begin(), names.end());
+            if (!numbersPlaced) out.insert(out.end(), numbers.begin(), numbers.end());
+            namesPlaced = numbersPlaced = true;
         }
         if (line.name == "END") --depth;
-        if (m_managed.contains(i)) continue;
-        if (renamed && depth == 1 && (line.name == "N" || line.name == "FN")) continue;
+        if (m_managed.contains(i)) {
+            if (!numbersPlaced) out.insert(out.end(), numbers.begin(), numbers.end());
+            numbersPlaced = true;
+            continue;
+        }
+        if (renamed && depth == 1 && (line.name == "N" || line.name == "FN")) {
+            if (!namesPlaced) out.insert(out.end(), names.begin(), names.end());
+            namesPlaced = true;
+            continue;
+        }
         out.push_back(line);
     }
     return JoinContentLines(out);

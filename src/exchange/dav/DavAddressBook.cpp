@@ -188,9 +188,7 @@ void DavAddressBook::Connect() {
     }
     auto store = std::make_unique<DavStore>(m_client.Account().user + QLatin1Char('@') + m_client.Account().url.host());
     auto same = [](const QUrl& a, const QUrl& b) {
-        return a.path().endsWith(QLatin1Char('/')) == b.path().endsWith(QLatin1Char('/')) ? a == b
-                                                                                          : a.adjusted(QUrl::StripTrailingSlash) ==
-                                                                                                b.adjusted(QUrl::StripTrailingSlash);
+        return a.adjusted(QUrl::StripTrailingSlash) == b.adjusted(QUrl::StripTrailingSlash);
     };
     for (const DavCollection& c : found) {
         const QUrl& chosen = c.kind == DavKind::AddressBook ? m_contactsUrl : m_tasksUrl;

@@ -27,7 +27,8 @@ void DavSettings::Read(const base::IniFile& ini) {
 }
 
 void DavSettings::Write(base::IniFile& ini) const {
-    ini.WriteString(kDavSection, "Url", url.trimmed().toStdString());
+    // A password typed into the address itself never reaches the settings file.
+    ini.WriteString(kDavSection, "Url", QUrl(url.trimmed()).toString(QUrl::RemoveUserInfo).toStdString());
     ini.WriteString(kDavSection, "User", user.trimmed().toStdString());
     ini.WriteString(kDavSection, "ContactsCollection", contactsCollection.trimmed().toStdString());
     ini.WriteString(kDavSection, "TasksCollection", tasksCollection.trimmed().toStdString());
@@ -37,7 +38,8 @@ void DavSettings::Write(base::IniFile& ini) const {
 DavAccount DavSettings::Account() const {
     DavAccount account;
     account.url = QUrl(url.trimmed());
-    account.user = user.trimmed();
+    account.user = user.trimmed().isEmpty() ? account.url.userName() : user.trimmed();
+    account.url.setUserInfo(QString());
     account.acceptedCertificates = acceptedCertificates;
     return account;
 }
