@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/PhonebookHost.h"
+#include "app/ProgramTexts.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 #include "exchange/dav/DavSettings.h"
@@ -39,9 +40,16 @@ std::unique_ptr<exchange::ui::ExchangeContext> ExchangeHost::MakeContext() {
     base::IniFile ini(m_window.SettingsFile().Path());
     exchange::dav::DavSettings dav;
     if (ini.Load()) dav.Read(ini);
-    if (dav.Configured())
-        m_addressBook = exchange::dav::MakeDavAddressBook(dav);
-    else
+    if (dav.Configured()) {
+        auto book = exchange::dav::MakeDavAddressBook(dav);
+        book->SetConflictNotice([this](const QString& label) {
+            base::Prompter& prompter = m_window.Prompter();
+            prompter.Show({base::CaptionError(m_window.Texts()),
+                           ProgramText(m_window.Texts(), ProgramTextId::DavConflict).arg(label).toStdString(),
+                           base::MessageIcon::Warning, base::Buttons::Ok, base::Answer::Ok});
+        });
+        m_addressBook = std::move(book);
+    } else
         m_addressBook = exchange::CreateDesktopAddressBook();
     context->addressBook = m_addressBook.get();
     context->scheduleOpen = m_scheduleOpen && m_scheduleOpen();

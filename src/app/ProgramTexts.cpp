@@ -12,7 +12,7 @@ struct Wording {
     const char* english;
 };
 
-constexpr std::array<Wording, 33> kWordings = {{
+constexpr std::array<Wording, 34> kWordings = {{
     {"NotAvailable", "Команда \"%1\" в этой версии пока недоступна.",
      "\"%1\" is not available in this version yet."},
     {"AboutCaption", "О программе", "About"},
@@ -58,6 +58,8 @@ constexpr std::array<Wording, 33> kWordings = {{
      "Сертификат сервера %1 не удалось проверить.\nОтпечаток SHA-256: %2\n\nДоверять этому сертификату для этого сервера?",
      "The certificate of %1 does not verify.\nSHA-256 fingerprint: %2\n\nTrust this certificate for this server?"},
     {"DavFirstCollection", "(первая найденная)", "(the first found)"},
+    {"DavConflict", "«%1» изменили на сервере, пока шёл экспорт; запись оставлена такой, как на сервере.",
+     "\"%1\" was changed on the server during the export; it was left as the server has it."},
 }};
 
 QString TextOf(const LanguageTable& texts, const Wording& w) {

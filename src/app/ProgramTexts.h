@@ -47,6 +47,7 @@ enum class ProgramTextId {
     DavNone,
     DavAcceptCertificate,  // %1: the server, %2: the fingerprint
     DavFirstCollection,
+    DavConflict,  // %1: the contact or task
 };
 
 QString ProgramText(const LanguageTable& texts, ProgramTextId id);

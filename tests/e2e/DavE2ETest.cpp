@@ -189,6 +189,8 @@ TEST_F(DavExport, UpdateKeepsWhatTheProgramDoesNotManage) {
 TEST_F(DavExport, AChangeMadeMeanwhileIsNotOverwritten) {
     PutCard("Boris", "TEL;TYPE=CELL:111\r\n");
     DavAddressBook book(Account());
+    QStringList told;
+    book.SetConflictNotice([&told](const QString& label) { told << label; });
     auto& items = book.GetNamespace("MAPI").GetDefaultFolder(exchange::kDefaultFolderContacts).Items();
     exchange::AddressBookItem* item = items.Find(exchange::FilterText("FullName", "Boris"));
     ASSERT_NE(item, nullptr);
@@ -199,6 +201,7 @@ TEST_F(DavExport, AChangeMadeMeanwhileIsNotOverwritten) {
     item->Save();
     EXPECT_EQ(book.Tally().written, 0);
     EXPECT_EQ(book.Tally().conflicts, QStringList{"Boris"});
+    EXPECT_EQ(told, QStringList{"Boris"});
     const auto stored = Stored(books);
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NE(stored[0].find("TEL;TYPE=CELL:999"), std::string::npos);

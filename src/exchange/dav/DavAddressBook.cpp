@@ -59,7 +59,7 @@ void DavItem::Save() {
         const DavWrite result =
             m_book.Client().Put(url, data, m_contact ? "text/vcard; charset=utf-8" : "text/calendar; charset=utf-8", etag);
         if (result == DavWrite::Conflict) {
-            m_book.Tally().conflicts << Label();
+            m_book.NoticeConflict(Label());
             return;
         }
         // Some servers give no tag for a write (they changed what was sent); read it back so the
@@ -168,6 +168,11 @@ DavAddressBook::DavAddressBook(DavAccount account, QUrl contactsCollection, QUrl
     : m_client(std::move(account)), m_contactsUrl(std::move(contactsCollection)), m_tasksUrl(std::move(tasksCollection)) {}
 
 DavAddressBook::~DavAddressBook() = default;
+
+void DavAddressBook::NoticeConflict(const QString& label) {
+    m_tally.conflicts << label;
+    if (m_conflictNotice) m_conflictNotice(label);
+}
 
 void DavAddressBook::Fail(const DavError& error) {
     m_lastFailure = error.failure;

@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -118,6 +119,10 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
     [[noreturn]] void Fail(const DavError& error);
     // Every use fails with `reason` (no password could be had).
     void SetUnavailable(const QString& reason) { m_unavailable = reason; }
+    // Told the name of each item left as it is because it changed on the server meanwhile (the
+    // window says so; the command line lists them in its result).
+    void SetConflictNotice(std::function<void(const QString& label)> notice) { m_conflictNotice = std::move(notice); }
+    void NoticeConflict(const QString& label);
 
   private:
     void Connect();
@@ -130,6 +135,7 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
     DavTally m_tally;
     std::optional<DavFailure> m_lastFailure;
     QString m_unavailable;
+    std::function<void(const QString&)> m_conflictNotice;
 };
 
 }  // namespace hd::exchange::dav
