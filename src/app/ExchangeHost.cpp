@@ -4,8 +4,10 @@
 #include <QPushButton>
 
 #include "app/PhonebookHost.h"
+#include "app/ProgramTexts.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "exchange/dav/DavSettings.h"
 #include "exchange/ui/TExportDlg.h"
 #include "exchange/ui/TImportDlg.h"
 
@@ -34,6 +36,22 @@ std::unique_ptr<exchange::ui::ExchangeContext> ExchangeHost::MakeContext() {
     auto context = std::make_unique<exchange::ui::ExchangeContext>(m_window.PhoneSession(), *progress);
     context->store = &m_phonebook.Store();
     context->settingsFile = &m_window.SettingsFile();
+    // The account of the settings page, read afresh: the settings dialog may have changed it.
+    // Each wizard starts from what the server holds now.
+    base::IniFile ini(m_window.SettingsFile().Path());
+    exchange::dav::DavSettings dav;
+    if (ini.Load()) dav.Read(ini);
+    if (dav.Configured()) {
+        auto book = exchange::dav::MakeDavAddressBook(dav);
+        book->SetConflictNotice([this](const QString& label) {
+            base::Prompter& prompter = m_window.Prompter();
+            prompter.Show({base::CaptionError(m_window.Texts()),
+                           ProgramText(m_window.Texts(), ProgramTextId::DavConflict).arg(label).toStdString(),
+                           base::MessageIcon::Warning, base::Buttons::Ok, base::Answer::Ok});
+        });
+        m_addressBook = std::move(book);
+    } else
+        m_addressBook = exchange::CreateDesktopAddressBook();
     context->addressBook = m_addressBook.get();
     context->scheduleOpen = m_scheduleOpen && m_scheduleOpen();
     if (m_scheduleSource) context->schedule = m_scheduleSource();

@@ -12,7 +12,7 @@ struct Wording {
     const char* english;
 };
 
-constexpr std::array<Wording, 21> kWordings = {{
+constexpr std::array<Wording, 34> kWordings = {{
     {"NotAvailable", "Команда \"%1\" в этой версии пока недоступна.",
      "\"%1\" is not available in this version yet."},
     {"AboutCaption", "О программе", "About"},
@@ -43,6 +43,23 @@ constexpr std::array<Wording, 21> kWordings = {{
     {"AreaCalls", "Списки вызовов", "Call lists"},
     {"AreaMedia", "Файлы", "Media files"},
     {"ArchiveAborted", "прервано", "aborted"},
+    // The CardDAV/CalDAV account.
+    {"DavPage", "Адресная книга", "Address book"},
+    {"DavUrl", "Адрес сервера CardDAV/CalDAV:", "CardDAV/CalDAV server address:"},
+    {"DavUser", "Пользователь:", "User:"},
+    {"DavPassword", "Пароль:", "Password:"},
+    {"DavPasswordHint", "хранится в связке ключей системы", "kept in the system keyring"},
+    {"DavContacts", "Адресная книга для экспорта:", "Address book for export:"},
+    {"DavTasks", "Календарь для экспорта:", "Calendar for export:"},
+    {"DavTest", "Проверить", "Test"},
+    {"DavFound", "Найдено коллекций: %1", "Collections found: %1"},
+    {"DavNone", "На сервере нет ни адресных книг, ни календарей.", "The server holds no address book and no calendar."},
+    {"DavAcceptCertificate",
+     "Сертификат сервера %1 не удалось проверить.\nОтпечаток SHA-256: %2\n\nДоверять этому сертификату для этого сервера?",
+     "The certificate of %1 does not verify.\nSHA-256 fingerprint: %2\n\nTrust this certificate for this server?"},
+    {"DavFirstCollection", "(первая найденная)", "(the first found)"},
+    {"DavConflict", "«%1» изменили на сервере, пока шёл экспорт; запись оставлена такой, как на сервере.",
+     "\"%1\" was changed on the server during the export; it was left as the server has it."},
 }};
 
 QString TextOf(const LanguageTable& texts, const Wording& w) {

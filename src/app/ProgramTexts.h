@@ -34,6 +34,20 @@ enum class ProgramTextId {
     AreaCalls,
     AreaMedia,
     ArchiveAborted,
+    // The CardDAV/CalDAV account.
+    DavPage,
+    DavUrl,
+    DavUser,
+    DavPassword,
+    DavPasswordHint,
+    DavContacts,
+    DavTasks,
+    DavTest,
+    DavFound,          // %1: how many collections
+    DavNone,
+    DavAcceptCertificate,  // %1: the server, %2: the fingerprint
+    DavFirstCollection,
+    DavConflict,  // %1: the contact or task
 };
 
 QString ProgramText(const LanguageTable& texts, ProgramTextId id);

@@ -24,6 +24,7 @@
 
 #include "app/FileFilter.h"
 #include "app/ProgramTexts.h"
+#include "app/TDavSettingsPage.h"
 #include "app/TPageSpinBox.h"
 #include "app/TProgressForm.h"
 #include "base/IniFile.h"
@@ -88,6 +89,12 @@ TSetupDlg::TSetupDlg(SetupContext& context, QWidget* parent) : QDialog(parent), 
     BuildLocalizationPage(pages);
     BuildSearchPage(pages);
     BuildPrintPage(pages);
+    {
+        base::IniFile ini(m_ctx.settingsFile.toStdString());
+        ini.Load();
+        m_davPage = new TDavSettingsPage(m_ctx.texts, m_ctx.prompter, ini, pages);
+        pages->addTab(m_davPage, ProgramText(m_ctx.texts, ProgramTextId::DavPage));
+    }
     layout->addWidget(pages);
 
     auto* buttons = new QDialogButtonBox(this);
@@ -666,6 +673,7 @@ void TSetupDlg::accept() {
     base::IniFile ini(m_ctx.settingsFile.toStdString());
     bool saved = ini.Load();
     s.WriteDialogKeys(ini);
+    m_davPage->Apply(ini);
     saved = saved && ini.Save();
     if (!saved)
         ShowError(ProgramText(m_ctx.texts, ProgramTextId::SettingsWriteError)

@@ -25,6 +25,7 @@ class QWidget;
 namespace hd::app {
 
 class TProgressForm;
+class TDavSettingsPage;
 
 // What the settings dialog works on: the process-wide settings and the settings file, the phone
 // for the service centre number, and the system's ports. The choosers and the port functions
@@ -136,6 +137,7 @@ class TSetupDlg : public QDialog {
     QLineEdit* m_edPrefiksWhat = nullptr;
     QLineEdit* m_edPrefiksWith = nullptr;
     QLineEdit* m_RzButtonEdit1 = nullptr;
+    TDavSettingsPage* m_davPage = nullptr;
 };
 
 }  // namespace hd::app

@@ -117,5 +117,6 @@ void AddSmsCommands(CLI::App& app, CliContext& context);        // sms
 void AddExchangeCommands(CLI::App& app, CliContext& context);   // export, import
 void AddFsCommands(CLI::App& app, CliContext& context);         // fs ls, get, put, rm
 void AddArchiveCommands(CLI::App& app, CliContext& context);    // archive
+void AddDavCommands(CLI::App& app, CliContext& context);        // dav, export/import carddav and caldav
 
 }  // namespace hd::cli

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
     hd::cli::AddExchangeCommands(app, context);
     hd::cli::AddFsCommands(app, context);
     hd::cli::AddArchiveCommands(app, context);
+    hd::cli::AddDavCommands(app, context);
 
     try {
         app.parse(argc, argv);

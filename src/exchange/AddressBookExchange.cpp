@@ -167,6 +167,8 @@ bool ExportTasksToAddressBook(AddressBookApplication& app, const ExportTables& t
             item->SetProperty(QStringLiteral("ReminderTime"),
                               QDateTime(record.item.date, record.item.alarmTime));
             item->SetProperty(QStringLiteral("Subject"), subject);
+            // A calendar keeps a birthday as a yearly event; a desktop task list ignores it.
+            item->SetProperty(QStringLiteral("ScheduleKind"), record.item.type);
             item->Save();
             progress.SetBar(count, i + 1);
         }
@@ -236,7 +238,9 @@ void ReadAddressBookTasks(AddressBookApplication& app, ImportTables& tables, boo
             ScheduleItem s;
             const QDateTime reminder = item->Property(QStringLiteral("ReminderTime")).toDateTime();
             s.alarm = item->Property(QStringLiteral("ReminderSet")).toBool();
-            s.type = kScheduleNote;
+            // Tasks are notes; a calendar tells its birthdays apart.
+            const int kind = item->Property(QStringLiteral("ScheduleKind")).toInt();
+            s.type = kind == kScheduleBirthday ? kScheduleBirthday : kScheduleNote;
             s.date = reminder.date();
             s.time = QTime(reminder.time().hour(), reminder.time().minute());
             s.alarmTime = s.time;

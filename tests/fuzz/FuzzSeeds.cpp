@@ -129,6 +129,13 @@ int main(int argc, char** argv) {
             "SUMMARY:Call\\, now\r\nBEGIN:VALARM\r\nTRIGGER:-PT10M\r\nEND:VALARM\r\nEND:VEVENT\r\n"
             "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:19960229\r\nRRULE:FREQ=YEARLY\r\nSUMMARY:B\r\nEND:VEVENT\r\n"
             "BEGIN:VTODO\r\nDUE:20261230T070000Z\r\nSUMMARY:T\r\nEND:VTODO\r\nEND:VCALENDAR\r\n"));
+    s.Add("fuzz_dav_formats",
+          std::string("UID:u\r\nFN:Jane\r\nTEL;TYPE=CELL:+1 555\r\nitem1.TEL;TYPE=CELL:2\r\nTEL:3\r\nTEL;TYPE=CELL:4\r\n"
+                      "EMAIL:j@x.org\r\nURL:http://x\r\nNOTE:n\r\n  folded\r\nSUMMARY:s\\, t\r\nDUE:20260501T090000Z\r\n"
+                      "BEGIN:VALARM\r\nTRIGGER:-PT15M\r\nEND:VALARM\r\nCREATED:20260101T000000Z"));
+    s.Add("fuzz_dav_formats",
+          std::string("<d:multistatus xmlns:d=\"DAV:\"><d:response><d:href>/a.vcf</d:href><d:propstat><d:prop>"
+                      "<d:getetag>\"1\"</d:getetag></d:prop></d:propstat></d:response></d:multistatus>"));
 
     s.Add("fuzz_report_template", std::string("<html><body><!--band S--><p>[S.A] [S.B] [S.#]</p><!--end S--></body></html>"));
     s.AddFiles("fuzz_report_template", resources / "Reports", ".frf");

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "exchange/MemoryAddressBook.h"
+#include "support/MemoryAddressBook.h"
 #include "exchange/ui/TExportDlg.h"
 #include "exchange/ui/TImportDlg.h"
 #include "exchange/ui/TruncatedNameDelegate.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange/AddressBookExchange.h"
-#include "exchange/MemoryAddressBook.h"
+#include "support/MemoryAddressBook.h"
 #include "support/ClientSession.h"
 
 namespace hd::exchange {

@@ -58,8 +58,8 @@ class MemoryFolder final : public AddressBookFolder, public AddressBookItems {
     int m_findAt = -1;
 };
 
-// An address book held in memory with the finding and saving rules of the desktop one. For
-// tests, and for running the exchange algorithms where no desktop address book exists.
+// An address book held in memory with the finding and saving rules of the desktop one, for the
+// tests of the exchange algorithms.
 class MemoryAddressBook final : public AddressBookApplication, public AddressBookNamespace {
   public:
     // One store with a contacts folder and a tasks folder, the default ones.

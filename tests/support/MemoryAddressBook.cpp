@@ -1,4 +1,4 @@
-#include "exchange/MemoryAddressBook.h"
+#include "support/MemoryAddressBook.h"
 
 namespace hd::exchange {
 
