@@ -37,6 +37,8 @@ struct Session {
     int selectedMemory = -1;
     // The limits of the SIM (0) and the phone memory (1), as "AT+CPBR=?" reported them.
     std::array<PhonebookMemoryInfo, 2> phonebookInfo{};
+    // Set when the handset refused a range of phonebook cells: later reads go cell by cell.
+    bool rangeReadsRefused = false;
     // The translation table for 8-bit handsets; none means bytes pass unchanged.
     const translation::TransTable* transTable = nullptr;
 
