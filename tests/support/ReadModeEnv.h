@@ -1,23 +1,21 @@
 #pragma once
 
+#include "link/Link.h"
+
 #include <cstdlib>
 #include <string>
-
-#include "link/Link.h"
 
 namespace hd::test {
 
 // The read mode the e2e suites run in: HD_TEST_READ_MODE=cell|auto (auto when unset), so one
-// suite is registered once per mode.
-inline link::ReadMode TestReadMode() {
+// suite is registered once per mode. Header-only: the CLI suites link no library of ours.
+inline std::string TestReadModeName() {
     const char* value = std::getenv("HD_TEST_READ_MODE");
-    link::ReadMode mode = link::ReadMode::Auto;
-    if (value != nullptr) link::ParseReadMode(value, mode);
-    return mode;
+    return value != nullptr && std::string(value) == "cell" ? "cell" : "auto";
 }
 
-inline std::string TestReadModeName() {
-    return link::ReadModeName(TestReadMode());
+inline link::ReadMode TestReadMode() {
+    return TestReadModeName() == "cell" ? link::ReadMode::Cell : link::ReadMode::Auto;
 }
 
 }  // namespace hd::test
