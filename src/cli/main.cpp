@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
                hd::link::ParseReadMode(mode, parsed);
                context.readMode = parsed;
            },
-           "auto: ranges of cells and whole message lists where the handset takes them; cell: one per command")
+           "auto: phonebook cells in ranges where the handset takes them; cell: one cell per command")
         ->check(CLI::IsMember({"auto", "cell"}));
 
     hd::cli::AddIdentifyCommand(app, context);
