@@ -39,6 +39,8 @@ struct Session {
     std::array<PhonebookMemoryInfo, 2> phonebookInfo{};
     // Set when the handset refused a range of phonebook cells: later reads go cell by cell.
     bool rangeReadsRefused = false;
+    // The largest window whose range answer came whole after one was cut (0: none cut yet).
+    int rangeWindowCeiling = 0;
     // The translation table for 8-bit handsets; none means bytes pass unchanged.
     const translation::TransTable* transTable = nullptr;
 

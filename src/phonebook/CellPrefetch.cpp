@@ -45,7 +45,8 @@ void CellPrefetch::Read(phone::Session& session, int memory, int used, base::Pro
     const auto& limits = session.phonebookInfo[phone::kMemoryPhone];
 
     int window = kFirstWindow;
-    int ceiling = last - first + 1;  // lowered when a handset cuts its answer
+    // Lowered when a handset cuts its answer; kept for the session, so the cut is met once.
+    int ceiling = session.rangeWindowCeiling > 0 ? session.rangeWindowCeiling : last - first + 1;
     bool byCells = session.rangeReadsRefused;
     bool anyRange = false;
     int found = 0;
@@ -109,6 +110,7 @@ void CellPrefetch::Read(phone::Session& session, int memory, int used, base::Pro
         } else if (outcome == phone::RangeAnswer::Cut || result != rc::kOk) {
             ceiling = std::max(1, (end - cursor + 1) / 2);
             window = ceiling;
+            session.rangeWindowCeiling = ceiling;
         }
         if (!readCells(end)) break;
     }
