@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
@@ -60,6 +61,7 @@ void PtyServer::Send(std::string_view bytes) {
             return;
         }
         sent += static_cast<std::size_t>(n);
+        m_bytesOut += static_cast<unsigned long long>(n);
     }
 }
 
@@ -76,6 +78,7 @@ bool PtyServer::Step(int stopFd, int timeoutMs) {
     char buffer[4096];
     const ssize_t n = ::read(m_master, buffer, sizeof buffer);
     if (n <= 0) return true;
+    m_bytesIn += static_cast<unsigned long long>(n);
     if (m_faults.baud > 0) {
         // Bytes from the PC cannot arrive faster than the line carries them either.
         using Clock = std::chrono::steady_clock;
@@ -84,7 +87,10 @@ bool PtyServer::Step(int stopFd, int timeoutMs) {
         m_receiveDue += std::chrono::nanoseconds(10'000'000'000LL / m_faults.baud) * n;
         std::this_thread::sleep_until(m_receiveDue);
     }
-    if (m_faults.silent) return true;
+    if (m_faults.silent) {
+        WriteCounts();
+        return true;
+    }
     m_sim.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), [&](std::string_view bytes, bool isAnswer) {
         if (!isAnswer) {
             if (m_faults.dropAfter < 0 || m_answers < m_faults.dropAfter) Send(bytes);
@@ -104,7 +110,19 @@ bool PtyServer::Step(int stopFd, int timeoutMs) {
             Send(noise);
         }
     });
+    WriteCounts();
     return true;
+}
+
+void PtyServer::WriteCounts() const {
+    if (m_countsPath.empty()) return;
+    // Written beside and renamed over, so a reader never sees half a line.
+    const std::string temporary = m_countsPath + ".new";
+    if (FILE* out = std::fopen(temporary.c_str(), "w")) {
+        std::fprintf(out, "%llu %llu\n", m_bytesIn, m_bytesOut);
+        std::fclose(out);
+        std::rename(temporary.c_str(), m_countsPath.c_str());
+    }
 }
 
 void PtyServer::Run(int stopFd) {

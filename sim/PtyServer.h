@@ -33,6 +33,9 @@ public:
     void Run(int stopFd);
     // Serves whatever is waiting, for at most timeoutMs; false when stopFd closed.
     bool Step(int stopFd, int timeoutMs);
+    // Keeps "<bytes received> <bytes sent>\n" (totals over the line, both ways) in this file,
+    // rewritten whenever they change, for measuring what a client costs on the wire.
+    void CountInto(std::string path) { m_countsPath = std::move(path); }
 
 private:
     void Send(std::string_view bytes);
@@ -45,6 +48,10 @@ private:
     int m_answers = 0;
     unsigned m_noise = 12345;
     std::chrono::steady_clock::time_point m_receiveDue{};
+    std::string m_countsPath;
+    unsigned long long m_bytesIn = 0;
+    unsigned long long m_bytesOut = 0;
+    void WriteCounts() const;
 };
 
 }  // namespace hd::sim

@@ -1,7 +1,16 @@
 // What general-purpose AT clients ask beyond this program's own command set: the character-set
 // list, the firmware by "+CGMR", phonebook reads over a range of cells, and the three call lists
 // as the phonebook memories "MC", "RC" and "DC". These wrap the handlers the areas registered,
-// so a command this program sends is answered exactly as before.
+// so a single-cell command is answered exactly as before.
+//
+// Ranges ("AT+CPBR=first,last") are answered as the data's "phonebook" object says, so one
+// simulated model can stand for each kind of handset met in the field:
+//   "ranges": "take"    one "+CPBR:" line per occupied cell, in the single-cell layout, then OK
+//             "refuse"  "ERROR": the handset knows only the single-cell form
+//             "cut"     the answer breaks off after "rangeLimit" bytes (its output buffer), with no
+//                       final line; the handset takes the next command as usual
+//   "rangeSkip": [cells] a range answer leaves these cells out (the handset cannot read them in a
+//             range); read alone they answer as usual
 #include "sim/HandsetSim.h"
 
 #include <array>
@@ -9,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 
 namespace hd::sim {
 namespace {
@@ -29,6 +39,13 @@ class PeerProbes {
 public:
     explicit PeerProbes(HandsetSim& sim) : m_sim(sim) {
         const auto& data = sim.Data();
+        if (data.contains("phonebook") && data["phonebook"].is_object()) {
+            const auto& book = data["phonebook"];
+            m_ranges = book.value("ranges", std::string("take"));
+            m_rangeLimit = book.value("rangeLimit", m_rangeLimit);
+            for (const auto& cell : book.value("rangeSkip", nlohmann::json::array()))
+                if (cell.is_number_integer()) m_rangeSkip.insert(cell.get<int>());
+        }
         if (!data.contains("calls") || !data["calls"].is_object()) return;
         const char* names[3] = {"missed", "received", "dialled"};
         for (std::size_t t = 0; t < 3; ++t) {
@@ -73,14 +90,20 @@ public:
         int first = 0;
         int last = 0;
         if (c.kind != AtCommand::Kind::Set || !ParseRange(c.args, first, last)) return inner(m_sim, c);
-        // A range gathers the cells one by one as this program reads them.
+        if (m_ranges == "refuse") return Reply::Error();
+        // A range gathers the cells one by one, each line as a single read gives it.
         Reply all = Reply::Ok();
         for (int index = first; index <= last && index - first < 1000; ++index) {
             AtCommand one = c;
             one.args = std::to_string(index);
             Reply cell = inner(m_sim, one);
             if (cell.status != "OK") return cell;
+            if (m_rangeSkip.count(index) != 0) continue;
             all.lines.insert(all.lines.end(), cell.lines.begin(), cell.lines.end());
+        }
+        if (m_ranges == "cut") {
+            const std::string framed = HandsetSim::Frame(all);
+            if (framed.size() > m_rangeLimit) return Reply{{}, "", framed.substr(0, m_rangeLimit)};
         }
         return all;
     }
@@ -114,6 +137,9 @@ private:
     HandsetSim& m_sim;
     std::array<std::vector<CallEntry>, 3> m_calls;
     std::optional<std::size_t> m_callList;
+    std::string m_ranges = "take";
+    std::size_t m_rangeLimit = 1024;
+    std::set<int> m_rangeSkip;
 };
 
 }  // namespace

@@ -20,6 +20,7 @@ void Usage() {
                  "                  [--firmware TEXT] [--imei TEXT] [--imsi TEXT] [--imsi-tagged] [--echo-off]\n"
                  "                  [--latency MS] [--baud N] [--silent] [--garbage N] [--drop-after N]\n"
                  "                  [--full ME|SM]... [--refuse-write K:N]...\n"
+                 "                  [--ranges take|refuse|cut:BYTES] [--range-skip CELL]... [--counts FILE]\n"
                  "                  [--media-crc-error] [--media-full] [--media-drop-after BYTES]\n"
                  "                  [--sms-refuse N] [--sms-silent]\n"
                  "                  [--fs-crc-error] [--fs-drop-after BYTES]\n"
@@ -31,6 +32,26 @@ void Usage() {
 // cell). "--refuse-write K:N": from the K-th write that carries data on (counted from the
 // start; deletes do not count), every such write is answered "+CME ERROR: N" and changes nothing.
 bool AddPhonebookFault(nlohmann::json& faults, const std::string& option, const std::string& value) {
+    // How range reads are answered: taken, refused, or cut after BYTES; a cell left out of them.
+    if (option == "--ranges") {
+        if (value == "take" || value == "refuse") {
+            faults["ranges"] = value;
+            return true;
+        }
+        char* end = nullptr;
+        const long limit = value.rfind("cut:", 0) == 0 ? std::strtol(value.c_str() + 4, &end, 10) : 0;
+        if (limit < 1 || *end != 0) return false;
+        faults["ranges"] = "cut";
+        faults["rangeLimit"] = limit;
+        return true;
+    }
+    if (option == "--range-skip") {
+        char* end = nullptr;
+        const long cell = std::strtol(value.c_str(), &end, 10);
+        if (end == value.c_str() || *end != 0 || cell < 1) return false;
+        faults["rangeSkip"].push_back(cell);
+        return true;
+    }
     if (option == "--full") {
         if (value != "ME" && value != "SM") return false;
         faults[value] = true;
@@ -54,6 +75,7 @@ int main(int argc, char** argv) {
     hd::sim::Faults faults;
     std::string dataPath;
     std::string linkPath;
+    std::string countsPath;  // bytes over the line, both ways, kept in this file
     bool echoOff = false;
     // Phonebook write faults, merged into the data's "phonebook" object once it is read.
     nlohmann::json phonebookFaults = nlohmann::json::object();
@@ -74,6 +96,7 @@ int main(int argc, char** argv) {
         if (arg == "--model") profile.model = value();
         else if (arg == "--data") dataPath = value();
         else if (arg == "--link") linkPath = value();
+        else if (arg == "--counts") countsPath = value();
         else if (arg == "--manufacturer") profile.manufacturer = value();
         else if (arg == "--firmware") profile.firmware = value();
         else if (arg == "--imei") profile.imei = value();
@@ -97,7 +120,7 @@ int main(int argc, char** argv) {
                 Usage();
                 return 2;
             }
-        } else if (arg == "--full" || arg == "--refuse-write") {
+        } else if (arg == "--full" || arg == "--refuse-write" || arg == "--ranges" || arg == "--range-skip") {
             if (!AddPhonebookFault(phonebookFaults, arg, value())) {
                 Usage();
                 return 2;
@@ -127,6 +150,8 @@ int main(int argc, char** argv) {
     for (const auto& [memory, memoryFaults] : phonebookFaults.items()) {
         if (memory == "refuseWrites") {
             for (const auto& refusal : memoryFaults) data["phonebook"]["refuseWrites"].push_back(refusal);
+        } else if (memory == "ranges" || memory == "rangeLimit" || memory == "rangeSkip") {
+            data["phonebook"][memory] = memoryFaults;
         } else {
             data["phonebook"][memory]["full"] = true;
         }
@@ -148,6 +173,7 @@ int main(int argc, char** argv) {
         };
     }
     hd::sim::PtyServer server(sim, faults);
+    if (!countsPath.empty()) server.CountInto(countsPath);
     if (!server.Open()) {
         std::perror("handsetsim: pseudo-terminal");
         return 1;

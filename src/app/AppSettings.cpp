@@ -40,6 +40,7 @@ void AppSettings::Read(const base::IniFile& ini, bool irdaAllowed) {
     link.comDebug = ini.ReadBool(s, "COMDebug", false);
     link.comDelay = ReadInt(ini, "COMDelay", 20);
     link.smsTimeout = ReadInt(ini, "SMSTimeout", 30);
+    if (!link::ParseReadMode(ini.ReadString(s, "ReadMode", "auto"), link.readMode)) link.readMode = link::ReadMode::Auto;
     link.Normalize(irdaAllowed);
 
     emsProtocolId = ReadByte(ini, "EMSProtocolID", 0);
@@ -110,6 +111,7 @@ void AppSettings::WriteDialogKeys(base::IniFile& ini) const {
     ini.WriteBool(s, "COMDebug", link.comDebug);
     ini.WriteInteger(s, "COMDelay", link.comDelay);
     ini.WriteInteger(s, "SMSTimeout", link.smsTimeout);
+    ini.WriteString(s, "ReadMode", link::ReadModeName(link.readMode));
     ini.WriteString(s, "SMSCNumber", smscNumber);
     ini.WriteBool(s, "EnableTranslate", enableTranslate);
     ini.WriteString(s, "TranslateFileName", translateFileName);

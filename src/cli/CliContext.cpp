@@ -35,6 +35,8 @@ base::ResultCode CliContext::LoadSettings() {
         settings.comDebug = ini.ReadBool("init", "COMDebug", false);
         settings.comDelay = static_cast<int>(ini.ReadInteger("init", "COMDelay", 20));
         settings.smsTimeout = static_cast<int>(ini.ReadInteger("init", "SMSTimeout", 30));
+        if (!link::ParseReadMode(ini.ReadString("init", "ReadMode", "auto"), settings.readMode))
+            settings.readMode = link::ReadMode::Auto;
         langFileName = app::FileNamePart(ini.ReadString("init", "LangFileName", langFileName));
         // No IrDA sockets on this platform.
         settings.Normalize(false);
@@ -43,6 +45,7 @@ base::ResultCode CliContext::LoadSettings() {
         settings.portSpeed = 6;
     }
     if (port) settings.portName = *port;
+    if (readMode) settings.readMode = *readMode;
     if (!logPath.empty()) settings.comDebug = true;
     // A missing language file leaves the built-in texts; there is nobody to ask for another one.
     const std::string path = languagesDir.empty() ? langFileName : languagesDir + "/" + langFileName;

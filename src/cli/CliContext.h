@@ -47,6 +47,7 @@ class CliContext {
 public:
     std::optional<std::string> port;
     std::optional<int> speed;
+    std::optional<link::ReadMode> readMode;  // --read-mode, over "ReadMode" of --ini
     std::string iniPath;
     std::string logPath;
     bool yes = false;

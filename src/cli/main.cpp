@@ -32,6 +32,15 @@ int main(int argc, char** argv) {
     app.add_option("--ini", context.iniPath, "Settings file (section [init]): port, speed, time-outs, language");
     app.add_option("--log", context.logPath, "Write the exchange log to this file");
     app.add_flag("--yes", context.yes, "Answer the program's questions with Yes");
+    app.add_option_function<std::string>(
+           "--read-mode",
+           [&context](const std::string& mode) {
+               hd::link::ReadMode parsed = hd::link::ReadMode::Auto;
+               hd::link::ParseReadMode(mode, parsed);
+               context.readMode = parsed;
+           },
+           "auto: phonebook cells in ranges where the handset takes them; cell: one cell per command")
+        ->check(CLI::IsMember({"auto", "cell"}));
 
     hd::cli::AddIdentifyCommand(app, context);
     hd::cli::AddRoutineCommands(app, context);

@@ -33,6 +33,20 @@ struct StreamMatcher {
 
 }  // namespace
 
+bool ParseReadMode(const std::string& text, ReadMode& mode) {
+    if (text == "auto") {
+        mode = ReadMode::Auto;
+        return true;
+    }
+    if (text == "cell") {
+        mode = ReadMode::Cell;
+        return true;
+    }
+    return false;
+}
+
+const char* ReadModeName(ReadMode mode) { return mode == ReadMode::Cell ? "cell" : "auto"; }
+
 int LinkSettings::Speed() const {
     const int index = (portSpeed >= 0 && portSpeed < static_cast<int>(std::size(kSpeedList))) ? portSpeed : 0;
     return kSpeedList[index];
@@ -54,6 +68,7 @@ void LinkSettings::ApplyTo(LinkState& state) const {
     state.comDebug = comDebug;
     state.comDelay = comDelay;
     state.smsTimeout = smsTimeout;
+    state.readMode = readMode;
 }
 
 Link::Link(ExchangeLog& log)

@@ -16,6 +16,14 @@ namespace hd::link {
 inline constexpr std::uint8_t kConnectionCom = 0;
 inline constexpr std::uint8_t kConnectionIrda = 1;
 
+// How lists are read: `Auto` asks for a range of cells (or a whole message memory) in one
+// command where the handset takes it and reads cell by cell where it does not; `Cell` always
+// reads one cell per command.
+enum class ReadMode : std::uint8_t { Auto, Cell };
+// "auto" / "cell" as the settings file and the command line spell them; false for anything else.
+bool ParseReadMode(const std::string& text, ReadMode& mode);
+const char* ReadModeName(ReadMode mode);
+
 // The process-wide link record.
 struct LinkState {
     std::int32_t irAvailable = 0;
@@ -29,6 +37,7 @@ struct LinkState {
     std::int32_t irWriteTimeout = 0;
     std::uint8_t connectionType = kConnectionCom;
     bool comDebug = false;
+    ReadMode readMode = ReadMode::Auto;
 };
 
 // The keys of section "init" that the link reads, with their read-time checks applied.
@@ -41,6 +50,7 @@ struct LinkSettings {
     bool comDebug = false;
     int comDelay = 20;
     int smsTimeout = 30;
+    ReadMode readMode = ReadMode::Auto;  // "ReadMode": auto or cell; anything else is auto
 
     int Speed() const;
     // Applies the read-time checks; `irdaAllowed` says whether this system offers IrDA sockets.

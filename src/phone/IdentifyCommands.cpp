@@ -153,6 +153,8 @@ base::ResultCode IdentifyHandset(Session& session, const std::function<void(int 
     const ModelChoice choice = ChooseModel(PhoneInfo::Text(session.phoneInfo.model));
     session.handsetModel = choice.row;
     session.handsetGeneration = choice.generation;
+    session.rangeReadsRefused = false;  // another handset may take them
+    session.rangeWindowCeiling = 0;
     if (onStep) onStep(2);
     return base::rc::kOk;
 }

@@ -543,6 +543,133 @@ ResultCode SetEntryInfo1(Session& session, int memory, int index, std::vector<Ph
     });
 }
 
+namespace {
+
+RangeAnswer SplitRangeLines(const std::string& answer, int first, int last, std::vector<std::string>& cellAnswers) {
+    if (answer.empty()) return RangeAnswer::Cut;
+    const std::string command = "AT+CPBR=" + std::to_string(first) + "," + std::to_string(last) + "\r";
+    // With echo off the answer starts at once with its first line end.
+    const std::string_view whole(answer);
+    const char* after = AfterEcho(answer.c_str(), command.c_str());
+    std::string_view body = whole;
+    if (after != nullptr) {
+        body.remove_prefix(static_cast<std::size_t>(after - answer.c_str()));
+    } else if (whole.find(command) != std::string_view::npos) {
+        return RangeAnswer::Cut;  // the echo and nothing after it
+    } else if (whole.substr(0, 2) != "\r\n") {
+        return RangeAnswer::Malformed;
+    }
+    std::vector<std::string_view> lines;
+    for (std::size_t at = 0; at < body.size();) {
+        if (body[at] == '\r' || body[at] == '\n') {
+            ++at;
+            continue;
+        }
+        std::size_t end = body.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = body.size();
+        lines.push_back(body.substr(at, end - at));
+        at = end;
+    }
+    for (const std::string_view line : lines) {
+        if (line.substr(0, 5) == "ERROR" || line.substr(0, 10) == "+CME ERROR" || line.substr(0, 10) == "+CMS ERROR")
+            return RangeAnswer::Refused;
+    }
+    // The exchange ends at the carriage return after "OK"; without it the answer broke off.
+    static constexpr std::string_view kEnd = "\r\nOK\r";
+    if (whole.size() < kEnd.size() || whole.substr(whole.size() - kEnd.size()) != kEnd || lines.empty() ||
+        lines.back() != "OK")
+        return RangeAnswer::Cut;
+    lines.pop_back();
+    int previous = first - 1;
+    for (const std::string_view line : lines) {
+        if (line.substr(0, 6) != "+CPBR:" || line.find('\0') != std::string_view::npos) return RangeAnswer::Malformed;
+        std::size_t digits = 6;
+        while (digits < line.size() && line[digits] == ' ') ++digits;
+        const std::size_t numberStart = digits;
+        while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+        if (digits == numberStart || digits - numberStart > 6 || digits >= line.size() || line[digits] != ',')
+            return RangeAnswer::Malformed;
+        const int index = std::stoi(std::string(line.substr(numberStart, digits - numberStart)));
+        if (index <= previous || index > last) return RangeAnswer::Malformed;
+        previous = index;
+        std::string cell = "\r\n";
+        cell.append(line);
+        cell += "\r\n\r\nOK\r";
+        cellAnswers.push_back(std::move(cell));
+    }
+    return RangeAnswer::Whole;
+}
+
+}  // namespace
+
+RangeAnswer SplitRangeAnswer(const std::string& answer, int first, int last, std::vector<std::string>& cellAnswers) {
+    cellAnswers.clear();
+    const RangeAnswer outcome = SplitRangeLines(answer, first, last, cellAnswers);
+    if (outcome != RangeAnswer::Whole) cellAnswers.clear();
+    return outcome;
+}
+
+ResultCode GetEntryRange(Session& session, int first, int last, RangeCells& cells, RangeAnswer& outcome,
+                         int maxNumberLength, int maxTextLength, std::size_t& answerBytes) {
+    std::string command;
+    std::string answer;
+    int step = 0;
+    return RunCommand(
+        session, "GetEntryRange",
+        [&]() -> ResultCode {
+            cells.clear();
+            outcome = RangeAnswer::Malformed;
+            answerBytes = 0;
+            if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;
+            if (first < 1 || last < first) return rc::kBadParameter;
+            command = "AT+CPBR=" + std::to_string(first) + "," + std::to_string(last) + "\r";
+            // A handset that does not take ranges says "ERROR" at once; the stop text saves the
+            // read time-out there.
+            const ResultCode result = Exchange(session, command, kRangeAnswerCapacity, answer, "ERROR");
+            answerBytes = answer.size();
+            if (result != rc::kOk) return result;
+            std::vector<std::string> cellAnswers;
+            outcome = SplitRangeAnswer(answer, first, last, cellAnswers);
+            if (outcome != RangeAnswer::Whole) return rc::kOk;
+            const bool multi = MultiNumberCell(session, session.selectedMemory);
+            const int variant = session.Model().phonebookVariant;
+            bool lastHasKind = true;
+            for (const std::string& cellAnswer : cellAnswers) {
+                std::vector<PhonebookEntry> list;
+                if (multi) {
+                    if (ParseEntry1(cellAnswer, variant, maxNumberLength, maxTextLength, list) != rc::kOk) {
+                        cells.clear();
+                        outcome = RangeAnswer::Malformed;
+                        return rc::kOk;
+                    }
+                    for (auto& entry : list) {
+                        entry.name = Utf8FromPhone(entry.name);
+                        if (entry.kind == kKindText3 && !entry.number.empty()) entry.number = Utf8FromPhone(entry.number);
+                    }
+                } else {
+                    RawEntry raw;
+                    if (ParseEntry(cellAnswer, variant, raw, step) != rc::kOk) {
+                        cells.clear();
+                        outcome = RangeAnswer::Malformed;
+                        return rc::kOk;
+                    }
+                    lastHasKind = raw.hasKind;
+                    raw.entry.name = TextFromPhone(session, raw.entry.name);
+                    if (raw.entry.kind == kKindText3) raw.entry.number = TextFromPhone(session, raw.entry.number);
+                    list.push_back(std::move(raw.entry));
+                }
+                cells.push_back(std::move(list));
+            }
+            // As cell reads leave it: the last cell read decides.
+            if (!cells.empty()) session.numberTypesSupported[MemorySlot(session.selectedMemory)] = multi || lastHasKind;
+            return rc::kOk;
+        },
+        [&](const std::string& what) {
+            cells.clear();
+            LogParseFailure(session, "GetEntryRange", what, command, answer, step);
+        });
+}
+
 ResultCode IsEntryEmpty(Session& session, int index) {
     const ResultCode code = RunCommand(session, "IsEntryEmpty", [&]() -> ResultCode {
         if (const ResultCode check = CheckSelected(session); check != rc::kOk) return check;

@@ -62,6 +62,26 @@ base::ResultCode ParseEntry(const std::string& answer, int phonebookVariant, Raw
 base::ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLength, int maxTextLength,
                              std::vector<PhonebookEntry>& list);
 
+// Range reads: "AT+CPBR=first,last" answers one "+CPBR:" line per occupied cell, each in the
+// layout of a single cell read, and "OK". Only an answer that came whole is used: its final line
+// "OK", nothing but "+CPBR:" lines before it, their indexes rising within first..last.
+enum class RangeAnswer { Whole, Refused, Cut, Malformed };
+// Splits a range answer into one single-cell answer per line ("\r\n<line>\r\n\r\nOK\r", as a
+// read of that cell alone would bring it), so the cell parsers see exactly what they see there.
+RangeAnswer SplitRangeAnswer(const std::string& answer, int first, int last, std::vector<std::string>& cellAnswers);
+// One occupied cell of a range: the entries a single cell read gives for it.
+using RangeCells = std::vector<std::vector<PhonebookEntry>>;
+// Reads the cells first..last of the selected memory in one command. 0 with `outcome` Whole and
+// the occupied cells in index order; otherwise `outcome` says why nothing may be taken from the
+// answer, and the result is 0 too unless the link failed (the caller reads the window cell by
+// cell then). Multi-number cells (generation 2, phone memory) are parsed as GetEntryInfo1 parses
+// them, classic ones as GetEntryInfo does, with the same conversions.
+// `answerBytes` receives the answer's length (window sizing).
+base::ResultCode GetEntryRange(Session& session, int first, int last, RangeCells& cells, RangeAnswer& outcome,
+                               int maxNumberLength, int maxTextLength, std::size_t& answerBytes);
+// The answer buffer of a range read: windows are sized so their answer stays well inside it.
+inline constexpr std::size_t kRangeAnswerCapacity = 20480;
+
 // Text embedded in a command between double quotes: quotes and control characters would end the
 // text or the command early, so quotes become apostrophes and control characters are dropped.
 std::string QuotedText(const std::string& text);

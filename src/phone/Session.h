@@ -37,6 +37,10 @@ struct Session {
     int selectedMemory = -1;
     // The limits of the SIM (0) and the phone memory (1), as "AT+CPBR=?" reported them.
     std::array<PhonebookMemoryInfo, 2> phonebookInfo{};
+    // Set when the handset refused a range of phonebook cells: later reads go cell by cell.
+    bool rangeReadsRefused = false;
+    // The largest window whose range answer came whole after one was cut (0: none cut yet).
+    int rangeWindowCeiling = 0;
     // The translation table for 8-bit handsets; none means bytes pass unchanged.
     const translation::TransTable* transTable = nullptr;
 

@@ -1,6 +1,7 @@
 #include "phonebook/PhonebookLoading.h"
 
 #include "base/ResultText.h"
+#include "phonebook/CellPrefetch.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/Retry.h"
@@ -83,14 +84,17 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
         store.loadComplete = false;
         if (store.loadFailure == rc::kOk) store.loadFailure = code;
     };
+    // ReadMode auto: the cells come in ranges where the handset takes them.
+    CellPrefetch prefetch;
+    prefetch.Read(session, memory, state.used, progress);
     for (int k = 0; k < state.used; ++k) {
-        if (progress.AbortRequested()) {
+        if (progress.AbortRequested() && !prefetch.Pending()) {
             stoppedShort(rc::kOk);  // aborted: incomplete, with no failure of its own
             break;
         }
         progress.SetLabels({}, Format(session.texts, 76, k + 1, state.used));
         int reached = next;
-        result = Retry(session, 3, 100, [&] {
+        result = prefetch.Take(next, list) ? rc::kOk : Retry(session, 3, 100, [&] {
             list.clear();
             return multiNumberCells
                        ? phone::GetEntryInfo1(session, next, list, info.maxNumberLength, info.maxTextLength, &reached)
@@ -114,7 +118,7 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
         }
         next = list.front().index + 1;
         AddReadEntries(store, memory, list);
-        if (progress.AbortRequested() && k + 1 < state.used) {
+        if (progress.AbortRequested() && k + 1 < state.used && !prefetch.Pending()) {
             stoppedShort(rc::kOk);  // aborted: incomplete, with no failure of its own
             break;
         }
@@ -199,7 +203,11 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     };
     bool aborted = false;
     for (const int memory : {phone::kMemoryPhone, phone::kMemorySim}) {
-        if (!MemoryToLoad(store, memory) || aborted) continue;
+        if (!MemoryToLoad(store, memory)) continue;
+        if (aborted) {
+            store.loadComplete = false;  // a memory left unread after an abort
+            continue;
+        }
         progress.SetLabels(session.texts.Text(memory == phone::kMemoryPhone ? 58 : 59), {});
         const ResultCode result = LoadPhonebookMemory(store, session, memory, states[memory], bar);
         if (result != rc::kOk) return fail(result);

@@ -1,10 +1,11 @@
-// Phonebook loading: 1000 phone-memory contacts from the simulator paced at 115200 Bd, against
-// the time the bytes on the wire alone need; and a phonebook file of 100,000 records into the
-// tables.
+// Phonebook loading: 500 phone-memory contacts from the simulator paced at 115200 Bd in both
+// read modes, against the time the bytes on the wire alone need; and a phonebook file of 100,000
+// records into the tables.
 #include "link/SerialTransport.h"
 #include "phone/IdentifyCommands.h"
 #include "phonebook/PhonebookFile.h"
 #include "support/ClientSession.h"
+#include "support/CountingTransport.h"
 #include "phonebook/PhonebookLoading.h"
 #include "support/SimProcess.h"
 
@@ -13,40 +14,23 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <fstream>
 
 namespace {
 
 using namespace hd;
 
-// Counts the bytes that cross the port in both directions.
-class CountingTransport final : public link::Transport {
-public:
-    explicit CountingTransport(std::unique_ptr<link::Transport> inner) : m_inner(std::move(inner)) {}
-    bool SetTimeouts(int readMs, int writeMs) override { return m_inner->SetTimeouts(readMs, writeMs); }
-    void PurgeInput() override { m_inner->PurgeInput(); }
-    void PurgeOutput() override { m_inner->PurgeOutput(); }
-    bool Write(const std::uint8_t* bytes, std::size_t count, std::size_t& written, int& error) override {
-        const bool ok = m_inner->Write(bytes, count, written, error);
-        (*total) += written;
-        return ok;
-    }
-    bool Read(std::uint8_t* buffer, std::size_t count, std::size_t& got) override {
-        const bool ok = m_inner->Read(buffer, count, got);
-        (*total) += got;
-        return ok;
-    }
-    std::size_t Queued() override { return m_inner->Queued(); }
-    std::size_t* total = nullptr;
-
-private:
-    std::unique_ptr<link::Transport> m_inner;
-};
-
-void BM_LoadPhoneMemory1000At115200(benchmark::State& state) {
+// 500 phone-memory contacts of two numbers each (1000 numbers) at 115200 Bd with the default
+// command pause (COMDelay 20 ms), read in ReadMode auto (range 0) and cell (range 1). The counters
+// give the bytes both ways, their time on the wire (ten bits a byte, the two directions in turn),
+// the commands sent and the read's wall time as a multiple of its wire time.
+void BM_LoadPhoneMemory500At115200(benchmark::State& state) {
+    const auto mode = state.range(0) == 0 ? link::ReadMode::Auto : link::ReadMode::Cell;
+    state.SetLabel(link::ReadModeName(mode));
     QTemporaryDir dir;
     nlohmann::json cells = nlohmann::json::array();
-    for (int i = 1; i <= 1000; ++i) {
+    for (int i = 1; i <= 500; ++i) {
         const std::string n = std::to_string(1000000 + i);
         cells.push_back({{"index", i},
                          {"name", "Абонент " + std::to_string(i)},
@@ -59,15 +43,10 @@ void BM_LoadPhoneMemory1000At115200(benchmark::State& state) {
     test::SimProcess sim({"--model", "SGH-E700", "--data", data, "--baud", "115200"});
     link::ExchangeLog log("", "0");
     link::Link link(log);
-    link.State().comDelay = 0;
-    std::size_t bytes = 0;
-    link.SetSerialOpener([&](const std::string& port, int speed, int readMs, int writeMs) {
-        auto inner = link::OpenSerialPort(port, speed, readMs, writeMs);
-        if (!inner) return std::unique_ptr<link::Transport>();
-        auto counting = std::make_unique<CountingTransport>(std::move(inner));
-        counting->total = &bytes;
-        return std::unique_ptr<link::Transport>(std::move(counting));
-    });
+    link.State().comDelay = 20;
+    link.State().readMode = mode;
+    test::WireCount wire;
+    test::CountWire(link, wire);
     base::ScriptedPrompter prompter;
     base::BuiltInTexts texts;
     phone::Session session(link, prompter, texts);
@@ -76,25 +55,34 @@ void BM_LoadPhoneMemory1000At115200(benchmark::State& state) {
         return;
     }
     base::NullProgress progress;
-    std::size_t loadBytes = 0;
+    test::WireCount load;
     int contacts = 0;
+    int numbers = 0;
+    double seconds = 0;
     for (auto _ : state) {
         phonebook::PhonebookStore store;
         store.connected = true;
         store.startupLoad = true;  // phone memory only
         store.loadSim = false;
-        const std::size_t before = bytes;
-        if (phonebook::LoadPhonebookFromPhone(store, session, progress) != 0) {
+        const test::WireCount before = wire;
+        const auto start = std::chrono::steady_clock::now();
+        if (phonebook::LoadPhonebookFromPhone(store, session, progress) != 0 || !store.loadComplete) {
             state.SkipWithError("load failed");
             break;
         }
-        loadBytes = bytes - before;
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        load.sent = wire.sent - before.sent;
+        load.received = wire.received - before.received;
+        load.commands = wire.commands - before.commands;
         contacts = store.contacts.Count();
+        numbers = store.numbers.Count();
     }
-    // Ten bits per byte (start, eight data, stop), each direction in turn.
     state.counters["contacts"] = contacts;
-    state.counters["wire_bytes"] = static_cast<double>(loadBytes);
-    state.counters["wire_seconds"] = static_cast<double>(loadBytes) * 10.0 / 115200.0;
+    state.counters["numbers"] = numbers;
+    state.counters["commands"] = static_cast<double>(load.commands);
+    state.counters["wire_bytes"] = static_cast<double>(load.Bytes());
+    state.counters["wire_seconds"] = load.Seconds(115200);
+    state.counters["x_wire"] = load.Bytes() > 0 ? seconds / load.Seconds(115200) : 0;
     link.CloseLink();
 }
 
@@ -131,7 +119,7 @@ void BM_LoadQtx100000Records(benchmark::State& state) {
     state.counters["contacts"] = contacts;
 }
 
-BENCHMARK(BM_LoadPhoneMemory1000At115200)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LoadPhoneMemory500At115200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_LoadQtx100000Records)->Unit(benchmark::kMillisecond);
 
 }  // namespace

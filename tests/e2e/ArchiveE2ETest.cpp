@@ -1,6 +1,7 @@
 // "archive" against the simulated demo phone: every file read back by Python's own readers, the
 // counts held against what the list commands print, one area refused, a link dropped half-way
 // and a second run that completes the archive without reading again what is already there.
+#include "support/ReadModeEnv.h"
 #include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +36,7 @@ protected:
         return options;
     }
     static RunResult Cli(const SimProcess& sim, std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
+        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path(), "--read-mode", TestReadModeName()});
         return RunProgram(args);
     }
     // A list command's items, complete or not.
@@ -155,7 +156,9 @@ TEST_F(ArchiveE2ETest, ARefusedAreaIsRecordedAndTheOthersComplete) {
 
 TEST_F(ArchiveE2ETest, ALinkDroppedHalfWayLeavesAConsistentArchiveThatASecondRunCompletes) {
     {
-        SimProcess sim(Sim({"--drop-after", "60"}));
+        // Past the phonebook and before the media in both read modes (a range read of the
+        // phonebook takes some fifteen answers fewer).
+        SimProcess sim(Sim({"--drop-after", "46"}));
         ASSERT_TRUE(sim.Started());
         const RunResult r = Archive(sim);
         EXPECT_NE(r.status, 0);

@@ -38,7 +38,8 @@ TEST_F(CliContract, DroppedLinkEndsTheReadIncomplete) {
     const std::string data = WriteSim(60);
     for (const bool yes : {false, true}) {
         SCOPED_TRACE(yes ? "--yes" : "no --yes");
-        SimProcess sim({"--model", "SGH-C100", "--data", data, "--drop-after", "40"});
+        // A handset without range reads, so the link drops part-way in either read mode.
+        SimProcess sim({"--model", "SGH-C100", "--data", data, "--drop-after", "40", "--ranges", "refuse"});
         ASSERT_TRUE(sim.Started());
         std::vector<std::string> args{HD_CLI_PATH, "--port", sim.Path()};
         if (yes) args.push_back("--yes");
@@ -57,7 +58,7 @@ TEST_F(CliContract, DroppedLinkEndsTheReadIncomplete) {
 // A backup taken from a partial read would pass for the whole phonebook: nothing is written.
 TEST_F(CliContract, BackupRefusesAPartialRead) {
     const std::string data = WriteSim(60);
-    SimProcess sim({"--model", "SGH-C100", "--data", data, "--drop-after", "40"});
+    SimProcess sim({"--model", "SGH-C100", "--data", data, "--drop-after", "40", "--ranges", "refuse"});
     ASSERT_TRUE(sim.Started());
     const std::string file = m_dir.filePath("book.qtx").toStdString();
     const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--yes", "phonebook", "backup", file});

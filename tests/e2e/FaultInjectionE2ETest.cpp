@@ -1,6 +1,7 @@
 // The handset misbehaving at a chosen point of loading, writing back, sending, uploading and
 // downloading: every command must end with its documented code and message within the time-outs,
 // leave the link usable (or the dead handset cleanly given up), and lose or half-write nothing.
+#include "support/ReadModeEnv.h"
 #include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,8 @@ protected:
         std::ofstream(Path("tune.mid"), std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + std::string(3000, 'x');
         std::ofstream(Path("out/kept.mid"), std::ios::binary) << "old contents";
         // Short time-outs keep the silent cases quick; the message time-out is in seconds.
-        std::ofstream(Path("handsetdesk.ini")) << "[init]\r\nCommonReadTimeout=1000\r\nSMSTimeout=2\r\n";
+        std::ofstream(Path("handsetdesk.ini")) << "[init]\r\nCommonReadTimeout=1000\r\nSMSTimeout=2\r\nReadMode="
+                                               << TestReadModeName() << "\r\n";
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -191,13 +193,15 @@ const char* const kBadCrc = "Invalid CRC32";
 
 // clang-format off
 const FaultCase kCases[] = {
-    // Loading: the phonebook, the messages, the organizer and the call lists.
-    {"PhonebookReadSilent", "SGH-E700", {"--silent-on", "+CPBR@6"}, {"phonebook", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
-    {"PhonebookReadCut", "SGH-E700", {"--cut-on", "+CPBR@6"}, {"phonebook", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
+    // Loading: the phonebook, the messages, the organizer and the call lists. The fourth "+CPBR"
+    // reads data in both read modes: the SIM's first range after the whole phone memory came in
+    // one (ReadMode auto), or the phone memory's second cell (cell).
+    {"PhonebookReadSilent", "SGH-E700", {"--silent-on", "+CPBR@4"}, {"phonebook", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
+    {"PhonebookReadCut", "SGH-E700", {"--cut-on", "+CPBR@4"}, {"phonebook", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
     {"PhonebookReadDropped", "SGH-E700", {"--drop-after", "12"}, {"phonebook", "read"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
-    {"PhonebookReadGarbage", "SGH-E700", {"--garbage-on", "+CPBR@6"}, {"phonebook", "read"}, 0, "", After::Usable, Keep::Phonebook},
-    {"PhonebookReadCme", "SGH-E700", {"--refuse", "+CPBR@6=CME:16"}, {"phonebook", "read"}, 35, "Incorrect password", After::Usable, Keep::Nothing, true},
-    {"PhonebookReadError", "SGH-E700", {"--refuse", "+CPBR@6=ERROR"}, {"phonebook", "read"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
+    {"PhonebookReadGarbage", "SGH-E700", {"--garbage-on", "+CPBR@4"}, {"phonebook", "read"}, 0, "", After::Usable, Keep::Phonebook},
+    {"PhonebookReadCme", "SGH-E700", {"--refuse", "+CPBR@4=CME:16"}, {"phonebook", "read"}, 35, "Incorrect password", After::Usable, Keep::Nothing, true},
+    {"PhonebookReadError", "SGH-E700", {"--refuse", "+CPBR@4=ERROR"}, {"phonebook", "read"}, 7, kBadAnswer, After::Usable, Keep::Nothing, true},
     // A message read that breaks off on a dead line prints no list: the table is dropped whole.
     {"MessagesReadSilent", "SGH-E700", {"--silent-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},
     {"MessagesReadCut", "SGH-E700", {"--cut-on", "+CMGR@3"}, {"sms", "read", "--memory", "all"}, 7, kBadAnswer, After::Dead, Keep::Nothing, true},

@@ -5,6 +5,7 @@
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "support/ReadModeEnv.h"
 #include "support/SimProcess.h"
 
 #include <QTemporaryDir>
@@ -75,6 +76,7 @@ protected:
         ASSERT_TRUE(sim->Started());
         link.SetSleep([](int) {});
         ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+        link.State().readMode = TestReadMode();
         ASSERT_EQ(phone::IdentifyHandset(session), 0);
         ASSERT_EQ(session.handsetGeneration, GetParam().generation);
         store.connected = true;
@@ -274,7 +276,8 @@ TEST_P(PhonebookE2E, SavedFileLoadsOfflineWithTheSameContacts) {
     EXPECT_EQ(Summary(loaded).at("ME:Офлайн"), (std::set<std::string>{"0:+70001112233@0"}));
 }
 
-// Abort during the phone memory: the record in progress is kept, the SIM is not read.
+// Abort during the phone memory: the record in progress is kept (in ReadMode auto, the cells of
+// the range in progress), the SIM is not read.
 TEST_P(PhonebookE2E, AbortKeepsWhatWasRead) {
     struct AbortAfterFirst final : base::Progress {
         void SetLabels(const std::string&, const std::string&) override {}
@@ -285,10 +288,18 @@ TEST_P(PhonebookE2E, AbortKeepsWhatWasRead) {
     PhonebookStore fresh;
     fresh.connected = true;
     ASSERT_EQ(phonebook::LoadPhonebookFromPhone(fresh, session, aborting), 0);
-    ASSERT_EQ(fresh.contacts.Count(), 1);
+    EXPECT_FALSE(fresh.loadComplete);
+    if (link.State().readMode == link::ReadMode::Cell) {
+        ASSERT_EQ(fresh.contacts.Count(), 1);
+        EXPECT_EQ(fresh.numbers.Count(), GetParam().generation == 2 ? 3 : 1);
+    } else {
+        // The first range held the whole phone memory.
+        ASSERT_EQ(fresh.contacts.Count(), 2);
+        EXPECT_EQ(fresh.contacts.At(1).name, "Ольга");
+        EXPECT_EQ(fresh.contacts.At(1).mediaType, 1);
+    }
     EXPECT_EQ(fresh.contacts.At(0).name, "Иван");
     EXPECT_EQ(fresh.contacts.At(0).mediaType, 1);
-    EXPECT_EQ(fresh.numbers.Count(), GetParam().generation == 2 ? 3 : 1);
 }
 
 TEST_P(PhonebookE2E, EditorRefusesBadNumbersAndRepeatedKinds) {
