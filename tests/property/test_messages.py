@@ -1,0 +1,134 @@
+"""Messages: a stored text opens as the same text, and what the handset holds is read as an
+independent PDU decoder reads it."""
+
+import os
+import re
+import termios
+import time
+import tty
+
+import gammu
+import pytest
+from hypothesis import assume, example, given, strategies as st
+
+import models
+import strategies as hs
+from conftest import Sim, ok
+
+MODELS = models.representatives("message", "message_format")
+SMSC = "+79168999100"
+
+# The GSM default alphabet (with the characters that take an escape) and UCS2 beyond it.
+GSM7 = ("@£$¥èéùìòÇ\nØø\rÅåΔ_ΦΓΛΩΠΨΣΘΞÆæßÉ !\"#¤%&'()*+,-./0123456789:;<=>?¡ABCDEFGHIJKLMNOPQRSTUVWXYZÄÖÑÜ§"
+        "¿abcdefghijklmnopqrstuvwxyzäöñüà")
+GSM7_EXT = "{}[]~\\|^€"
+
+
+def message_texts():
+    return st.one_of(
+        hs.hostile_text(1, 200),
+        st.text(alphabet=GSM7 + GSM7_EXT, min_size=1, max_size=400),
+        # one part and one character over, in both codings
+        hs.sized_text(160, "a"), hs.sized_text(153 * 2, "b"), hs.sized_text(70, "ж"), hs.sized_text(67 * 2, "я"),
+        hs.sized_text(80, GSM7_EXT),
+        st.text(alphabet=hs.CYRILLIC + "😀漢\n\r\"", min_size=1, max_size=150),
+    )
+
+
+def stored(sim, memory="ME"):
+    return ok(sim.cli("sms", "read", "--memory", memory))
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(text=message_texts())
+@example(text="line one\nline two")
+@example(text="ends\r\nOK\r\n and +CMS ERROR: 321 inside")
+@example(text="😀 outside sixteen bits")
+@example(text="a" * 161)
+def test_store_then_open(model, text):
+    with Sim(model, {"messages": {"ME": {"size": 50, "items": []}, "SM": {"size": 10, "items": []}}}) as sim:
+        result = sim.cli("sms", "send", "--smsc", SMSC, "--to", "+79031112233", "--text", text, "--store",
+                         "--memory", "ME")
+        if result.code != 0:
+            assert result.err.strip()
+            assert stored(sim) == [], "a refused message left parts behind"
+            return
+        parts = stored(sim)
+        assert len(parts) == ok(result)["parts"]
+        opened = ok(sim.cli("sms", "open", "--memory", "ME", "--index", parts[0]["index"]))
+        assert opened["missing"] == []
+        assert opened["text"] == text
+
+
+class Terminal:
+    """A plain AT client on the simulator's pseudo-terminal, to read the PDUs as they are stored."""
+
+    def __init__(self, path):
+        self.fd = os.open(path, os.O_RDWR | os.O_NOCTTY)
+        tty.setraw(self.fd)
+        termios.tcflush(self.fd, termios.TCIOFLUSH)
+
+    def command(self, line, timeout=10.0):
+        os.write(self.fd, line.encode() + b"\r")
+        answer = b""
+        deadline = time.monotonic() + timeout
+        while not re.search(rb"\r\n(OK|ERROR|\+CMS ERROR: \d+|\+CME ERROR: \d+)\r\n$", answer):
+            assert time.monotonic() < deadline, f"no final line after {line!r}: {answer!r}"
+            os.set_blocking(self.fd, False)
+            try:
+                answer += os.read(self.fd, 4096)
+            except BlockingIOError:
+                time.sleep(0.01)
+        return answer.decode("latin-1")
+
+    def close(self):
+        os.close(self.fd)
+
+
+def decode_with_gammu(pdu_hex):
+    sms = gammu.DecodePDU(bytes.fromhex(pdu_hex))
+    return sms
+
+
+@st.composite
+def stored_messages(draw):
+    items = []
+    for index in range(1, draw(st.integers(1, 4)) + 1):
+        text = draw(st.one_of(hs.hostile_text(0, 60), st.text(alphabet=GSM7, max_size=160),
+                              st.text(alphabet=hs.CYRILLIC + "😀", max_size=70)))
+        coding = draw(st.sampled_from(["", "ucs2", "7bit"]))
+        if coding == "7bit":
+            text = "".join(c for c in text if c in GSM7)[:160]
+        if coding == "ucs2" or (coding == "" and any(ord(c) > 127 for c in text)):
+            text = text[:70]
+            if sum(2 if ord(c) > 0xFFFF else 1 for c in text) > 70:
+                text = text[:35]
+        status = draw(st.sampled_from(["REC READ", "REC UNREAD", "STO SENT", "STO UNSENT"]))
+        item = {"index": index, "status": status, "number": draw(hs.clean_number(15)), "text": text}
+        if status.startswith("REC"):
+            item["date"] = "06/03/08,09:15:00+12"
+        if coding:
+            item["coding"] = coding
+        items.append(item)
+    return items
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(items=stored_messages())
+def test_read_equals_independent_decoding(model, items):
+    with Sim(model, {"messages": {"ME": {"size": 50, "items": items}, "SM": {"size": 10, "items": []}}}) as sim:
+        parts = {p["index"]: p for p in stored(sim)}
+        terminal = Terminal(sim.port)
+        try:
+            assume("OK" in terminal.command("AT+CMGF=0"))
+            terminal.command('AT+CPMS="ME","ME","ME"')
+            listing = terminal.command("AT+CMGL=4")
+        finally:
+            terminal.close()
+        pdus = re.findall(r"\+CMGL: (\d+),[^\r]*\r\n([0-9A-Fa-f]+)\r\n", listing)
+        assert sorted(int(i) for i, _ in pdus) == sorted(parts)
+        for index, pdu in pdus:
+            decoded = decode_with_gammu(pdu)
+            part = parts[int(index)]
+            assert part["body"] == decoded["Text"], f"part {index}: {part!r} vs {decoded!r}"
+            assert part["number"] == decoded["Number"]
