@@ -1,6 +1,7 @@
 """Shared machinery of the round-trip properties: the simulator on a pseudo-terminal, the command
 line, the Hypothesis profiles and the table of faults other branches are fixing."""
 
+import fnmatch
 import json
 import os
 import pathlib
@@ -25,10 +26,13 @@ settings.register_profile("quick", max_examples=int(os.environ.get("HD_EXAMPLES"
 settings.register_profile("long", max_examples=int(os.environ.get("HD_EXAMPLES", "500")), **_common)
 settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
 
-# Properties that fail on today's main because of a fault an open issue already names and another
-# branch fixes. Keyed by test id (a prefix of it: a whole property, or one model's case). The quick
-# run leaves them out; other runs expect them to fail (not strictly: a fix makes them pass).
+# Properties that fail because of a fault an open issue already names and another branch fixes.
+# Keyed by test name, a glob over the parametrized ids ("test_x" is every case of it,
+# "test_x[SGH-A800]" one model's). The quick run leaves them out; other runs expect them to fail
+# (not strictly: once the fix is in they pass, and the entry goes).
 KNOWN_FAULTS = {
+    "test_store_then_open_with_line_breaks":
+        "a stored message with a line break opens cut at it (or, SGH-A800, with LF turned into CR LF)",
 }
 
 
@@ -37,7 +41,8 @@ def pytest_collection_modifyitems(config, items):
     kept, dropped = [], []
     for item in items:
         name = item.nodeid.split("::", 1)[-1]
-        reason = next((why for key, why in KNOWN_FAULTS.items() if name == key or name.startswith(key + "[")), None)
+        reason = next((why for key, why in KNOWN_FAULTS.items()
+                       if fnmatch.fnmatchcase(name, key) or fnmatch.fnmatchcase(name, key + "[[]*")), None)
         if reason is None:
             kept.append(item)
         elif quick:

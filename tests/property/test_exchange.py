@@ -94,7 +94,7 @@ def test_vcf3_export_reads_in_vobject_and_imports_into_an_empty_phone(data):
 def test_sch_export_then_import_into_an_empty_organizer(model, items):
     seeded = [{"kind": i["kind"] if not org.older(model) else 1, "date": i["date"], "time": i["time"],
                "alarm": i["alarm"] is not None, "alarmTime": i["alarm"] or i["time"], "text": i["text"],
-               "created": "2026-12-01"} for i in items]
+               "created": "2026-12-01"} for i in (org.for_model(model, i) for i in items)]
     with Sim(model, {"organizer": {"items": seeded}}) as sim:
         before = org.read(sim)
         ok(sim.cli("export", "sch", "--out", str(sim.dir / "plan.sch")))
@@ -113,7 +113,7 @@ def test_sch_export_then_import_into_an_empty_organizer(model, items):
 def test_ics_export_reads_in_icalendar(model, items):
     seeded = [{"kind": i["kind"] if not org.older(model) else 1, "date": i["date"], "time": i["time"],
                "alarm": i["alarm"] is not None, "alarmTime": i["alarm"] or i["time"], "text": i["text"],
-               "created": "2026-12-01"} for i in items]
+               "created": "2026-12-01"} for i in (org.for_model(model, i) for i in items)]
     with Sim(model, {"organizer": {"items": seeded}}) as sim:
         before = org.read(sim)
         ok(sim.cli("export", "ics", "--out", str(sim.dir / "plan.ics")))

@@ -26,26 +26,27 @@ GSM7_EXT = "{}[]~\\|^€"
 
 def message_texts():
     return st.one_of(
-        hs.hostile_text(1, 200),
-        st.text(alphabet=GSM7 + GSM7_EXT, min_size=1, max_size=400),
+        hs.hostile_text(1, 200, pieces=NO_BREAKS),
+        st.text(alphabet=GSM7.replace("\n", "").replace("\r", "") + GSM7_EXT, min_size=1, max_size=400),
         # one part and one character over, in both codings
         hs.sized_text(160, "a"), hs.sized_text(153 * 2, "b"), hs.sized_text(70, "ж"), hs.sized_text(67 * 2, "я"),
         hs.sized_text(80, GSM7_EXT),
-        st.text(alphabet=hs.CYRILLIC + "😀漢\n\r\"", min_size=1, max_size=150),
+        st.text(alphabet=hs.CYRILLIC + "😀漢\"", min_size=1, max_size=150),
     )
+
+
+NO_BREAKS = [p for p in hs.HOSTILE_PIECES if "\n" not in p and "\r" not in p]
+
+
+def texts_with_breaks():
+    return st.tuples(message_texts(), st.sampled_from(["\n", "\r\n", "\r"]), message_texts()).map("".join)
 
 
 def stored(sim, memory="ME"):
     return ok(sim.cli("sms", "read", "--memory", memory))
 
 
-@pytest.mark.parametrize("model", MODELS)
-@given(text=message_texts())
-@example(text="line one\nline two")
-@example(text="ends\r\nOK\r\n and +CMS ERROR: 321 inside")
-@example(text="😀 outside sixteen bits")
-@example(text="a" * 161)
-def test_store_then_open(model, text):
+def store_then_open(model, text):
     with Sim(model, {"messages": {"ME": {"size": 50, "items": []}, "SM": {"size": 10, "items": []}}}) as sim:
         result = sim.cli("sms", "send", "--smsc", SMSC, "--to", "+79031112233", "--text", text, "--store",
                          "--memory", "ME")
@@ -58,6 +59,23 @@ def test_store_then_open(model, text):
         opened = ok(sim.cli("sms", "open", "--memory", "ME", "--index", parts[0]["index"]))
         assert opened["missing"] == []
         assert opened["text"] == text
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(text=message_texts())
+@example(text="ends OK and +CMS ERROR: 321 inside")
+@example(text="😀 outside sixteen bits")
+@example(text="a" * 161)
+def test_store_then_open(model, text):
+    store_then_open(model, text)
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(text=texts_with_breaks())
+@example(text="line one\nline two")
+@example(text="ends\r\nOK\r\n and +CMS ERROR: 321 inside")
+def test_store_then_open_with_line_breaks(model, text):
+    store_then_open(model, text)
 
 
 class Terminal:
@@ -125,7 +143,7 @@ def test_read_equals_independent_decoding(model, items):
             listing = terminal.command("AT+CMGL=4")
         finally:
             terminal.close()
-        pdus = re.findall(r"\+CMGL: (\d+),[^\r]*\r\n([0-9A-Fa-f]+)\r\n", listing)
+        pdus = re.findall(r"\+CMGL: (\d+),[^\r]*\r\n(?:\r\n)?([0-9A-Fa-f]+)\r\n", listing)
         assert sorted(int(i) for i, _ in pdus) == sorted(parts)
         for index, pdu in pdus:
             decoded = decode_with_gammu(pdu)

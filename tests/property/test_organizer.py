@@ -43,19 +43,37 @@ def key(item):
             item["text"])
 
 
+def eight_bit(model):
+    return models.row(model)["text_encoding"] == 1
+
+
 def expected_key(model, item):
+    """The item as the handset keeps it: one time per item on the older list (the alarm's), a
+    task's alarm at the task's own time, a birthday's time the alarm's."""
     alarm = item["alarm"] is not None
-    # One time per item where the handset keeps only the alarm's, and for birthdays.
-    time = item["alarm"] if alarm and (older(model) or item["kind"] == 2) else item["time"]
-    if item["kind"] == 2 and not alarm:
-        time = None
-    return (item["kind"], item["date"], time, alarm, item["alarm"] if alarm else "", item["text"])
+    time, alarm_time = item["time"], item["alarm"] if alarm else ""
+    if older(model) and alarm:
+        time = item["alarm"]
+    elif not older(model) and item["kind"] == 1 and alarm:
+        alarm_time = item["time"]
+    elif item["kind"] == 2:
+        time = item["alarm"] if alarm else None
+    return (item["kind"], item["date"], time, alarm, alarm_time, item["text"])
 
 
 def matches(model, got, item):
     want = expected_key(model, item)
     have = key(got)
     return have == want if want[2] is not None else have[:2] + have[3:] == want[:2] + want[3:]
+
+
+def for_model(model, item):
+    """On 8-bit handsets the text goes through the translation table, and the editor shows what
+    the handset keeps: only characters of the code page are tried there."""
+    if eight_bit(model):
+        text = item["text"].encode("cp1251", errors="ignore").decode("cp1251")
+        item = dict(item, text=text if text.strip() else "x")
+    return item
 
 
 def read(sim):
@@ -69,6 +87,7 @@ def read(sim):
 @example(item={"kind": 2, "date": "1970-01-01", "time": "23:59", "alarm": "23:59", "text": 'say "hi", OK'},
          existing=[])
 def test_add_reads_back_and_delete_removes_it(model, item, existing):
+    item = for_model(model, item)
     with Sim(model, {"organizer": {"items": seed_items(existing)}}) as sim:
         before = read(sim)
         args = ["organizer", "add", "--kind", item["kind"], "--date", item["date"], "--time", item["time"],

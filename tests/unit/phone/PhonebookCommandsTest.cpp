@@ -216,9 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"name first", 9, true, "Ivan", 0, "AT+CPBW=4,\"Ivan\",145,\"+7916\",0\r"},
         WriteCase{"8-bit name", 1, true, "Иван", 0, "AT+CPBW=4,\"+7916\",145,\"\xC8\xE2\xE0\xED\",0\r"},
         // A UTF-8 handset that asks for the fitting rule: at most 10 bytes.
-        WriteCase{"fitted", 21, true, "Александр Ив", 0, "AT+CPBW=4,\"+7916\",145,\"Алекс\",0\r"},
-        // A quote or a line end in the name cannot end the text or the command.
-        WriteCase{"quoted", 1, true, "A\"B\rAT+CPBW=1", 0, "AT+CPBW=4,\"+7916\",145,\"A'BAT+CPBW=1\",0\r"}));
+        WriteCase{"fitted", 21, true, "Александр Ив", 0, "AT+CPBW=4,\"+7916\",145,\"Алекс\",0\r"}));
 
 TEST_F(PhonebookCommands, SetEntryInfo1FillsSlotsByKind) {
     UseModel(4, 2);
@@ -282,7 +280,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"name-first cell: number texts may hold commas", 9, 2, 1, false, "a,b@x.ru", ""},
         UnreadableCase{"name-first SIM cell: comma", 9, 2, 0, true, "Smith, John", ""},
         UnreadableCase{"number-first cell: comma", 4, 2, 1, true, "Smith, John", ""},
-        UnreadableCase{"UTF-8: anything", 4, 2, 1, true, "日本 Müller", ""}));
+        UnreadableCase{"UTF-8: anything", 4, 2, 1, true, "日本 Müller", ""},
+        // A quote or a line end in a name would end the text or the command: nothing is sent.
+        UnreadableCase{"double quote in a name", 4, 2, 1, true, "A\"B\rAT+CPBW=1", "\""},
+        UnreadableCase{"line break in a SIM name", 9, 2, 0, true, "Line\nbreak", "\n"},
+        UnreadableCase{"carriage return in an e-mail text", 1, 1, 1, false, "a@b.ru\r", "\r"}));
 
 TEST_F(PhonebookCommands, IsEntryEmptyAndDelete) {
     UseModel(4, 2);
