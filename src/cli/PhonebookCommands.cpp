@@ -268,6 +268,9 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
     if (o.newName && name != editor.initialName) editor.FieldChanged(true);
     const bool emptied = store.numbers.RowsOf(id).empty();
     if (!emptied && !editor.Close(true, name)) return refused("phonebook edit: the contact was not written");
+    // OK can end with a write the handset refused (a cell that would not take the new name): the
+    // editor has put the contact back and shown why; that is no success.
+    if (editor.LastError() != base::rc::kOk) return refused("phonebook edit: the contact was not written");
     context.link->CloseLink();
     if (store.contacts.FindById(id) < 0) {
         // Its last number removed: the contact is gone from the phone.

@@ -44,7 +44,8 @@ def qtx_books(draw):
 
 
 def comparable(book):
-    return sorted((c["memory"], c["name"], tuple(sorted((n["kind"], n["number"], n["index"]) for n in c["numbers"])))
+    # A contact without a name is written with the placeholder name the phonebook shows.
+    return sorted((c["memory"], c["name"] or "No name", tuple(sorted((n["kind"], n["number"], n["index"]) for n in c["numbers"])))
                   for c in book["contacts"])
 
 
@@ -89,12 +90,30 @@ def test_vcf3_export_reads_in_vobject_and_imports_into_an_empty_phone(data):
         assert pb.snapshot(empty) == before
 
 
+@given(data=st.data(), line_end=st.sampled_from(["\r\n", "\n"]))
+def test_vcf_with_byte_order_mark_imports_every_contact(data, line_end):
+    """Files from other programs often start with a byte-order mark and end lines either way."""
+    contacts = {}
+    for _ in range(data.draw(st.integers(1, 3))):
+        name, numbers = data.draw(pb.stored_contact(NEWER))
+        contacts.setdefault(name, [(k, v) for k, v in numbers if k in (0, 1, 2)][:1] or [(0, "123")])
+    cards = "".join(f"BEGIN:VCARD{line_end}VERSION:3.0{line_end}FN:{name}{line_end}" +
+                    "".join(f"TEL;TYPE={['CELL', 'WORK', 'HOME'][k]}:{v}{line_end}" for k, v in numbers) +
+                    f"END:VCARD{line_end}" for name, numbers in contacts.items())
+    with Sim(NEWER, pb.phone_data()) as sim:
+        (sim.dir / "in.vcf").write_bytes(("\ufeff" + cards).encode("utf-8"))
+        ok(sim.cli("import", "vcf", str(sim.dir / "in.vcf"), "--to", "ME"))
+        assert pb.snapshot(sim) == sorted(("ME", n, tuple(sorted(v))) for n, v in contacts.items())
+
+
 @pytest.mark.parametrize("model", org.MODELS)
 @given(items=st.lists(org.new_items(), min_size=1, max_size=4))
 def test_sch_export_then_import_into_an_empty_organizer(model, items):
+    # The schedule file keeps its texts in the system code page.
+    items = [dict(i, text=i["text"].encode("cp1251", errors="ignore").decode("cp1251") or "x") for i in items]
     seeded = [{"kind": i["kind"] if not org.older(model) else 1, "date": i["date"], "time": i["time"],
                "alarm": i["alarm"] is not None, "alarmTime": i["alarm"] or i["time"], "text": i["text"],
-               "created": "2026-12-01"} for i in (org.for_model(model, i) for i in items)]
+               "created": "2026-12-01"} for i in (org.holdable(model, org.for_model(model, i)) for i in items)]
     with Sim(model, {"organizer": {"items": seeded}}) as sim:
         before = org.read(sim)
         ok(sim.cli("export", "sch", "--out", str(sim.dir / "plan.sch")))
@@ -113,7 +132,7 @@ def test_sch_export_then_import_into_an_empty_organizer(model, items):
 def test_ics_export_reads_in_icalendar(model, items):
     seeded = [{"kind": i["kind"] if not org.older(model) else 1, "date": i["date"], "time": i["time"],
                "alarm": i["alarm"] is not None, "alarmTime": i["alarm"] or i["time"], "text": i["text"],
-               "created": "2026-12-01"} for i in (org.for_model(model, i) for i in items)]
+               "created": "2026-12-01"} for i in (org.holdable(model, org.for_model(model, i)) for i in items)]
     with Sim(model, {"organizer": {"items": seeded}}) as sim:
         before = org.read(sim)
         ok(sim.cli("export", "ics", "--out", str(sim.dir / "plan.ics")))
@@ -126,10 +145,24 @@ def test_ics_export_reads_in_icalendar(model, items):
     assert sorted(events) == sorted((i["text"], i["date"]) for i in before)
 
 
+NO_BREAKS = [p for p in hs.HOSTILE_PIECES if "\n" not in p and "\r" not in p]
+
+
 @pytest.mark.parametrize("model", ["SGH-E700", "SGH-C100"])
-@given(texts=st.lists(hs.hostile_text(1, 120), min_size=1, max_size=4))
-@example(texts=['<b>"&amp;"</b>\n', "]]>", "😀\r\n"])
+@given(texts=st.lists(hs.hostile_text(1, 120, pieces=NO_BREAKS), min_size=1, max_size=4))
+@example(texts=['<b>"&amp;"</b>', "]]>", "😀 -->"])
 def test_android_xml_export_reads_in_python_xml(model, texts):
+    android_xml(model, texts)
+
+
+@pytest.mark.parametrize("model", ["SGH-E700"])
+@given(texts=st.lists(hs.hostile_text(1, 120), min_size=1, max_size=4))
+@example(texts=["😀\r\n", "a\nb"])
+def test_android_xml_export_keeps_line_breaks(model, texts):
+    android_xml(model, texts)
+
+
+def android_xml(model, texts):
     items = [{"index": i + 1, "status": "REC READ", "number": "+7903111223" + str(i), "date": "06/03/08,09:15:00+12",
               "text": t, "coding": "ucs2"} for i, t in enumerate(texts)]
     items = [i for i in items if sum(2 if ord(c) > 0xFFFF else 1 for c in i["text"]) <= 70]

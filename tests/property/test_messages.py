@@ -2,7 +2,10 @@
 independent PDU decoder reads it."""
 
 import os
+import pathlib
 import re
+import struct
+import tempfile
 import termios
 import time
 import tty
@@ -13,7 +16,7 @@ from hypothesis import assume, example, given, strategies as st
 
 import models
 import strategies as hs
-from conftest import Sim, ok
+from conftest import Sim, ok, run_cli
 
 MODELS = models.representatives("message", "message_format")
 SMSC = "+79168999100"
@@ -150,3 +153,57 @@ def test_read_equals_independent_decoding(model, items):
             part = parts[int(index)]
             assert part["body"] == decoded["Text"], f"part {index}: {part!r} vs {decoded!r}"
             assert part["number"] == decoded["Number"]
+
+
+def write_bmp(path, rows):
+    """A 24-bit BMP of black (True) and white pixels, rows top to bottom."""
+    height, width = len(rows), len(rows[0])
+    stride = (width * 3 + 3) // 4 * 4
+    data = b"".join(b"".join(b"\0\0\0" if p else b"\xff\xff\xff" for p in row).ljust(stride, b"\0")
+                    for row in reversed(rows))
+    header = b"BM" + struct.pack("<IHHI", 54 + len(data), 0, 0, 54) + \
+        struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    path.write_bytes(header + data)
+
+
+def read_bmp(path):
+    """Black (True) and white pixels of an uncompressed 1- or 24-bit BMP, rows top to bottom."""
+    raw = path.read_bytes()
+    offset, = struct.unpack_from("<I", raw, 10)
+    _, width, height, _, bits = struct.unpack_from("<IiiHH", raw, 14)
+    stride = (width * bits + 31) // 32 * 4
+    palette = [raw[54 + 4 * i:57 + 4 * i] for i in range(2)] if bits == 1 else []
+    rows = []
+    for y in range(abs(height)):
+        line = raw[offset + y * stride:offset + (y + 1) * stride]
+        if bits == 1:
+            rows.append([sum(palette[(line[x // 8] >> (7 - x % 8)) & 1]) < 384 for x in range(width)])
+        else:
+            rows.append([sum(line[3 * x:3 * x + 3]) < 384 for x in range(width)])
+    return rows[::-1] if height > 0 else rows
+
+
+@st.composite
+def pictures(draw):
+    """Black-and-white pictures an EMS picture carries: up to 1024 pixels, rows of whole octets."""
+    width = draw(st.sampled_from([8, 16, 32, 64, 72, 128, 256]))
+    height = draw(st.integers(1, 1024 // width))
+    return [draw(st.lists(st.booleans(), min_size=width, max_size=width)) for _ in range(height)]
+
+
+@given(rows=pictures())
+@example(rows=[[True, False] * 128] * 4)
+@example(rows=[[x % 3 == 0 for x in range(16)] for _ in range(16)])
+def test_ems_picture_builds_and_views_the_same_pixels(rows):
+    with tempfile.TemporaryDirectory(prefix="hdprop") as folder:
+        folder = pathlib.Path(folder)
+        (folder / "out").mkdir()
+        write_bmp(folder / "in.bmp", rows)
+        built = run_cli("ems", "build", "--kind", "picture", str(folder / "in.bmp"))
+        if built.code != 0:
+            assert built.err.strip()
+            return
+        view = ok(run_cli("ems", "view", ok(built)["ud"], "--save-dir", str(folder / "out")))
+        [picture] = [o for o in view["objects"] if o["kind"] == "picture"]
+        assert (picture["width"], picture["height"]) == (len(rows[0]), len(rows))
+        assert read_bmp(pathlib.Path(picture["file"])) == rows

@@ -2,6 +2,7 @@
 else does; the call lists read as the handset keeps them."""
 
 import datetime
+import re
 
 import pytest
 from hypothesis import example, given, strategies as st
@@ -65,6 +66,15 @@ def matches(model, got, item):
     want = expected_key(model, item)
     have = key(got)
     return have == want if want[2] is not None else have[:2] + have[3:] == want[:2] + want[3:]
+
+
+def holdable(model, item):
+    """An item as a handset can hold it in its own list: no control characters, and no double
+    quote in the older list (its layout ends the text at one)."""
+    text = re.sub(r"[\x00-\x1f]", "", item["text"])
+    if older(model):
+        text = text.replace('"', "")
+    return dict(item, text=text if text.strip() else "x")
 
 
 def for_model(model, item):

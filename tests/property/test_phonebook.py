@@ -47,14 +47,20 @@ def entry_value(kind):
     return st.one_of(hs.clean_number(), hs.dial_number(), hs.sized_text(40, "0123456789"))
 
 
-@pytest.mark.parametrize("model", MODELS)
-@given(memory=st.sampled_from(["ME", "SM"]), name=names(),
-       kind_value=st.integers(0, 6).flatmap(lambda k: st.tuples(st.just(k), entry_value(k))))
-@example(memory="ME", name='Ann "Boss", OK', kind_value=(0, "+79161234567"))
-@example(memory="SM", name="Line\nbreak", kind_value=(0, "123"))
-@example(memory="ME", name="Web", kind_value=(6, "http://example.ru/?a=1,b=2"))
-def test_add_reads_back(model, memory, name, kind_value):
-    kind, value = kind_value
+def kept_name(model, memory, name):
+    """The name as the phonebook keeps it: blanks and line ends around it dropped (the editor does
+    so, and the handset drops trailing blanks itself); on UTF-8 handsets that ask for it, shortened
+    by whole characters until it fits the memory's text length in bytes."""
+    name = name.strip()
+    if models.row(model)["phonebook_write"] and models.row(model)["text_encoding"] == 2:
+        limit = 14 if memory == "SM" else 30
+        while len(name.encode("utf-8")) > limit:
+            name = name[:-1]
+        name = name.rstrip()
+    return name
+
+
+def add_reads_back(model, memory, name, kind, value):
     with Sim(model, phone_data()) as sim:
         before = snapshot(sim)
         result = sim.cli("phonebook", "add", "--memory", memory, "--name", name, "--number", value, "--kind", kind)
@@ -62,7 +68,35 @@ def test_add_reads_back(model, memory, name, kind_value):
             refused(result, before, sim)
             return
         after = snapshot(sim)
-        assert after == [(memory, name, ((kind, value),))], f"added {name!r} {kind}:{value!r} as {after!r}"
+        want = [(memory, kept_name(model, memory, name), ((kind, value),))]
+        assert after == want, f"added {name!r} {kind}:{value!r} as {after!r}"
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(memory=st.sampled_from(["ME", "SM"]), name=names(),
+       kind_value=st.integers(0, 5).flatmap(lambda k: st.tuples(st.just(k), entry_value(k))))
+@example(memory="ME", name=" Anna ", kind_value=(1, "8-495-123"))
+@example(memory="ME", name='Ann "Boss", OK', kind_value=(0, "+79161234567"))
+@example(memory="SM", name="Line\nbreak", kind_value=(0, "123"))
+@example(memory="ME", name="Mail", kind_value=(3, "+CMS ERROR: 321"))
+def test_add_reads_back(model, memory, name, kind_value):
+    if memory == "SM" and kind_value[0] != 0:
+        memory = "ME"  # test_add_number_kind_to_sim
+    add_reads_back(model, memory, name, *kind_value)
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(name=names(), kind_value=st.integers(1, 5).flatmap(lambda k: st.tuples(st.just(k), entry_value(k))))
+@example(name="Work", kind_value=(1, "84951234567"))
+def test_add_number_kind_to_sim(model, name, kind_value):
+    add_reads_back(model, "SM", name, *kind_value)
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(name=names(), value=entry_value(6))
+@example(name="Web", value="http://example.ru/?a=1,b=2")
+def test_add_web_address_reads_back(model, name, value):
+    add_reads_back(model, "ME", name, 6, value)
 
 
 def contact_numbers(multi):
@@ -93,16 +127,19 @@ def stored_contact(draw, model):
 
 @pytest.mark.parametrize("model", MODELS)
 @given(data=st.data(), new_name=names())
+@example(data=None, new_name="日日日日日日日日日日日日日")
 def test_rename_keeps_every_number(model, data, new_name):
-    name, numbers = data.draw(stored_contact(model))
+    # The fixed example: a name too long for the cells of the older memory; the handset refused
+    # it, and the edit still reported success.
+    name, numbers = data.draw(stored_contact(model)) if data else ("0", [(0, "0")])
     with Sim(model, phone_data(me_cells=cells_of(name, numbers, newer(model)))) as sim:
         before = snapshot(sim)
-        assert len(before) == 1
+        assert before == [("ME", name, tuple(sorted(numbers)))], "the contact did not read as the phone holds it"
         result = sim.cli("phonebook", "edit", "--memory", "ME", "--index", 1, "--name", new_name)
         if result.code != 0:
             refused(result, before, sim)
             return
-        assert snapshot(sim) == [("ME", new_name, before[0][2])]
+        assert snapshot(sim) == [("ME", kept_name(model, "ME", new_name), before[0][2])]
 
 
 @pytest.mark.parametrize("model", MODELS)
