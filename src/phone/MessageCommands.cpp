@@ -354,10 +354,23 @@ ResultCode ParseMemoryCounts(std::string_view answer, MessageMemoryCounts& count
     return rc::kOk;
 }
 
+namespace {
+
+// Where a "+CMS ERROR:" result line starts, npos when none does: the same words inside a
+// message's text are the text.
+std::size_t CmsErrorLine(std::string_view answer) {
+    for (auto at = answer.find("+CMS ERROR:"); at != std::string_view::npos; at = answer.find("+CMS ERROR:", at + 1)) {
+        if (at == 0 || answer[at - 1] == '\r' || answer[at - 1] == '\n') return at;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& r) {
     // Only "invalid index" means an empty slot; any other refusal (a SIM that is busy or failing)
     // would otherwise pass for a gap, and a load would end "complete" without the messages after it.
-    if (const auto error = answer.find("+CMS ERROR:"); error != std::string_view::npos)
+    if (const auto error = CmsErrorLine(answer); error != std::string_view::npos)
         return NumberAt(answer.substr(error + 11)) == kCmsInvalidIndex ? kMessageSlotEmpty : rc::kBadAnswer;
     const auto at = answer.find("+CMGR:");
     if (at == std::string_view::npos) return rc::kBadAnswer;
@@ -532,7 +545,7 @@ ResultCode ReadMessage(Session& session, const char* name, int& index, int highe
             if (echo == std::string::npos) return rc::kBadAnswer;
             // A record counts only with its final OK: an answer cut short parses as a message
             // with half its text.
-            if (answer.find("+CMS ERROR") == std::string::npos && !EndsWithOk(answer)) return rc::kBadAnswer;
+            if (CmsErrorLine(answer) == std::string::npos && !EndsWithOk(answer)) return rc::kBadAnswer;
             record.index = static_cast<std::uint16_t>(i);
             const ResultCode parsed =
                 ParseMessageAnswer(std::string_view(answer).substr(echo + std::strlen(command)), format, record);

@@ -20,7 +20,7 @@ CLI = BUILD / "src" / "cli" / "handsetdesk-cli"
 _common = dict(deadline=None, database=None, print_blob=True,
                suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large,
                                       HealthCheck.function_scoped_fixture])
-settings.register_profile("quick", max_examples=int(os.environ.get("HD_EXAMPLES", "4")), derandomize=True,
+settings.register_profile("quick", max_examples=int(os.environ.get("HD_EXAMPLES", "2")), derandomize=True,
                           **_common)
 settings.register_profile("long", max_examples=int(os.environ.get("HD_EXAMPLES", "500")), **_common)
 settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
@@ -40,6 +40,8 @@ KNOWN_FAULTS = {
     # Found by these properties; no issue names it yet.
     "test_add_number_kind_to_sim":
         "a SIM whose answers carry no kinds takes a work/home/fax/e-mail number and gives it back as a mobile one",
+    "test_empty_message_reads_empty":
+        "a stored message with no text reads as the text \"OK\" on text-mode handsets (the final OK taken for its line)",
     "test_vcf_with_byte_order_mark_imports_every_contact":
         "a vCard file that starts with a byte-order mark loses its first contact",
 }

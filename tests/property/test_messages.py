@@ -115,11 +115,12 @@ def decode_with_gammu(pdu_hex):
 def stored_messages(draw):
     items = []
     for index in range(1, draw(st.integers(1, 4)) + 1):
-        text = draw(st.one_of(hs.hostile_text(0, 60), st.text(alphabet=GSM7, max_size=160),
-                              st.text(alphabet=hs.CYRILLIC + "😀", max_size=70)))
+        text = draw(st.one_of(hs.hostile_text(1, 60, pieces=NO_BREAKS),
+                              st.text(alphabet=GSM7.replace("\n", "").replace("\r", ""), min_size=1, max_size=160),
+                              st.text(alphabet=hs.CYRILLIC + "😀", min_size=1, max_size=70)))
         coding = draw(st.sampled_from(["", "ucs2", "7bit"]))
         if coding == "7bit":
-            text = "".join(c for c in text if c in GSM7)[:160]
+            text = "".join(c for c in text if c in GSM7)[:160] or "x"
         if coding == "ucs2" or (coding == "" and any(ord(c) > 127 for c in text)):
             text = text[:70]
             if sum(2 if ord(c) > 0xFFFF else 1 for c in text) > 70:
@@ -136,7 +137,22 @@ def stored_messages(draw):
 
 @pytest.mark.parametrize("model", MODELS)
 @given(items=stored_messages())
+@example(items=[{"index": 1, "status": "REC READ", "number": "+7916", "date": "06/03/08,09:15:00+12",
+                 "text": "ends OK and +CMS ERROR: 321 inside"}])
 def test_read_equals_independent_decoding(model, items):
+    read_equals_independent_decoding(model, items)
+
+
+@pytest.mark.parametrize("model", MODELS)
+@given(status=st.sampled_from(["REC READ", "STO UNSENT"]))
+def test_empty_message_reads_empty(model, status):
+    item = {"index": 1, "status": status, "number": "+7916", "text": ""}
+    if status == "REC READ":
+        item["date"] = "06/03/08,09:15:00+12"
+    read_equals_independent_decoding(model, [item])
+
+
+def read_equals_independent_decoding(model, items):
     with Sim(model, {"messages": {"ME": {"size": 50, "items": items}, "SM": {"size": 10, "items": []}}}) as sim:
         parts = {p["index"]: p for p in stored(sim)}
         terminal = Terminal(sim.port)

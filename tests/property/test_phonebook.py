@@ -47,11 +47,11 @@ def entry_value(kind):
     return st.one_of(hs.clean_number(), hs.dial_number(), hs.sized_text(40, "0123456789"))
 
 
-def kept_name(model, memory, name):
-    """The name as the phonebook keeps it: blanks and line ends around it dropped (the editor does
-    so, and the handset drops trailing blanks itself); on UTF-8 handsets that ask for it, shortened
-    by whole characters until it fits the memory's text length in bytes."""
-    name = name.strip()
+def kept_name(model, memory, name, editor=False):
+    """The name as the phonebook keeps it: trailing blanks dropped (the handset's answers lose
+    them), with the editor blanks and line ends around it too; on UTF-8 handsets that ask for it,
+    shortened by whole characters until it fits the memory's text length in bytes."""
+    name = name.strip() if editor else name.rstrip(" ")
     if models.row(model)["phonebook_write"] and models.row(model)["text_encoding"] == 2:
         limit = 14 if memory == "SM" else 30
         while len(name.encode("utf-8")) > limit:
@@ -139,7 +139,7 @@ def test_rename_keeps_every_number(model, data, new_name):
         if result.code != 0:
             refused(result, before, sim)
             return
-        assert snapshot(sim) == [("ME", kept_name(model, "ME", new_name), before[0][2])]
+        assert snapshot(sim) == [("ME", kept_name(model, "ME", new_name, editor=True), before[0][2])]
 
 
 @pytest.mark.parametrize("model", MODELS)
