@@ -59,6 +59,11 @@ def store_then_open(model, text):
             return
         parts = stored(sim)
         assert len(parts) == ok(result)["parts"]
+        if models.row(model)["message"] in (4, 5) and len(parts) > 1 and not any(p["isEms"] for p in parts):
+            # These handsets decode a stored part themselves and give it without its header, so
+            # the parts no longer know each other: each reads as a message of its own.
+            assert "".join(p["body"] for p in sorted(parts, key=lambda p: p["index"])) == text
+            return
         opened = ok(sim.cli("sms", "open", "--memory", "ME", "--index", parts[0]["index"]))
         assert opened["missing"] == []
         assert opened["text"] == text
@@ -126,7 +131,8 @@ def stored_messages(draw):
             if sum(2 if ord(c) > 0xFFFF else 1 for c in text) > 70:
                 text = text[:35]
         status = draw(st.sampled_from(["REC READ", "REC UNREAD", "STO SENT", "STO UNSENT"]))
-        item = {"index": index, "status": status, "number": draw(hs.clean_number(15)), "text": text}
+        number = draw(st.tuples(st.sampled_from(["", "+"]), st.text("0123456789", min_size=1, max_size=15)).map("".join))
+        item = {"index": index, "status": status, "number": number, "text": text}
         if status.startswith("REC"):
             item["date"] = "06/03/08,09:15:00+12"
         if coding:
