@@ -3,6 +3,7 @@
 #include "organizer/CallHistory.h"
 #include "organizer/Schedule.h"
 #include "phone/IdentifyCommands.h"
+#include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookStore.h"
 #include "support/ClientSession.h"
 #include "support/SimProcess.h"
@@ -147,8 +148,16 @@ TEST_P(ScheduleOverPty, CreateEditCopyAndDeleteReachTheHandset) {
     created.alarm = true;
     created.text = "Купить \"Огонёк\"";
     int row = -1;
+    if (GetParam().variant == 1) {
+        // The older list cannot carry double quotes: refused before anything is written.
+        const int rows = table.Count();
+        EXPECT_EQ(organizer::SaveScheduleItem(table, Session(), created, today, &row), phone::kUnreadableText);
+        EXPECT_EQ(table.Count(), rows);
+        EXPECT_EQ(Prompter().shown.size(), 1u);
+        Prompter().shown.clear();
+        created.text = "Купить 'Огонёк'";
+    }
     ASSERT_EQ(organizer::SaveScheduleItem(table, Session(), created, today, &row), 0);
-    // The older list cannot carry double quotes: the row shows what the handset keeps.
     const QString kept = GetParam().variant == 1 ? "Купить 'Огонёк'" : "Купить \"Огонёк\"";
     EXPECT_EQ(table.At(row).body, kept);
     EXPECT_EQ(table.At(row).crDate.date(), today);
