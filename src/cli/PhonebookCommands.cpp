@@ -437,6 +437,11 @@ int QtxWrite(CliContext& context, const std::string& name) {
     } catch (const nlohmann::json::exception& e) {
         return UsageError(std::string("qtx write: ") + e.what());
     }
+    // The file keeps its texts in the code page, 99 bytes at most: what it cannot keep as it is
+    // is refused rather than written as '?' or cut.
+    if (const QString text = phonebook::QtxUnwritableText(qtx); !text.isNull())
+        return UsageError("qtx write: the phonebook file cannot keep \"" + text.toStdString() +
+                          "\" (the system code page, at most 99 bytes)");
     PhonebookStore store;
     phonebook::QtxToTables(store, qtx);
     base::ScriptedPrompter prompter;

@@ -52,6 +52,8 @@ def comparable(book):
 @given(book=qtx_books())
 @example(book={"model": 4, "contacts": [{"memory": "ME", "index": 1, "name": "Мама\r\n\"OK\"",
                                         "numbers": [{"index": 1, "kind": 0, "number": "+7916", "type": 145}]}]})
+@example(book={"model": 0, "contacts": [{"memory": "ME", "index": 1, "name": "",
+                                        "numbers": [{"index": 1, "kind": 3, "number": "é", "type": 129}]}]})
 def test_qtx_write_then_dump(tmp_path, book):
     path = tmp_path / "book.qtx"
     path.write_bytes(b"previous")
