@@ -7,6 +7,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -187,6 +188,12 @@ int Put(CliContext& context, const FsOptions& opt) {
     // Directory handsets keep the extension, which tells them the kind; slot handsets drop it.
     const fs::path local(opt.localFile);
     std::string name = opt.name.empty() ? (o.Tree() ? local.filename().string() : local.stem().string()) : opt.name;
+    // A name inside a quoted text of a command line cannot hold a double quote or a control
+    // character: it would be stored as another one.
+    if (std::any_of(name.begin(), name.end(), [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; })) {
+        std::cerr << "fs put: the handset cannot keep a name with a double quote or a line break\n";
+        return Fail(context, rc::kBadParameter);
+    }
     result = ReadFiles(o);
     if (result == rc::kOk) result = o.files->UploadFile(kind, opt.localFile, nullptr, o.folder, name);
     if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});

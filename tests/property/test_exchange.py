@@ -126,7 +126,9 @@ def test_sch_export_then_import_into_an_empty_organizer(model, items):
         if result.code != 0:
             assert result.err.strip()
         got = org.read(empty)
-    assert sorted(map(org.key, got)) == sorted(map(org.key, before))
+    # The import takes each text trimmed.
+    trimmed = [dict(i, text=i["text"].strip(" ")) for i in before]
+    assert sorted(map(org.key, got)) == sorted(map(org.key, trimmed))
 
 
 @pytest.mark.parametrize("model", org.MODELS)

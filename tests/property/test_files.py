@@ -45,6 +45,7 @@ def listing(sim, folder):
 @given(body=payloads(), name=file_names())
 @example(body=b"#OK#\r\n##>\x00" * 200, name="Мелодия, 1.mid")
 @example(body=b"", name="empty.mid")
+@example(body=b"OK", name='say "hi".mid')
 def test_put_then_get_gives_the_same_bytes(model, body, name):
     with Sim(model, tree_data()) as sim:
         local = sim.dir / "upload.mid"
@@ -69,6 +70,8 @@ def slot_data():
 @pytest.mark.parametrize("model", SLOT_MODELS)
 @given(body=payloads(3000), name=st.one_of(st.text(alphabet=hs.LATIN.replace(" ", ""), min_size=1, max_size=12),
                                           hs.hostile_text(1, 20), hs.sized_text(20, "щ")))
+@example(body=b"", name="\r\nOK\r\n")
+@example(body=b"\r\n", name='say "hi"')
 def test_melody_upload_lists_with_its_name_and_size(model, body, name):
     with Sim(model, slot_data()) as sim:
         local = sim.dir / "tune.mid"
