@@ -190,7 +190,8 @@ int Put(CliContext& context, const FsOptions& opt) {
     std::string name = opt.name.empty() ? (o.Tree() ? local.filename().string() : local.stem().string()) : opt.name;
     // A name inside a quoted text of a command line cannot hold a double quote or a control
     // character: it would be stored as another one.
-    if (std::any_of(name.begin(), name.end(), [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; })) {
+    const auto unkept = [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; };
+    if (std::any_of(name.begin(), name.end(), unkept)) {
         std::cerr << "fs put: the handset cannot keep a name with a double quote or a line break\n";
         return Fail(context, rc::kBadParameter);
     }

@@ -86,7 +86,8 @@ int Upload(CliContext& context, const MediaOptions& o) {
     // The name goes inside a quoted text of a command line, which cannot carry a double quote or
     // a control character: such a name would be stored as another one.
     const std::string given = o.name.empty() ? fs::path(o.file).stem().string() : o.name;
-    if (std::any_of(given.begin(), given.end(), [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; }))
+    const auto unkept = [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; };
+    if (std::any_of(given.begin(), given.end(), unkept))
         return UsageError("media upload: the handset cannot keep a name with a double quote or a line break");
     Connected c;
     base::ResultCode result = ConnectFolder(context, decoder, IsMelody(kind) ? phone::kMediaMelody : phone::kMediaPicture, c);

@@ -359,7 +359,8 @@ namespace {
 // Where a "+CMS ERROR:" result line starts, npos when none does: the same words inside a
 // message's text are the text.
 std::size_t CmsErrorLine(std::string_view answer) {
-    for (auto at = answer.find("+CMS ERROR:"); at != std::string_view::npos; at = answer.find("+CMS ERROR:", at + 1)) {
+    constexpr std::string_view kError = "+CMS ERROR:";
+    for (auto at = answer.find(kError); at != std::string_view::npos; at = answer.find(kError, at + 1)) {
         if (at == 0 || answer[at - 1] == '\r' || answer[at - 1] == '\n') return at;
     }
     return std::string_view::npos;

@@ -107,7 +107,8 @@ std::string UnreadableCharacter(const Session& session, int memory, std::string_
         if (commaEndsName && character == ",") return std::string(character);
         // A command line has no way to carry a double quote or a control character inside a
         // quoted text: it would arrive as something else, or not at all.
-        if (character == "\"" || static_cast<unsigned char>(character[0]) < 0x20) return std::string(character);
+        if (character == "\"" || static_cast<unsigned char>(character[0]) < 0x20)
+            return std::string(character);
         std::string wire;
         if (eightBit && !TextToPhone(session, character, wire)) return std::string(character);
         at = next;

@@ -121,8 +121,8 @@ QString QtxUnwritableText(const QtxFile& file) {
     for (const QtxRecord& record : file.records) {
         for (const QString* text : {&record.name, &record.number}) {
             std::string bytes;
-            if (!media::Utf8ToCodePage(text->toStdString(), bytes) || bytes.size() > static_cast<std::size_t>(kTextMax))
-                return *text;
+            const bool mapped = media::Utf8ToCodePage(text->toStdString(), bytes);
+            if (!mapped || bytes.size() > static_cast<std::size_t>(kTextMax)) return *text;
         }
     }
     return {};

@@ -151,7 +151,8 @@ TEST_P(ScheduleOverPty, CreateEditCopyAndDeleteReachTheHandset) {
     if (GetParam().variant == 1) {
         // The older list cannot carry double quotes: refused before anything is written.
         const int rows = table.Count();
-        EXPECT_EQ(organizer::SaveScheduleItem(table, Session(), created, today, &row), phone::kUnreadableText);
+        EXPECT_EQ(organizer::SaveScheduleItem(table, Session(), created, today, &row),
+                  phone::kUnreadableText);
         EXPECT_EQ(table.Count(), rows);
         EXPECT_EQ(Prompter().shown.size(), 1u);
         Prompter().shown.clear();
