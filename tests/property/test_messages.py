@@ -229,3 +229,22 @@ def test_ems_picture_builds_and_views_the_same_pixels(rows):
         [picture] = [o for o in view["objects"] if o["kind"] == "picture"]
         assert (picture["width"], picture["height"]) == (len(rows[0]), len(rows))
         assert read_bmp(pathlib.Path(picture["file"])) == rows
+
+
+# Inputs the long runs found that still fail (listed in KNOWN_FAULTS until they are fixed).
+FOUND = [
+    ("SGH-E710", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "OK"}]),
+    ("SGH-C100", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "¡",
+                   "coding": "7bit"}]),
+    ("SGH-A800", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "{",
+                   "coding": "7bit"}]),
+]
+
+
+@pytest.mark.parametrize("model,items", FOUND, ids=[m for m, _ in FOUND])
+def test_found_read_faults(model, items):
+    read_equals_independent_decoding(model, items)
+
+
+def test_found_long_ucs2_on_part_dropping_handset():
+    store_then_open("SGH-E710", "ж" * 73)
