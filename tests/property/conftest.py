@@ -50,6 +50,10 @@ KNOWN_FAULTS = {
         "a received 7-bit \"{\" is decoded by gammu as \"{@\" from the stored PDU (simulator's length, not settled)",
     "test_found_long_ucs2_on_part_dropping_handset":
         "a two-part UCS2 message stored on a part-decoding handset opens with a part reported missing",
+    "test_found_name_holding_an_error_text":
+        "fs put of a file named \"+CME ERROR: 20.mid\" on a directory handset ends with 7",
+    "test_found_rename_one_over_the_text_length":
+        "a rename one character over the memory's text length is cut by the editor without a word",
     "test_vcf_with_byte_order_mark_imports_every_contact":
         "a vCard file that starts with a byte-order mark loses its first contact",
 }

@@ -83,3 +83,8 @@ def test_melody_upload_lists_with_its_name_and_size(model, body, name):
             return
         listed = ok(sim.cli("media", "list", "--kind", "melody"))
         assert [(m["name"], m["size"]) for m in listed] == [(name, len(MIDI_HEADER) + len(body))]
+
+
+def test_found_name_holding_an_error_text():
+    """Found by the long run: still failing, listed in KNOWN_FAULTS until fixed."""
+    test_put_then_get_gives_the_same_bytes.hypothesis.inner_test("SGH-E700", b"", "+CME ERROR: 20.mid")

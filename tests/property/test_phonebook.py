@@ -175,3 +175,8 @@ def test_delete_removes_exactly_that_contact(model, data):
         before = snapshot(sim)
         ok(sim.cli("phonebook", "delete", "--memory", "ME", "--index", 1))
         assert snapshot(sim) == [c for c in before if c[1] != first[0]]
+
+
+def test_found_rename_one_over_the_text_length():
+    """Found by the long run: still failing, listed in KNOWN_FAULTS until fixed."""
+    test_rename_keeps_every_number.hypothesis.inner_test("SGH-X450", None, "a" * 31)
