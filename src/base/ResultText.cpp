@@ -145,8 +145,32 @@ Answer ShowResult(ResultCode code, Buttons buttons, const ResultData& data, Prom
     return prompter.Show(message);
 }
 
+namespace {
+
+// Where "ERROR:" starts a result line ("ERROR: n", "+CME ERROR: n", "+CMS ERROR: n"), npos when
+// no line is one. The same words inside a value the handset lists (a contact's e-mail text, a
+// message or a note holding "+CMS ERROR: 321") or inside the echo are data, not the answer.
+std::size_t ErrorLine(std::string_view answer) {
+    for (std::size_t line = 0; line < answer.size();) {
+        std::size_t p = line;
+        if (answer[p] == '+') {
+            ++p;
+            while (p < answer.size() && answer[p] >= 'A' && answer[p] <= 'Z') ++p;
+            if (p == line + 1 || p >= answer.size() || answer[p] != ' ') p = answer.size();
+            else ++p;
+        }
+        if (answer.substr(p, 6) == "ERROR:") return p;
+        const auto end = answer.find_first_of("\r\n", line);
+        if (end == std::string_view::npos) break;
+        line = end + 1;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
 ResultCode ErrorCodeFromAnswer(std::string_view answer) {
-    const auto at = answer.find("ERROR:");
+    const auto at = ErrorLine(answer);
     if (at == std::string_view::npos) return -1;
     // Blanks, then digits; no digits reads as 0. Handsets number their errors with at most three
     // digits: a sign or a longer number is not one of them and must not wrap into one of the

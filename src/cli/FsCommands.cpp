@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -211,6 +212,13 @@ int Put(CliContext& context, const FsOptions& opt) {
     std::string name = opt.name.empty() ? phonefs::PhoneFileName(local.filename().string(), kind,
                                                                  context.session->Model().fileManagerParameter)
                                         : opt.name;
+    // A name inside a quoted text of a command line cannot hold a double quote or a control
+    // character: it would be stored as another one.
+    const auto unkept = [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; };
+    if (std::any_of(name.begin(), name.end(), unkept)) {
+        std::cerr << "fs put: the handset cannot keep a name with a double quote or a line break\n";
+        return Fail(context, rc::kBadParameter);
+    }
     result = ReadFiles(o);
     if (result == rc::kOk) result = o.files->UploadFile(kind, file, nullptr, o.folder, name);
     if (result == rc::kTooLargeToSend) return Fail(context, result, o.files->LastRefusal());

@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,6 +87,12 @@ int Upload(CliContext& context, const MediaOptions& o) {
         std::ifstream probe(o.file, std::ios::binary);
         return PrintError(probe ? rc::kFileFormat : rc::kFileOpen, context.texts, {o.file, 0, 0});
     }
+    // The name goes inside a quoted text of a command line, which cannot carry a double quote or
+    // a control character: such a name would be stored as another one.
+    const std::string given = o.name.empty() ? fs::path(o.file).stem().string() : o.name;
+    const auto unkept = [](char ch) { return ch == '"' || static_cast<unsigned char>(ch) < 0x20; };
+    if (std::any_of(given.begin(), given.end(), unkept))
+        return UsageError("media upload: the handset cannot keep a name with a double quote or a line break");
     Connected c;
     base::ResultCode result = ConnectFolder(context, decoder, media::IsMelodyKind(kind) ? phone::kMediaMelody : phone::kMediaPicture, c);
     std::string file = o.file;

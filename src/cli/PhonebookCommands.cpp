@@ -309,6 +309,9 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
     if (o.newName && name != editor.initialName) editor.FieldChanged(true);
     const bool emptied = store.numbers.RowsOf(id).empty();
     if (!emptied && !editor.Close(true, name)) return refused("phonebook edit: the contact was not written");
+    // OK can end with a write the handset refused (a cell that would not take the new name): the
+    // editor has put the contact back and shown why; that is no success.
+    if (editor.LastError() != base::rc::kOk) return refused("phonebook edit: the contact was not written");
     context.link->CloseLink();
     if (store.contacts.FindById(id) < 0) {
         // Its last number removed: the contact is gone from the phone.
@@ -481,6 +484,11 @@ int QtxWrite(CliContext& context, const std::string& name) {
     } catch (const nlohmann::json::exception& e) {
         return UsageError(std::string("qtx write: ") + e.what());
     }
+    // The file keeps its texts in the code page, 99 bytes at most: what it cannot keep as it is
+    // is refused rather than written as '?' or cut.
+    if (const QString text = phonebook::QtxUnwritableText(qtx); !text.isNull())
+        return UsageError("qtx write: the phonebook file cannot keep \"" + text.toStdString() +
+                          "\" (the system code page, at most 99 bytes)");
     PhonebookStore store;
     phonebook::QtxToTables(store, qtx);
     base::ScriptedPrompter prompter;

@@ -1,6 +1,8 @@
 #include "organizer/Schedule.h"
 
 #include "phone/OrganizerCommands.h"
+#include "phone/PhoneText.h"
+#include "phone/PhonebookCommands.h"
 #include "phonebook/Retry.h"
 
 namespace hd::organizer {
@@ -219,6 +221,15 @@ ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, Sched
         ShowError(session, Wording(session.texts, "Органайзер этого телефона хранит только заметки.",
                                    "This phone's organizer keeps notes only."));
         return rc::kBadParameter;
+    }
+    const bool older = OlderOrganizer(session);
+    // A text the handset would not keep as it is (a line break; a double quote in the older list)
+    // is refused before anything is written rather than changed on the way.
+    std::string wire;
+    phone::TextToPhone(session, draft.text.toStdString(), wire);
+    if (phone::OrganizerWireText(wire, !older) != wire) {
+        ShowFailure(session, phone::kUnreadableText);
+        return phone::kUnreadableText;
     }
     const bool editing = draft.mode == EditorMode::Edit && draft.index >= 0;
     int row = -1;

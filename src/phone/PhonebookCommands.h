@@ -36,8 +36,9 @@ base::ResultCode DeleteEntry(Session& session, int index);
 // control character (the command cannot carry them), on an 8-bit
 // handset a character without a byte there (it would be stored as '?'); in the name of a
 // multi-number cell of the name-first layout a comma (reading that layout ends the name at the
-// first comma, and the cell could no longer be read at all). Returns the first such character
-// (UTF-8), empty when the text reads back whole. `memory` is the memory written to.
+// first comma, and the cell could no longer be read at all); anywhere a double quote or a control
+// character (a line break), which a quoted text of a command line cannot hold. Returns the first
+// such character (UTF-8), empty when the text reads back whole. `memory` is the memory written to.
 std::string UnreadableCharacter(const Session& session, int memory, std::string_view text, bool isName);
 // What the writes give for such a text, before anything is sent: the handset's own "invalid
 // characters in text string".

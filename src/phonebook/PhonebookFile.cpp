@@ -107,6 +107,17 @@ QByteArray SerializeQtx(const QtxFile& file) {
     return data;
 }
 
+QString QtxUnwritableText(const QtxFile& file) {
+    for (const QtxRecord& record : file.records) {
+        for (const QString* text : {&record.name, &record.number}) {
+            std::string bytes;
+            const bool mapped = media::Utf8ToCodePage(text->toStdString(), bytes);
+            if (!mapped || bytes.size() > static_cast<std::size_t>(kTextMax)) return *text;
+        }
+    }
+    return {};
+}
+
 QtxFile TablesToQtx(PhonebookStore& store, int handsetModel, const base::TextSource& texts, base::Progress& progress) {
     QtxFile file;
     file.model = handsetModel;

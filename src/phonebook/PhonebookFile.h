@@ -40,6 +40,9 @@ struct QtxFile {
 base::ResultCode ParseQtx(const QByteArray& data, QtxFile& file);
 // Pure writer (version 2). Texts are cut to 99 bytes of the code page.
 QByteArray SerializeQtx(const QtxFile& file);
+// The first name or number text of the records that the file cannot keep as it is (a character
+// without a byte in the code page, or more than 99 bytes); empty when every text fits.
+QString QtxUnwritableText(const QtxFile& file);
 
 // The records the tables hold, in contact order (empty names as "Нет имени").
 QtxFile TablesToQtx(PhonebookStore& store, int handsetModel, const base::TextSource& texts,

@@ -4,6 +4,7 @@
 #include "organizer/Schedule.h"
 #include "phone/IdentifyCommands.h"
 #include "phone/OrganizerCommands.h"
+#include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookStore.h"
 #include "support/ClientSession.h"
 #include "support/SimProcess.h"
@@ -149,8 +150,17 @@ TEST_P(ScheduleOverPty, CreateEditCopyAndDeleteReachTheHandset) {
     created.alarm = true;
     created.text = "Купить \"Огонёк\"";
     int row = -1;
+    if (GetParam().variant == 1) {
+        // The older list cannot carry double quotes: refused before anything is written.
+        const int rows = table.Count();
+        EXPECT_EQ(organizer::SaveScheduleItem(table, Session(), created, today, &row),
+                  phone::kUnreadableText);
+        EXPECT_EQ(table.Count(), rows);
+        EXPECT_EQ(Prompter().shown.size(), 1u);
+        Prompter().shown.clear();
+        created.text = "Купить 'Огонёк'";
+    }
     ASSERT_EQ(organizer::SaveScheduleItem(table, Session(), created, today, &row), 0);
-    // The older list cannot carry double quotes: the row shows what the handset keeps.
     const QString kept = GetParam().variant == 1 ? "Купить 'Огонёк'" : "Купить \"Огонёк\"";
     EXPECT_EQ(table.At(row).body, kept);
     // The creation date as the handset keeps it: the older list has none of its own.

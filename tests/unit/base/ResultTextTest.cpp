@@ -49,6 +49,10 @@ TEST(ErrorCodes, ComeFromTheNumberAfterErrorColon) {
     EXPECT_EQ(base::ErrorCodeFromAnswer("\r\nERROR\r\n"), -1);
     EXPECT_EQ(base::ErrorCodeFromAnswer("ERROR:"), 19);
     EXPECT_EQ(base::ErrorCodeFromAnswer("+CME ERROR: 999\r"), 1018);
+    // The words inside a listed value or the echo are data: only a result line counts.
+    EXPECT_EQ(base::ErrorCodeFromAnswer("AT+CPBR=1\r\r\n+CPBR: 1,\"\",255,\"0\",\"+CMS ERROR: 321\",\"\"\r\n\r\nOK\r"),
+              -1);
+    EXPECT_EQ(base::ErrorCodeFromAnswer("AT+SCHW=0,\"ERROR: 5\"\r\r\n+CME ERROR: 20\r"), 39);
 }
 
 // Numbers no handset sends must not wrap around into other codes (4294967277 read into 32 bits

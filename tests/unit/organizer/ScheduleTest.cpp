@@ -1,5 +1,6 @@
 #include "organizer/CallHistory.h"
 #include "organizer/Schedule.h"
+#include "phone/PhonebookCommands.h"
 #include "support/LinkFixture.h"
 #include "translation/TransTable.h"
 
@@ -109,6 +110,34 @@ TEST_F(OrganizerOnScriptedLink, FailedWriteLeavesHandsetAndTableAsTheyWere) {
     EXPECT_EQ(prompter.shown.size(), 1u);
     draft.text.clear();
     EXPECT_FALSE(organizer::CanSave(draft));
+}
+
+// A text the handset would change (a line break anywhere, a double quote in the older list) is
+// refused with a message before anything is written.
+TEST_F(OrganizerOnScriptedLink, TextTheHandsetWouldChangeIsRefusedBeforeWriting) {
+    struct Case {
+        int model;
+        int kind;
+        const char* text;
+        bool refused;
+    };
+    for (const Case c : {Case{1, 1, "first\nsecond", true}, Case{1, 1, "say \"hi\"", true},
+                         Case{4, 1, "tab\there", true}, Case{4, 2, "say \"hi\"", false}}) {
+        session.handsetModel = c.model;
+        session.handsetGeneration = c.model == 4 ? 2 : 1;
+        port->writes.clear();
+        prompter.shown.clear();
+        organizer::ScheduleTable table;
+        organizer::ScheduleDraft draft;
+        draft.mode = organizer::EditorMode::Create;
+        draft.kind = c.kind;
+        draft.date = QDate(2026, 12, 2);
+        draft.text = QString::fromUtf8(c.text);
+        const auto result = organizer::SaveScheduleItem(table, session, draft, QDate(2026, 12, 13));
+        EXPECT_EQ(result == phone::kUnreadableText, c.refused) << c.text;
+        EXPECT_EQ(port->writes.empty(), c.refused) << c.text;
+        EXPECT_EQ(table.Count(), 0) << c.text;
+    }
 }
 
 // Each entry is read back before its delete; the walk stops at the first failure, and the list

@@ -181,6 +181,12 @@ TEST(ReadAnswerErrors, EmptySlotMalformedAndBounds) {
     // A refusal is not a gap: taken for one, a load would skip every message after it.
     EXPECT_EQ(ParseMessageAnswer("\r\n+CMS ERROR: 500\r\n", kGen2, r), 7);
     EXPECT_EQ(ParseMessageAnswer("\r\n+CMS ERROR: 314\r\n", kGen2, r), 7);
+    // The words inside a text are the text, not the handset's refusal.
+    EXPECT_EQ(ParseMessageAnswer("\r\n+CMGR: \"REC READ\",\"+7916\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,"
+                                 "\"+7916\",145,34\r\n\r\nends OK and +CMS ERROR: 321 inside\r\n\r\nOK\r\n",
+                                 kGen2, r),
+              0);
+    EXPECT_EQ(r.body, "ends OK and +CMS ERROR: 321 inside");
     EXPECT_EQ(ParseMessageAnswer("\r\nOK\r\n", kGen2, r), 7);
     EXPECT_EQ(ParseMessageAnswer("+CMGR: \"REC READ,\"+7\"\r\n", kGen2, r), 7);
     EXPECT_EQ(ParseMessageAnswer("+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12\",145\r\nx\r\nOK\r\n", kGen2, r), 7);

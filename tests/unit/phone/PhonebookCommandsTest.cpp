@@ -334,7 +334,11 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"name-first cell: number texts may hold commas", 9, 2, 1, false, "a,b@x.ru", ""},
         UnreadableCase{"name-first SIM cell: comma", 9, 2, 0, true, "Smith, John", ""},
         UnreadableCase{"number-first cell: comma", 4, 2, 1, true, "Smith, John", ""},
-        UnreadableCase{"UTF-8: anything", 4, 2, 1, true, "日本 Müller", ""}));
+        UnreadableCase{"UTF-8: anything", 4, 2, 1, true, "日本 Müller", ""},
+        // A quote or a line end in a name would end the text or the command: nothing is sent.
+        UnreadableCase{"double quote in a name", 4, 2, 1, true, "A\"B\rAT+CPBW=1", "\""},
+        UnreadableCase{"line break in a SIM name", 9, 2, 0, true, "Line\nbreak", "\n"},
+        UnreadableCase{"carriage return in an e-mail text", 1, 1, 1, false, "a@b.ru\r", "\r"}));
 
 TEST_F(PhonebookCommands, IsEntryEmptyAndDelete) {
     UseModel(4, 2);

@@ -49,6 +49,19 @@ TEST(QtxLayout, LongTextsKeep99BytesAndTheTerminator) {
     EXPECT_EQ(back.records[0].name, QString(99, QChar(0x0416)));
 }
 
+// What the file would change ('?' for a character outside the code page, a cut text) is named
+// before writing.
+TEST(QtxLayout, TextsTheFileCannotKeepAreNamed) {
+    QtxFile file;
+    file.records.push_back({1, 1, "+7916", 129, QString::fromUtf8("Пётр №1"), 0, 0});
+    EXPECT_TRUE(phonebook::QtxUnwritableText(file).isNull());
+    file.records.push_back({2, 2, QString::fromUtf8("jürgen@x.ru"), 255, "J", 3, 1});
+    EXPECT_EQ(phonebook::QtxUnwritableText(file), QString::fromUtf8("jürgen@x.ru"));
+    file.records[1].number = "j@x.ru";
+    file.records[1].name = QString(100, 'a');
+    EXPECT_EQ(phonebook::QtxUnwritableText(file), QString(100, 'a'));
+}
+
 // A version-1 file as older versions wrote it: 20-byte header, 158-byte records.
 QByteArray VersionOneFixture() {
     QByteArray data = Hex("4e524f56" "1400" "9e00" "0100" "0000" "02000000" "00000000");

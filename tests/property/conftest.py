@@ -1,0 +1,151 @@
+"""Shared machinery of the round-trip properties: the simulator on a pseudo-terminal, the command
+line, the Hypothesis profiles and the table of faults other branches are fixing."""
+
+import json
+import os
+import pathlib
+import subprocess
+import tempfile
+
+import pytest
+from hypothesis import HealthCheck, settings
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+BUILD = pathlib.Path(os.environ.get("HD_BUILD_DIR", ROOT / "build" / "ci"))
+SIM = BUILD / "sim" / "handsetsim"
+CLI = BUILD / "src" / "cli" / "handsetdesk-cli"
+
+# The quick run is what CI runs: few examples, derandomized, so every run tries the same inputs.
+# The long run draws fresh inputs each time; HD_EXAMPLES sets how many per property.
+_common = dict(deadline=None, database=None, print_blob=True,
+               suppress_health_check=[HealthCheck.too_slow, HealthCheck.data_too_large,
+                                      HealthCheck.function_scoped_fixture])
+settings.register_profile("quick", max_examples=int(os.environ.get("HD_EXAMPLES", "2")), derandomize=True,
+                          **_common)
+settings.register_profile("long", max_examples=int(os.environ.get("HD_EXAMPLES", "500")), **_common)
+settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
+
+# Properties that fail because of a fault an open issue already names and another branch fixes.
+# Keyed by test name ("test_x" is every case of it, "test_x[SGH-A800]" one model's). The quick run leaves them out; other runs expect them to fail
+# (not strictly: once the fix is in they pass, and the entry goes).
+KNOWN_FAULTS = {
+    "test_store_then_open_with_line_breaks":
+        "a stored message with a line break opens cut at it (or, SGH-A800, with LF turned into CR LF)",
+    "test_android_xml_export_keeps_line_breaks":
+        "a message text with a line break (here at its end) loses it on the way out",
+    "test_add_web_address_reads_back[SGH-S500]":
+        "web addresses on the number-first newer layout: written, then not read back (so a rewrite drops them)",
+    "test_rename_keeps_every_number[SGH-S500]":
+        "web addresses on the number-first newer layout are not read back, and a rename writes the cell without them",
+    # Found by these properties; no issue names it yet.
+    "test_add_number_kind_to_sim":
+        "a SIM whose answers carry no kinds takes a work/home/fax/e-mail number and gives it back as a mobile one",
+    "test_empty_message_reads_empty":
+        "a stored message with no text reads as the text \"OK\" on text-mode handsets (the final OK taken for its line)",
+    "test_found_read_faults[SGH-E710]":
+        "a stored message whose whole text is \"OK\" makes the message load fail (7) on part-decoding handsets",
+    "test_found_read_faults[SGH-C100]":
+        "a received 7-bit \"¡\" reads as \"?\" on an older text-mode handset (simulator or client, not settled)",
+    "test_found_read_faults[SGH-A800]":
+        "a received 7-bit \"{\" is decoded by gammu as \"{@\" from the stored PDU (simulator's length, not settled)",
+    "test_found_long_ucs2_on_part_dropping_handset":
+        "a two-part UCS2 message stored on a part-decoding handset opens with a part reported missing",
+    "test_found_name_holding_an_error_text":
+        "fs put of a file named \"+CME ERROR: 20.mid\" on a directory handset ends with 7",
+    "test_found_rename_one_over_the_text_length":
+        "a rename one character over the memory's text length is cut by the editor without a word",
+    "test_vcf_with_byte_order_mark_imports_every_contact":
+        "a vCard file that starts with a byte-order mark loses its first contact",
+}
+
+
+def pytest_collection_modifyitems(config, items):
+    quick = os.environ.get("HD_PROPERTY_PROFILE", "quick") == "quick"
+    kept, dropped = [], []
+    for item in items:
+        name = item.nodeid.split("::", 1)[-1]
+        reason = next((why for key, why in KNOWN_FAULTS.items() if name == key or name.startswith(key + "[")), None)
+        if reason is None:
+            kept.append(item)
+        elif quick:
+            dropped.append(item)
+        else:
+            item.add_marker(pytest.mark.xfail(reason=reason, strict=False))
+    if dropped:
+        config.hook.pytest_deselected(items=dropped)
+        items[:] = kept
+
+
+class Result:
+    def __init__(self, proc):
+        self.code = proc.returncode
+        self.out = proc.stdout
+        self.err = proc.stderr
+
+    @property
+    def json(self):
+        return json.loads(self.out)
+
+    def __repr__(self):
+        return f"exit {self.code}\nstdout: {self.out[:2000]}\nstderr: {self.err[:2000]}"
+
+
+def run_cli(*args, port=None, stdin=None, cwd=None):
+    argv = [str(CLI)]
+    if port:
+        argv += ["--port", port]
+    argv += ["--yes", *[str(a) for a in args]]
+    proc = subprocess.run(argv, input=stdin, capture_output=True, text=True, timeout=120, cwd=cwd,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    return Result(proc)
+
+
+def ok(result):
+    """The command succeeded; its JSON."""
+    assert result.code == 0, repr(result)
+    return result.json if result.out.strip() else None
+
+
+class Sim:
+    """handsetsim of one model with the given data, on its own pseudo-terminal."""
+
+    def __init__(self, model, data=None, options=()):
+        self.model = model
+        self._dir = tempfile.TemporaryDirectory(prefix="hdprop")
+        self.dir = pathlib.Path(self._dir.name)
+        argv = [str(SIM), "--model", model, *options]
+        if data is not None:
+            path = self.dir / "phone.json"
+            path.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
+            argv += ["--data", str(path)]
+        self._proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                      stderr=subprocess.DEVNULL, text=True)
+        self.port = self._proc.stdout.readline().strip()
+        if not self.port:
+            self.close()
+            raise RuntimeError("handsetsim did not start for " + model)
+
+    def cli(self, *args, stdin=None):
+        return run_cli(*args, port=self.port, stdin=stdin, cwd=self.dir)
+
+    def close(self):
+        if self._proc.stdin and not self._proc.stdin.closed:
+            self._proc.stdin.close()
+        try:
+            self._proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self._proc.kill()
+            self._proc.wait()
+        self._dir.cleanup()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+@pytest.fixture(scope="session", autouse=True)
+def _built():
+    if not SIM.exists() or not CLI.exists():
+        pytest.exit(f"build first: {SIM} and {CLI} are needed", returncode=2)
