@@ -101,11 +101,6 @@ int AddItem(CliContext& context, const OrganizerOptions& o) {
         return UsageError("organizer add: --text holds at most 255 characters");
 
     if (const auto result = context.Connect(); result != base::rc::kOk) return PrintError(result, context.texts);
-    if (o.kind != organizer::kTypeNote && context.session->Model().organizerVariant == 1) {
-        // The older list keeps notes only: a birthday would come back as a note.
-        context.link->CloseLink();
-        return UsageError("organizer add: this handset keeps notes only (--kind 1)");
-    }
     organizer::ScheduleTable table;
     int row = -1;
     const auto result = organizer::SaveScheduleItem(table, *context.session, draft, QDate::currentDate(), &row);

@@ -296,6 +296,7 @@ TEST_F(SettingsDialogTest, OkWritesExactlyItsKeysAndLeavesTheRestToTheWindow) {
                                             "EMSProtocolID",
                                             "CommonReadTimeout",
                                             "CommonWriteTimeout",
+                                            "ReadMode",
                                             "ConnectAtStartup",
                                             "LoadDataAtStartup",
                                             "LoadMemory",

@@ -183,7 +183,7 @@ TEST(ReadAnswerErrors, EmptySlotMalformedAndBounds) {
     EXPECT_EQ(ParseMessageAnswer("\r\n+CMS ERROR: 314\r\n", kGen2, r), 7);
     // The words inside a text are the text, not the handset's refusal.
     EXPECT_EQ(ParseMessageAnswer("\r\n+CMGR: \"REC READ\",\"+7916\",\"\",\"07/05/12,10:15:30+12\",145,4,0,0,"
-                                 "\"+7916\",145,34\r\n\r\nends OK and +CMS ERROR: 321 inside\r\n\r\nOK\r\n",
+                                 "\"+7916\",145,34\r\nends OK and +CMS ERROR: 321 inside\r\n\r\nOK\r\n",
                                  kGen2, r),
               0);
     EXPECT_EQ(r.body, "ends OK and +CMS ERROR: 321 inside");
