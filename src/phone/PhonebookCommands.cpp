@@ -459,7 +459,8 @@ ResultCode SetEntryInfo(Session& session, int memory, int index, std::vector<Pho
             if (list.empty()) return rc::kBadParameter;
             PhonebookEntry& entry = list.front();
             if (!UnreadableCharacter(session, memory, entry.name, true).empty() ||
-                (entry.kind == kKindText3 && !UnreadableCharacter(session, memory, entry.number, false).empty()))
+                ((entry.kind == kKindText3 || entry.kind == kKindText6) &&
+                 !UnreadableCharacter(session, memory, entry.number, false).empty()))
                 return kUnreadableText;
             std::string name;
             if (const ResultCode prepared = PrepareName(session, memory, entry.name, name); prepared != rc::kOk)

@@ -29,14 +29,6 @@ settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
 # Keyed by test name ("test_x" is every case of it, "test_x[SGH-A800]" one model's). The quick run leaves them out; other runs expect them to fail
 # (not strictly: once the fix is in they pass, and the entry goes).
 KNOWN_FAULTS = {
-    "test_store_then_open_with_line_breaks":
-        "a stored message with a line break opens cut at it (or, SGH-A800, with LF turned into CR LF)",
-    "test_android_xml_export_keeps_line_breaks":
-        "a message text with a line break (here at its end) loses it on the way out",
-    "test_add_web_address_reads_back[SGH-S500]":
-        "web addresses on the number-first newer layout: written, then not read back (so a rewrite drops them)",
-    "test_rename_keeps_every_number[SGH-S500]":
-        "web addresses on the number-first newer layout are not read back, and a rename writes the cell without them",
     # Found by these properties; no issue names it yet.
     "test_add_number_kind_to_sim":
         "a SIM whose answers carry no kinds takes a work/home/fax/e-mail number and gives it back as a mobile one",
@@ -54,8 +46,6 @@ KNOWN_FAULTS = {
         "fs put of a file named \"+CME ERROR: 20.mid\" on a directory handset ends with 7",
     "test_found_rename_one_over_the_text_length":
         "a rename one character over the memory's text length is cut by the editor without a word",
-    "test_vcf_with_byte_order_mark_imports_every_contact":
-        "a vCard file that starts with a byte-order mark loses its first contact",
 }
 
 

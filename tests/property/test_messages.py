@@ -49,6 +49,12 @@ def stored(sim, memory="ME"):
     return ok(sim.cli("sms", "read", "--memory", memory))
 
 
+def sent_text(text):
+    """The composer sends a line break as CR LF (its length counter counts both), so a lone LF
+    comes back as CR LF and nothing else changes."""
+    return re.sub(r"(?<!\r)\n", "\r\n", text)
+
+
 def store_then_open(model, text):
     with Sim(model, {"messages": {"ME": {"size": 50, "items": []}, "SM": {"size": 10, "items": []}}}) as sim:
         result = sim.cli("sms", "send", "--smsc", SMSC, "--to", "+79031112233", "--text", text, "--store",
@@ -62,11 +68,11 @@ def store_then_open(model, text):
         if models.row(model)["message"] in (4, 5) and len(parts) > 1 and not any(p["isEms"] for p in parts):
             # These handsets decode a stored part themselves and give it without its header, so
             # the parts no longer know each other: each reads as a message of its own.
-            assert "".join(p["body"] for p in sorted(parts, key=lambda p: p["index"])) == text
+            assert "".join(p["body"] for p in sorted(parts, key=lambda p: p["index"])) == sent_text(text)
             return
         opened = ok(sim.cli("sms", "open", "--memory", "ME", "--index", parts[0]["index"]))
         assert opened["missing"] == []
-        assert opened["text"] == text
+        assert opened["text"] == sent_text(text)
 
 
 @pytest.mark.parametrize("model", MODELS)
