@@ -95,8 +95,8 @@ def test_add_number_kind_to_sim(model, name, kind_value):
 @pytest.mark.parametrize("model", MODELS)
 @given(name=names(), value=entry_value(6))
 @example(name="Web", value="http://example.ru/?a=1,b=2")
-# Written as "OK" on an older handset: line ends in a web address were dropped on the way out.
-@example(name="", value="\r\nOK\r\n")
+# Line ends inside a web address were dropped on the way out on older handsets.
+@example(name="", value="http://a\r\nOK\r\nb")
 def test_add_web_address_reads_back(model, name, value):
     add_reads_back(model, "ME", name, 6, value)
 
