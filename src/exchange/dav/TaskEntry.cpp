@@ -1,5 +1,7 @@
 #include "exchange/dav/TaskEntry.h"
 
+#include "exchange/FoldedLine.h"
+
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -38,21 +40,8 @@ QByteArray Escape(const QString& text) {
     return out.toUtf8();
 }
 
-// Folds at 75 octets without splitting a UTF-8 sequence.
-ContentLine Line(const QByteArray& logical) {
-    QByteArray raw;
-    int start = 0;
-    int limit = 75;
-    while (logical.size() - start > limit) {
-        int cut = start + limit;
-        while (cut > start && (static_cast<unsigned char>(logical.at(cut)) & 0xC0) == 0x80) --cut;
-        raw += logical.mid(start, cut - start) + "\r\n ";
-        start = cut;
-        limit = 74;
-    }
-    raw += logical.mid(start);
-    return MakeContentLine(raw);
-}
+// The shared content-line folding, without its closing CR LF.
+ContentLine Line(const QByteArray& logical) { return MakeContentLine(Folded(logical).chopped(2)); }
 
 bool HasParam(const ContentLine& line, const QByteArray& param) {
     const qsizetype colon = line.unfolded.size() - line.value.size() - 1;
