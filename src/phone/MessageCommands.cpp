@@ -692,8 +692,9 @@ ResultCode SMSSend(Session& session, const MessageSettings& settings, int action
             std::snprintf(command, sizeof command, "AT+CMGW=\"%s\",%d,\"%s\"\r", quotedNumber.c_str(), numberType,
                           action == kSendStoreUnsent ? "STO UNSENT" : "STO SENT");
         }
-        // The handset answers with a prompt, not a final line: the exchange ends when it falls silent.
-        result = Exchange(session, command, 500, answer);
+        // The handset answers with a prompt, not a final line: the exchange ends at the prompt's
+        // "> " (a refusal still ends when the line falls silent).
+        result = Exchange(session, command, 500, answer, ">", true);
         if (result != rc::kOk) return result;
         const auto echo = answer.find(command);
         if (echo == std::string::npos || answer.find('>', echo) == std::string::npos) return rc::kBadAnswer;

@@ -80,8 +80,15 @@ class Result:
         return f"exit {self.code}\nstdout: {self.out[:2000]}\nstderr: {self.err[:2000]}"
 
 
+# The pause the link makes between writing a command and reading its answer (COMDelay) is there
+# for real handsets; the simulator answers at once, so the properties run without it (HD_COM_DELAY
+# sets another figure). What goes over the line is the same either way.
+_SETTINGS = pathlib.Path(tempfile.mkdtemp(prefix="hdprop-ini")) / "handsetdesk.ini"
+_SETTINGS.write_text("[init]\nCOMDelay=%d\n" % int(os.environ.get("HD_COM_DELAY", "0")), encoding="utf-8")
+
+
 def run_cli(*args, port=None, stdin=None, cwd=None):
-    argv = [str(CLI)]
+    argv = [str(CLI), "--ini", str(_SETTINGS)]
     if port:
         argv += ["--port", port]
     argv += ["--yes", *[str(a) for a in args]]
