@@ -22,6 +22,18 @@ void Tell(phone::Session& session, const std::string& text) { base::TellError(se
 
 void ShowNoFreeCell(phone::Session& session) { Tell(session, session.texts.Text(128)); }
 
+// The SIM cell just written to the selected memory, read back: a number that came back without
+// its kind is taken out again (the read teaches the session that this SIM keeps no kinds).
+ResultCode CheckKindKept(phone::Session& session, int cell, int kind) {
+    std::vector<phone::PhonebookEntry> back;
+    ResultCode result = Retry(session, 3, 100, [&] { return phone::GetEntryInfo(session, cell, back); });
+    if (result != rc::kOk) return result;
+    if (!back.empty() && back.front().index == cell && back.front().kind == kind) return rc::kOk;
+    result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, cell); });
+    Tell(session, kTextSimKeepsNoKind);
+    return result == rc::kOk ? rc::kBadParameter : result;
+}
+
 std::uint16_t NumberTypeOf(const QString& number) {
     return number.startsWith(QLatin1Char('+')) ? kNumberTypeInternational : kNumberTypeOther;
 }
@@ -473,6 +485,16 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
             return phone::kUnreadableText;
         }
     }
+    // A SIM whose cells came back without kinds stores every number as a plain one: a number of
+    // another kind is refused rather than changed. Until a SIM cell was read that is not known,
+    // so such a number is read back after writing and taken back out if it lost its kind.
+    const bool kindsOnSim = memory == phone::kMemorySim && !store.phonebookFromFile &&
+                            std::any_of(numbers.begin(), numbers.end(),
+                                        [](const auto& number) { return number.first != kKindMobile; });
+    if (kindsOnSim && !session.numberTypesSupported[phone::kMemorySim]) {
+        Tell(session, kTextSimKeepsNoKind);
+        return rc::kBadParameter;
+    }
     id = store.TakeContactId();
     std::vector<phone::PhonebookEntry> entries;
     std::vector<NumberRow> rows;
@@ -495,6 +517,10 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
             result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, memory, cell, entries); });
             entries.clear();
             if (result != rc::kOk) break;
+            if (kindsOnSim && kind != kKindMobile) {
+                result = CheckKindKept(session, cell, kind);
+                if (result != rc::kOk) break;
+            }
             // Rows go in at once, so the next free-cell search sees this cell taken.
             store.numbers.Append(row);
         } else {

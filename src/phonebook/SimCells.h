@@ -26,6 +26,9 @@ inline constexpr const char* kTextSimTakesNumbersOnly =
 inline constexpr const char* kTextSimKeepsNoKinds =
     "SIM-карта не хранит типы номеров. Станут простыми номерами:";
 inline constexpr const char* kTextContinue = "Продолжить?";
+// Adding a number of another kind than the first to a SIM that keeps no kinds.
+inline constexpr const char* kTextSimKeepsNoKind =
+    "SIM-карта не хранит типы номеров: номер можно записать в неё только без типа.";
 // A name longer than the memory takes: %1 the name, %2 the limit in bytes, %3 the shortened name.
 inline constexpr const char* kTextNameTooLong =
     "Имя \"%1\" длиннее, чем позволяет память (%2 байт). Записать его как \"%3\"?";

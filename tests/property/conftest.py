@@ -30,22 +30,12 @@ settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
 # (not strictly: once the fix is in they pass, and the entry goes).
 KNOWN_FAULTS = {
     # Found by these properties; no issue names it yet.
-    "test_add_number_kind_to_sim":
-        "a SIM whose answers carry no kinds takes a work/home/fax/e-mail number and gives it back as a mobile one",
-    "test_empty_message_reads_empty":
-        "a stored message with no text reads as the text \"OK\" on text-mode handsets (the final OK taken for its line)",
-    "test_found_read_faults[SGH-E710]":
-        "a stored message whose whole text is \"OK\" makes the message load fail (7) on part-decoding handsets",
     "test_found_read_faults[SGH-C100]":
         "a received 7-bit \"¡\" reads as \"?\" on an older text-mode handset (simulator or client, not settled)",
     "test_found_read_faults[SGH-A800]":
         "a received 7-bit \"{\" is decoded by gammu as \"{@\" from the stored PDU (simulator's length, not settled)",
-    "test_found_long_ucs2_on_part_dropping_handset":
-        "a two-part UCS2 message stored on a part-decoding handset opens with a part reported missing",
     "test_found_name_holding_an_error_text":
         "fs put of a file named \"+CME ERROR: 20.mid\" on a directory handset ends with 7",
-    "test_found_rename_one_over_the_text_length":
-        "a rename one character over the memory's text length is cut by the editor without a word",
 }
 
 

@@ -93,6 +93,17 @@ def test_add_number_kind_to_sim(model, name, kind_value):
 
 
 @pytest.mark.parametrize("model", MODELS)
+def test_kind_refused_before_writing_to_a_sim_read_without_kinds(model):
+    # Once a SIM cell came back without a kind, the add is refused before anything is written.
+    with Sim(model, phone_data(sm_cells=[{"index": 1, "name": "Plain", "number": "123", "type": 129}])) as sim:
+        before = snapshot(sim)
+        result = sim.cli("--log", sim.dir / "exchange.log", "phonebook", "add", "--memory", "SM", "--name", "Work",
+                         "--number", "84951234567", "--kind", 1)
+        refused(result, before, sim)
+        assert "AT+CPBW" not in (sim.dir / "exchange.log").read_text(encoding="latin-1")
+
+
+@pytest.mark.parametrize("model", MODELS)
 @given(name=names(), value=entry_value(6))
 @example(name="Web", value="http://example.ru/?a=1,b=2")
 # Line ends inside a web address were dropped on the way out on older handsets.
