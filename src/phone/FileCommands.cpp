@@ -127,8 +127,9 @@ bool ParseFsInfo(std::string_view answer, int& blockValue, int& secondValue) {
 }
 
 DirectoryScan ScanDirectory(std::string_view text) {
-    // Only a result line counts: a quoted name may hold the word.
-    if (Contains(text, "\r\nERROR") || Contains(text, "+CME ERROR")) return DirectoryScan::Error;
+    // Only a result line counts: a quoted name may hold the words ("+CME ERROR: 20.mid").
+    if (Contains(text, "\r\nERROR") || Contains(text, "\r\n+CME ERROR") || text.rfind("+CME ERROR", 0) == 0)
+        return DirectoryScan::Error;
     if (Contains(text, kPageEnd)) return DirectoryScan::PageEnd;
     if (Contains(text, "\r\nOK\r")) return DirectoryScan::Done;
     return DirectoryScan::Pending;

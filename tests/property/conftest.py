@@ -31,11 +31,8 @@ settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
 KNOWN_FAULTS = {
     # Found by these properties; no issue names it yet.
     "test_found_read_faults[SGH-C100]":
-        "a received 7-bit \"¡\" reads as \"?\" on an older text-mode handset (simulator or client, not settled)",
-    "test_found_read_faults[SGH-A800]":
-        "a received 7-bit \"{\" is decoded by gammu as \"{@\" from the stored PDU (simulator's length, not settled)",
-    "test_found_name_holding_an_error_text":
-        "fs put of a file named \"+CME ERROR: 20.mid\" on a directory handset ends with 7",
+        "an 8-bit handset reads messages in text mode and gives a character its code page lacks as \"?\" "
+        "(a received 7-bit \"¡\"); reading those handsets in PDU mode is not built",
 }
 
 

@@ -86,5 +86,5 @@ def test_melody_upload_lists_with_its_name_and_size(model, body, name):
 
 
 def test_found_name_holding_an_error_text():
-    """Found by the long run: still failing, listed in KNOWN_FAULTS until fixed."""
+    """Found by the long run."""
     test_put_then_get_gives_the_same_bytes.hypothesis.inner_test("SGH-E700", b"", "+CME ERROR: 20.mid")

@@ -119,7 +119,15 @@ class Terminal:
 
 def decode_with_gammu(pdu_hex):
     sms = gammu.DecodePDU(bytes.fromhex(pdu_hex))
+    # gammu pads a 7-bit text with a NUL for each escape pair ("{" takes two septets); a GSM
+    # character never decodes to U+0000 ("@" is "@").
+    sms["Text"] = sms["Text"].replace("\x00", "")
     return sms
+
+
+def code_page_handset(model):
+    """8-bit handsets read in text mode: the handset gives every text in its code page."""
+    return models.row(model)["text_encoding"] == 1
 
 
 @st.composite
@@ -164,7 +172,10 @@ def test_empty_message_reads_empty(model, status):
     read_equals_independent_decoding(model, [item])
 
 
-def read_equals_independent_decoding(model, items):
+def read_equals_independent_decoding(model, items, skip_code_page_losses=True):
+    if skip_code_page_losses and code_page_handset(model):
+        # The handset itself puts "?" for a character its code page lacks (KNOWN_FAULTS).
+        assume(all(all(c.encode("cp1251", "replace") != b"?" or c == "?" for c in item["text"]) for item in items))
     with Sim(model, {"messages": {"ME": {"size": 50, "items": items}, "SM": {"size": 10, "items": []}}}) as sim:
         parts = {p["index"]: p for p in stored(sim)}
         terminal = Terminal(sim.port)
@@ -237,7 +248,7 @@ def test_ems_picture_builds_and_views_the_same_pixels(rows):
         assert read_bmp(pathlib.Path(picture["file"])) == rows
 
 
-# Inputs the long runs found that still fail (listed in KNOWN_FAULTS until they are fixed).
+# Inputs the long runs found (the ones still failing are listed in KNOWN_FAULTS).
 FOUND = [
     ("SGH-E710", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "OK"}]),
     ("SGH-C100", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "¡",
@@ -249,7 +260,7 @@ FOUND = [
 
 @pytest.mark.parametrize("model,items", FOUND, ids=[m for m, _ in FOUND])
 def test_found_read_faults(model, items):
-    read_equals_independent_decoding(model, items)
+    read_equals_independent_decoding(model, items, skip_code_page_losses=False)
 
 
 def test_found_long_ucs2_on_part_dropping_handset():

@@ -191,5 +191,5 @@ def test_delete_removes_exactly_that_contact(model, data):
 
 
 def test_found_rename_one_over_the_text_length():
-    """Found by the long run: still failing, listed in KNOWN_FAULTS until fixed."""
+    """Found by the long run."""
     test_rename_keeps_every_number.hypothesis.inner_test("SGH-X450", None, "a" * 31)

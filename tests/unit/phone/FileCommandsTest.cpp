@@ -48,6 +48,8 @@ TEST(FileCommandsParse, ScannersFindTheirEndings) {
     EXPECT_EQ(ScanDirectory("\r\nOK\r"), DirectoryScan::Done);
     EXPECT_EQ(ScanDirectory("\r\n+CME ERROR: 4\r"), DirectoryScan::Error);
     EXPECT_EQ(ScanDirectory("+FSDL: 1,\"ERROR.mid\",0,0,0,0,1,\"\"\r\n"), DirectoryScan::Pending);
+    EXPECT_EQ(ScanDirectory("+FSDL: 2,\"+CME ERROR: 20.mid\",0,0,0,0,4,\"\"\r\n"), DirectoryScan::Pending);
+    EXPECT_EQ(ScanDirectory("+CME ERROR: 4\r"), DirectoryScan::Error);
 
     EXPECT_EQ(ScanUploadRequest("\r\n##>"), UploadRequest::Pending);
     EXPECT_EQ(ScanUploadRequest("\r\n##>\r\n"), UploadRequest::Request);
