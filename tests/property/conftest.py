@@ -25,6 +25,15 @@ settings.register_profile("quick", max_examples=int(os.environ.get("HD_EXAMPLES"
 settings.register_profile("long", max_examples=int(os.environ.get("HD_EXAMPLES", "500")), **_common)
 settings.load_profile(os.environ.get("HD_PROPERTY_PROFILE", "quick"))
 
+
+def spread(models):
+    """Settings of a property run once per handset model: a long run's examples are the
+    property's, shared among its models (500 over five models is 100 on each), so every property
+    gets the same number whatever the variants it covers. The quick run keeps its own count."""
+    if os.environ.get("HD_PROPERTY_PROFILE", "quick") == "quick":
+        return settings()
+    return settings(max_examples=max(1, -(-settings.default.max_examples // len(models))))
+
 # Properties that fail because of a fault an open issue already names and another branch fixes.
 # Keyed by test name ("test_x" is every case of it, "test_x[SGH-A800]" one model's). The quick run leaves them out; other runs expect them to fail
 # (not strictly: once the fix is in they pass, and the entry goes).

@@ -63,6 +63,12 @@ def test_archive_holds_everything(phone):
         read(folder, phone, contacts, items)
 
 
+def unguarded(field):
+    """A CSV field as it was before the spreadsheet guard: an apostrophe goes before a field that
+    begins with "=", "+", "-" or "@" (an international number among them)."""
+    return field[1:] if field[:1] == "'" and field[1:2] in ("=", "+", "-", "@") else field
+
+
 def read(folder, phone, contacts, items):
     manifest = json.loads((folder / "archive.json").read_text(encoding="utf-8"))
     for name, entry in manifest["files"].items():
@@ -84,7 +90,7 @@ def read(folder, phone, contacts, items):
 
     calls_csv = folder / "calls.csv"
     rows = list(csv.DictReader(calls_csv.open(encoding="utf-8", newline=""))) if calls_csv.exists() else []
-    assert sorted((int(r["list"]), r["number"]) for r in rows) == sorted(
+    assert sorted((int(r["list"]), unguarded(r["number"])) for r in rows) == sorted(
         (n, e["number"]) for n, name in enumerate(("missed", "received", "dialled"), start=1)
         for e in phone["calls"][name])
 

@@ -14,7 +14,7 @@ import models
 import strategies as hs
 import test_organizer as org
 import test_phonebook as pb
-from conftest import Sim, ok, run_cli
+from conftest import Sim, ok, run_cli, spread
 
 NEWER = "SGH-E700"  # UTF-8, seven numbers per phone-memory cell
 CP1251 = hs.CYRILLIC + hs.LATIN + "№«»—–‰€"
@@ -111,6 +111,7 @@ def test_vcf_with_byte_order_mark_imports_every_contact(data, line_end):
 
 
 @pytest.mark.parametrize("model", org.MODELS)
+@spread(org.MODELS)
 @given(items=st.lists(org.new_items(), min_size=1, max_size=4))
 def test_sch_export_then_import_into_an_empty_organizer(model, items):
     # The schedule file keeps its texts in the system code page.
@@ -134,6 +135,7 @@ def test_sch_export_then_import_into_an_empty_organizer(model, items):
 
 
 @pytest.mark.parametrize("model", org.MODELS)
+@spread(org.MODELS)
 @given(items=st.lists(org.new_items(), min_size=1, max_size=4))
 def test_ics_export_reads_in_icalendar(model, items):
     seeded = [{"kind": i["kind"] if not org.older(model) else 1, "date": i["date"], "time": i["time"],
@@ -155,6 +157,7 @@ NO_BREAKS = [p for p in hs.HOSTILE_PIECES if "\n" not in p and "\r" not in p]
 
 
 @pytest.mark.parametrize("model", ["SGH-E700", "SGH-C100"])
+@spread(["SGH-E700", "SGH-C100"])
 @given(texts=st.lists(hs.hostile_text(1, 120, pieces=NO_BREAKS), min_size=1, max_size=4))
 @example(texts=['<b>"&amp;"</b>', "]]>", "😀 -->"])
 def test_android_xml_export_reads_in_python_xml(model, texts):
@@ -162,6 +165,7 @@ def test_android_xml_export_reads_in_python_xml(model, texts):
 
 
 @pytest.mark.parametrize("model", ["SGH-E700"])
+@spread(["SGH-E700"])
 @given(texts=st.lists(hs.hostile_text(1, 120), min_size=1, max_size=4))
 @example(texts=["😀\r\n", "a\nb"])
 def test_android_xml_export_keeps_line_breaks(model, texts):

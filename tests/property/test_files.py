@@ -6,7 +6,7 @@ from hypothesis import example, given, strategies as st
 
 import models
 import strategies as hs
-from conftest import Sim, ok
+from conftest import Sim, ok, spread
 
 # Directory handsets (their folders take the kinds they list) and slot handsets of each file system.
 TREE_MODELS = [m for m in models.representatives("file_system") if models.row(m)["file_system"] == 3]
@@ -42,6 +42,7 @@ def listing(sim, folder):
 
 
 @pytest.mark.parametrize("model", TREE_MODELS)
+@spread(TREE_MODELS)
 @given(body=payloads(), name=file_names())
 @example(body=b"#OK#\r\n##>\x00" * 200, name="Мелодия, 1.mid")
 @example(body=b"", name="empty.mid")
@@ -68,6 +69,7 @@ def slot_data():
 
 
 @pytest.mark.parametrize("model", SLOT_MODELS)
+@spread(SLOT_MODELS)
 @given(body=payloads(3000), name=st.one_of(st.text(alphabet=hs.LATIN.replace(" ", ""), min_size=1, max_size=12),
                                           hs.hostile_text(1, 20), hs.sized_text(20, "щ")))
 @example(body=b"", name="\r\nOK\r\n")

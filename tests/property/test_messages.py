@@ -16,7 +16,7 @@ from hypothesis import assume, example, given, strategies as st
 
 import models
 import strategies as hs
-from conftest import Sim, ok, run_cli
+from conftest import Sim, ok, run_cli, spread
 
 MODELS = models.representatives("message", "message_format")
 SMSC = "+79168999100"
@@ -76,6 +76,7 @@ def store_then_open(model, text):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(text=message_texts())
 @example(text="ends OK and +CMS ERROR: 321 inside")
 @example(text="😀 outside sixteen bits")
@@ -85,6 +86,7 @@ def test_store_then_open(model, text):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(text=texts_with_breaks())
 @example(text="line one\nline two")
 @example(text="ends\r\nOK\r\n and +CMS ERROR: 321 inside")
@@ -156,6 +158,7 @@ def stored_messages(draw):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(items=stored_messages())
 @example(items=[{"index": 1, "status": "REC READ", "number": "+7916", "date": "06/03/08,09:15:00+12",
                  "text": "ends OK and +CMS ERROR: 321 inside"}])
@@ -164,6 +167,7 @@ def test_read_equals_independent_decoding(model, items):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(status=st.sampled_from(["REC READ", "STO UNSENT"]))
 def test_empty_message_reads_empty(model, status):
     item = {"index": 1, "status": status, "number": "+7916", "text": ""}

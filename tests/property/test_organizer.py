@@ -9,7 +9,7 @@ from hypothesis import example, given, strategies as st
 
 import models
 import strategies as hs
-from conftest import Sim, ok
+from conftest import Sim, ok, spread
 
 MODELS = models.representatives("organizer", "generation", "text_encoding")
 CALL_MODELS = models.representatives("call_log")
@@ -91,6 +91,7 @@ def read(sim):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(item=new_items(), existing=st.lists(st.text(alphabet=hs.LATIN, min_size=1, max_size=10), max_size=3))
 @example(item={"kind": 1, "date": "2008-02-29", "time": "00:00", "alarm": None, "text": "first\nsecond"},
          existing=["a"])
@@ -132,6 +133,7 @@ def call_lists(draw):
 
 
 @pytest.mark.parametrize("model", CALL_MODELS)
+@spread(CALL_MODELS)
 @given(calls=call_lists(), data=st.data())
 def test_call_lists_read_and_delete(model, calls, data):
     with Sim(model, {"calls": calls}) as sim:

@@ -6,7 +6,7 @@ from hypothesis import example, given, strategies as st
 
 import models
 import strategies as hs
-from conftest import Sim, ok
+from conftest import Sim, ok, spread
 
 MODELS = models.representatives("generation", "phonebook", "text_encoding", "phonebook_write")
 TEXT_KINDS = (3, 6)
@@ -73,6 +73,7 @@ def add_reads_back(model, memory, name, kind, value):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(memory=st.sampled_from(["ME", "SM"]), name=names(),
        kind_value=st.integers(0, 5).flatmap(lambda k: st.tuples(st.just(k), entry_value(k))))
 @example(memory="ME", name=" Anna ", kind_value=(1, "8-495-123"))
@@ -86,6 +87,7 @@ def test_add_reads_back(model, memory, name, kind_value):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(name=names(), kind_value=st.integers(1, 5).flatmap(lambda k: st.tuples(st.just(k), entry_value(k))))
 @example(name="Work", kind_value=(1, "84951234567"))
 def test_add_number_kind_to_sim(model, name, kind_value):
@@ -104,6 +106,7 @@ def test_kind_refused_before_writing_to_a_sim_read_without_kinds(model):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(name=names(), value=entry_value(6))
 @example(name="Web", value="http://example.ru/?a=1,b=2")
 # Line ends inside a web address were dropped on the way out on older handsets.
@@ -139,6 +142,7 @@ def stored_contact(draw, model):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(data=st.data(), new_name=names())
 @example(data=None, new_name="日日日日日日日日日日日日日")
 def test_rename_keeps_every_number(model, data, new_name):
@@ -156,6 +160,7 @@ def test_rename_keeps_every_number(model, data, new_name):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(data=st.data(), move=st.booleans())
 def test_copy_and_move_to_sim(model, data, move):
     name, numbers = data.draw(stored_contact(model))
@@ -175,6 +180,7 @@ def test_copy_and_move_to_sim(model, data, move):
 
 
 @pytest.mark.parametrize("model", MODELS)
+@spread(MODELS)
 @given(data=st.data())
 def test_delete_removes_exactly_that_contact(model, data):
     first = data.draw(stored_contact(model))
