@@ -249,6 +249,50 @@ std::vector<std::string> SimCopyChanges(const PhonebookStore& store, const phone
     return lines;
 }
 
+namespace {
+
+// An empty SIM has not shown whether it keeps kinds (the flag starts set and only a read of a
+// cell clears it). Before numbers of other kinds than mobile are copied there, one of them is
+// written to a free cell, read back and deleted again; `learned` tells that the SIM showed it
+// keeps no kinds. The SIM is selected.
+ResultCode ProbeSimKinds(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids,
+                         const phone::PhonebookMemoryState& state, bool& learned) {
+    learned = false;
+    if (!session.numberTypesSupported[phone::kMemorySim]) return rc::kOk;
+    for (int row = 0; row < store.numbers.Count(); ++row)
+        if (store.numbers.At(row).mediaType == phone::kMemorySim) return rc::kOk;  // read with the SIM's cells
+    const NumberRow* typed = nullptr;
+    QString name;
+    for (const int id : ids) {
+        const int contactRow = store.contacts.FindById(id);
+        if (contactRow < 0 || store.contacts.At(contactRow).mediaType == phone::kMemorySim) continue;
+        for (const int row : store.numbers.RowsOf(id)) {
+            const NumberRow& number = store.numbers.At(row);
+            if (number.type != kKindMobile && SimCellTakes(number.type, number.num)) {
+                typed = &number;
+                name = store.contacts.At(contactRow).name;
+                break;
+            }
+        }
+        if (typed) break;
+    }
+    if (!typed || state.used >= state.total) return rc::kOk;
+    const int cell = FindFreeCell(store, session, phone::kMemorySim, state.used, state.total);
+    if (cell < 0) return rc::kOk;
+    std::vector<phone::PhonebookEntry> entries{MakeEntry(cell, typed->num, NumberTypeOf(typed->num), name, typed->type)};
+    ResultCode result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, phone::kMemorySim, cell, entries); });
+    if (result != rc::kOk) return result;
+    std::vector<phone::PhonebookEntry> back;
+    result = Retry(session, 3, 100, [&] { return phone::GetEntryInfo(session, cell, back); });
+    const ResultCode deleted = Retry(session, 3, 100, [&] { return DeleteCell(session, phone::kMemorySim, cell); });
+    if (result != rc::kOk) return result;
+    if (deleted != rc::kOk) return deleted;
+    learned = !session.numberTypesSupported[phone::kMemorySim];
+    return rc::kOk;
+}
+
+}  // namespace
+
 ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids, int target,
                            bool move, base::Progress& progress, std::vector<std::string>* leftOut) {
     if (!store.connected || store.phonebookFromFile) {
@@ -265,6 +309,18 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
     phone::PhonebookMemoryState state;
     if (result == rc::kOk) result = phone::GetSelectedMediaState(session, state);
     if (result != rc::kOk) return result;
+    bool learned = false;
+    if (target == phone::kMemorySim) {
+        result = ProbeSimKinds(store, session, ids, state, learned);
+        if (result != rc::kOk) return result;
+    }
+    if (learned) {
+        if (const std::vector<std::string> changes = SimCopyChanges(store, session, ids, target); !changes.empty()) {
+            std::string text;
+            for (const std::string& line : changes) text += line + "\n";
+            if (!AskYesNo(session, text + kTextContinue)) return rc::kOk;
+        }
+    }
 
     store.contacts.Freeze();
     store.numbers.Freeze();
@@ -275,6 +331,10 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
     // A generation-2 phone-memory contact is a single cell holding all its numbers.
     const bool gen2 = session.handsetGeneration == 2;
     const bool oneCell = gen2 && target == phone::kMemoryPhone;
+    // The kind a number keeps in the target.
+    const auto keptKind = [&](int kind) {
+        return target == phone::kMemorySim && !session.numberTypesSupported[phone::kMemorySim] ? kKindMobile : kind;
+    };
     for (int k = 0; k < count && result == rc::kOk; ++k) {
         progress.SetLabels(step, Format(session.texts, 76, k + 1, count));
         const int contactRow = store.contacts.FindById(ids[static_cast<std::size_t>(k)]);
@@ -314,12 +374,13 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
                 number.id = newId;
                 number.index = entry.index;
                 number.mediaType = target;
+                number.type = keptKind(number.type);
                 store.numbers.Update(row, number);
             } else {
                 NumberRow copy;
                 copy.id = newId;
                 copy.num = number.num;
-                copy.type = number.type;
+                copy.type = keptKind(number.type);
                 copy.numFormat = entry.numberType;
                 copy.index = entry.index;
                 copy.mediaType = target;

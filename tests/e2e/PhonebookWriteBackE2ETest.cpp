@@ -794,5 +794,37 @@ TEST_F(WriteBack, CopyToASimWithoutKindsSaysSoFirst) {
     EXPECT_EQ(Reload().cells, loadedCells);
 }
 
+// An empty SIM has not shown whether it keeps kinds: one number is written there, read back and
+// taken out again before the question; declining leaves the SIM empty.
+TEST_F(WriteBack, CopyToAnEmptySimFindsOutAboutKindsFirst) {
+    Start("SGH-C100",
+          {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 2, "84950000001")}}}},
+           {"SM", {{"kindField", false}, {"cells", json::array()}}}});
+    ASSERT_TRUE(session.numberTypesSupported[phone::kMemorySim]);
+    struct DeclineChanges final : base::Prompter {
+        base::Answer Show(const base::Message& m) override {
+            shown.push_back(m.text);
+            return m.text.find("Продолжить?") != std::string::npos ? base::Answer::No : base::Answer::Yes;
+        }
+        void ShowException(const std::string&) override {}
+        std::vector<std::string> shown;
+    } decline;
+    phone::Session asking(link, decline, texts);
+    asking.handsetModel = session.handsetModel;
+    asking.handsetGeneration = session.handsetGeneration;
+    asking.phonebookInfo = session.phonebookInfo;
+    asking.numberTypesSupported = session.numberTypesSupported;
+    EXPECT_EQ(phonebook::CopyMoveEntries(store, asking, {IdOf(1, "Иван")}, 0, false, progress), 0);
+    ASSERT_EQ(decline.shown.size(), 2u);
+    EXPECT_NE(decline.shown[1].find("Иван: Домашний 84950000001"), std::string::npos) << decline.shown[1];
+    EXPECT_EQ(Summary(store), loaded);
+    EXPECT_EQ(Reload().cells, loadedCells);
+
+    // Yes: both numbers are in the SIM, plain, and the tables say so.
+    EXPECT_EQ(phonebook::CopyMoveEntries(store, session, {IdOf(1, "Иван")}, 0, false, progress), 0);
+    EXPECT_EQ(Summary(store).at("SM:Иван"), (std::multiset<std::string>{"0:+79160000001", "0:84950000001"}));
+    EXPECT_EQ(Reload().book.at("SM:Иван"), (std::multiset<std::string>{"0:+79160000001", "0:84950000001"}));
+}
+
 }  // namespace
 }  // namespace hd::test
