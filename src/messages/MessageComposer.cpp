@@ -137,6 +137,27 @@ ResultCode RunSend(phone::Session& session, const MessageStore& store, const Pre
     }
 }
 
+// A 7-bit part after a concatenation header (one fill bit) whose last septet is a CR ending
+// exactly on an octet boundary reads like a part one septet shorter padded with CR, and a reader
+// that has the length in octets drops it. Such a CR starts the next part instead (text mode: the
+// handset packs the characters it is given the same way).
+void MoveBoundaryCarriageReturns(std::vector<QString>& pieces, int perPart) {
+    for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+        QString& piece = pieces[i];
+        int septets = 0;
+        for (const QChar c : piece) septets += media::GsmSeptetCount(c.unicode());
+        if (piece.size() < 2 || piece.back() != QLatin1Char('\r') || (1 + 7 * septets) % 8 != 0) continue;
+        piece.chop(1);
+        pieces[i + 1].prepend(QLatin1Char('\r'));
+        // A full next part passes its last character on.
+        for (std::size_t j = i + 1; pieces[j].size() > perPart; ++j) {
+            if (j + 1 == pieces.size()) pieces.emplace_back();
+            pieces[j + 1].prepend(pieces[j].back());
+            pieces[j].chop(1);
+        }
+    }
+}
+
 // 7-bit text in PDU mode: characters of the GSM extension table take two septets, so parts are
 // cut by septets (160 for a single message, 153 after a concatenation header).
 ResultCode PrepareSeptetParts(const QString& text, int limit, int fo, int vp, const SendRequest& request,
@@ -153,8 +174,17 @@ ResultCode PrepareSeptetParts(const QString& text, int limit, int fo, int vp, co
     const int budget = std::max(1, isLong ? std::min(limit - 6, 153) : limit);
     std::vector<std::string> pieces(1);
     for (const auto& septets : characters) {
-        if (!pieces.back().empty() && pieces.back().size() + septets.size() > static_cast<std::size_t>(budget))
+        if (!pieces.back().empty() && pieces.back().size() + septets.size() > static_cast<std::size_t>(budget)) {
             pieces.emplace_back();
+            // A part whose last septet is a CR ending exactly on an octet boundary reads like one
+            // padded with CR (the 7 spare bits of a part one septet shorter), and a reader that
+            // has the length in octets drops it: that CR starts the next part instead.
+            std::string& full = pieces[pieces.size() - 2];
+            if (isLong && full.size() > 1 && full.back() == '\r' && (1 + 7 * full.size()) % 8 == 0) {
+                full.pop_back();
+                pieces.back() = "\r";
+            }
+        }
         pieces.back() += septets;
     }
     if (pieces.size() > 255) return rc::kBadParameter;
@@ -245,6 +275,7 @@ ResultCode PrepareMessage(const SendRequest& request, const MessageStore& store,
     } else {
         pieces.push_back(text);
     }
+    if (isLong && !ucs2) MoveBoundaryCarriageReturns(pieces, perPart);
     const int parts = static_cast<int>(pieces.size());
     if (parts > 255) return rc::kBadParameter;
     const int vp = Validity(request);

@@ -90,6 +90,8 @@ def test_store_then_open(model, text):
 @given(text=texts_with_breaks())
 @example(text="line one\nline two")
 @example(text="ends\r\nOK\r\n and +CMS ERROR: 321 inside")
+# A part ending in the CR of a line break on an octet boundary lost it (taken for padding).
+@example(text="b" * 305 + "\n=")
 def test_store_then_open_with_line_breaks(model, text):
     store_then_open(model, text)
 
