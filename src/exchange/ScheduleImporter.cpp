@@ -68,6 +68,9 @@ ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone
                                                                              : kReasonCharset;
             changes.push_back({item.body, QStringLiteral("text"), kept, QString::fromUtf8(reason)});
         }
+        // The handset gets the text itself (its commands encode it); the row and the matching
+        // take the text as it will read back.
+        const ScheduleItem toWrite = item;
         item.body = kept;
         int replaced = -1;
         if (mode != 3) {
@@ -81,9 +84,9 @@ ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone
                                QStringLiteral("the phone rings at the item's own time")});
         int newIndex = 0;
         const ResultCode written = phonebook::Retry(session, 3, 100, [&] {
-            if (oneList) return commands.AddItem(item, newIndex);
-            return item.type == kScheduleBirthday ? commands.SetAnniversary(item, newIndex)
-                                                  : commands.SetTask(item, newIndex);
+            if (oneList) return commands.AddItem(toWrite, newIndex);
+            return item.type == kScheduleBirthday ? commands.SetAnniversary(toWrite, newIndex)
+                                                  : commands.SetTask(toWrite, newIndex);
         });
         if (written != rc::kOk) {
             phonebook::ShowFailure(session, written);
