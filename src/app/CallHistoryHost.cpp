@@ -80,8 +80,12 @@ base::ResultCode CallHistoryHost::Load() {
     options.callHistoryLoadMemory = m_window.Settings().callHistoryLoadMemory;
     const phonebook::PhonebookStore* store = m_phonebook != nullptr ? &m_phonebook->Store() : nullptr;
     std::vector<base::ResultCode> lists;
+    // The abort button ends the read between entries; what was read stays, marked incomplete.
+    TProgressForm* progress = m_window.ProgressForm();
+    progress->SetAbortable(true);
     m_lastLoad =
-        organizer::LoadCallHistory(m_table, m_window.PhoneSession(), store, options, *m_window.ProgressForm(), &lists);
+        organizer::LoadCallHistory(m_table, m_window.PhoneSession(), store, options, *progress, &lists);
+    progress->SetAbortable(false);
     const bool whole = std::all_of(lists.begin(), lists.end(), [](base::ResultCode r) { return r == base::rc::kOk; });
     m_complete = m_lastLoad != base::rc::kOk || whole;
     m_view->SetComplete(m_complete);

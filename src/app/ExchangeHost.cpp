@@ -55,6 +55,7 @@ std::unique_ptr<exchange::ui::ExchangeContext> ExchangeHost::MakeContext() {
     context->addressBook = m_addressBook.get();
     context->scheduleOpen = m_scheduleOpen && m_scheduleOpen();
     if (m_scheduleSource) context->schedule = m_scheduleSource();
+    context->scheduleComplete = !m_scheduleComplete || m_scheduleComplete();
     context->writeSchedule = m_scheduleWriter;
     context->showProgress = [this, progress](bool show) {
         m_window.SetBusy(show);

@@ -29,6 +29,8 @@ class ExchangeHost : public QObject {
                      std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int,
                                                     exchange::ScheduleImportReport&)>
                          writer);
+    // Whether the schedule table holds every item of the organizer (the last load was whole).
+    void SetScheduleCompleteness(std::function<bool()> complete) { m_scheduleComplete = std::move(complete); }
 
     void ExportCommand();
     void ImportCommand();
@@ -45,6 +47,7 @@ class ExchangeHost : public QObject {
     std::unique_ptr<exchange::ui::ExchangeContext> m_pictureContext;
     ScheduleSource m_scheduleSource;
     std::function<bool()> m_scheduleOpen;
+    std::function<bool()> m_scheduleComplete;
     std::function<base::ResultCode(const std::vector<exchange::ScheduleItem>&, int,
                                    exchange::ScheduleImportReport&)>
         m_scheduleWriter;

@@ -1,5 +1,7 @@
 #include "app/OrganizerHostContext.h"
 
+#include <QFileDialog>
+
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
 
@@ -20,6 +22,17 @@ std::unique_ptr<organizer::ui::OrganizerContext> MakeOrganizerContext(THandsetDe
         }
     };
     context->registerDialog = [&window](QWidget* dialog) { window.RegisterDialog(dialog); };
+    context->chooseExportFile = [&window](const QString& suffix) {
+        QFileDialog dialog(&window);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(suffix);
+        const QString own = QStringLiteral("*.") + suffix;
+        dialog.setNameFilters({QStringLiteral("*.*"), own});
+        dialog.selectNameFilter(own);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().first()
+                   : QString();
+    };
     return context;
 }
 

@@ -70,6 +70,7 @@ void ScheduleHost::OfferExchange(ExchangeHost& exchange) {
                              return exchange::ImportIntoOrganizer(m_table, m_window.PhoneSession(), items, mode,
                                                                   *m_window.ProgressForm(), report);
                          });
+    exchange.SetScheduleCompleteness([this] { return m_complete; });
 }
 
 base::ResultCode ScheduleHost::Load() {
@@ -78,8 +79,11 @@ base::ResultCode ScheduleHost::Load() {
     options.startupLoad = m_window.StartupLoad();
     options.scheduleLoadMemory = m_window.Settings().scheduleLoadMemory;
     bool complete = true;
-    m_lastLoad =
-        organizer::LoadSchedule(m_table, m_window.PhoneSession(), options, *m_window.ProgressForm(), &complete);
+    // The abort button ends the newer organizer's slot scan; what was read stays, marked incomplete.
+    TProgressForm* progress = m_window.ProgressForm();
+    progress->SetAbortable(true);
+    m_lastLoad = organizer::LoadSchedule(m_table, m_window.PhoneSession(), options, *progress, &complete);
+    progress->SetAbortable(false);
     m_complete = m_lastLoad != base::rc::kOk || complete;
     m_view->SetComplete(m_complete);
     return m_lastLoad;

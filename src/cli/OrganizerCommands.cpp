@@ -144,7 +144,8 @@ int DeleteItem(CliContext& context, const OrganizerOptions& o) {
 // The call lists (on a connected handset); `results` holds each list's result.
 base::ResultCode LoadCalls(CliContext& context, organizer::CallHistoryTable& table, bool withNames,
                            std::vector<base::ResultCode>& results) {
-    base::NullProgress progress;
+    // Ctrl+C stops the lists between entries; what was read is printed as incomplete.
+    InterruptProgress progress;
     phonebook::PhonebookStore store;
     if (withNames) {
         // Names are a help, not part of the log: without the phonebook the calls still list.

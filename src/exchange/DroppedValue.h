@@ -27,6 +27,8 @@ inline const char* const kReasonShortened = "shortened to the limit of the phone
 inline const char* const kReasonUnterminated = "card cut off before END:VCARD";
 inline const char* const kReasonCharset = "changed to the phone's character set";
 inline const char* const kReasonCodePage = "characters outside the code page written as '?'";
+inline const char* const kReasonKindNotKept = "this organizer keeps no such kind; not written";
+inline const char* const kReasonLineBreak = "line breaks or quotes the phone cannot keep changed";
 inline const char* const kReasonRepeatedKind = "the phone keeps one number of each kind";
 
 }  // namespace hd::exchange

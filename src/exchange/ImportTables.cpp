@@ -178,14 +178,11 @@ void ImportTables::ReadVCards(const std::vector<VCardContact>& cards, ImportDest
     }
 }
 
-void ImportTables::ReadScheduleFile(const std::vector<ScheduleReadItem>& items,
-                                    const phone::Session& session) {
+void ImportTables::ReadScheduleFile(const std::vector<ScheduleReadItem>& items) {
     Clear();
-    for (const ScheduleReadItem& read : items) {
-        ScheduleItem item = read.item;
-        item.body = NormalisedForPhone(session, item.body);
-        schedule.push_back(item);
-    }
+    // The texts stay as the file has them: the import writes them as the phone keeps them and
+    // names each one that changes on the way.
+    for (const ScheduleReadItem& read : items) schedule.push_back(read.item);
 }
 
 }  // namespace hd::exchange

@@ -81,8 +81,9 @@ class ImportTables {
     // variants 2 and 3); elsewhere they are named in `dropped`.
     void ReadVCards(const std::vector<VCardContact>& cards, ImportDestination destination,
                     const phone::Session& session, const DroppedValues& parseDropped = {});
-    // A schedule file's items, texts normalised.
-    void ReadScheduleFile(const std::vector<ScheduleReadItem>& items, const phone::Session& session);
+    // A schedule file's items, texts as the file has them (the import names what the phone
+    // changes).
+    void ReadScheduleFile(const std::vector<ScheduleReadItem>& items);
 
   private:
     // A name cut to the memory's limit, or changed by the phone's character set, is named.

@@ -40,7 +40,8 @@ struct ScheduleImportReport {
     int failed = 0;
     bool aborted = false;  // stopped on request; the counts say what was written before
     // What the organizer cannot keep as the item has it: an alarm time of its own on organizers
-    // whose tasks ring at their own time, a text over the organizer's limit.
+    // whose tasks ring at their own time, a text over the organizer's limit or changed by the
+    // handset's character set, a kind it has no place for (that item is not written).
     DroppedValues dropped;
 };
 
@@ -53,7 +54,11 @@ bool SameScheduleItem(const ScheduleItem& a, const ScheduleItem& b);
 // replacement is written first and the old item deleted only after that, so a refused write
 // leaves the old item in place. Every command is tried three times; a failure is shown and the
 // item skipped. The table changes only after the phone confirmed. An abort stops before the next
-// item and sets `report.aborted`.
+// item and sets `report.aborted`. A kind the organizer does not keep (a birthday on the older
+// list, kinds other than notes and birthdays) is not written: it counts as failed and is named in
+// `report.dropped`. Texts go as the phone keeps them (TextAsKept): the row holds that text, and a
+// text that changed on the way ('?' for a character outside the code page, a line break made a
+// space, a character the translation table maps) is named in `report.dropped`.
 base::ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone::Session& session,
                                 const std::vector<ScheduleItem>& items, int mode, base::Progress& progress,
                                 ScheduleImportReport& report);

@@ -1,14 +1,16 @@
 #include "organizer/CallHistory.h"
 
-#include "phone/OrganizerCommands.h"
-#include "phonebook/PhonebookStore.h"
-#include "phonebook/Retry.h"
-
 #include <QRegularExpression>
-
+#include <QSaveFile>
+#include <QStringList>
 #include <algorithm>
 #include <cstring>
 #include <map>
+
+#include "phone/OrganizerCommands.h"
+#include "phonebook/CsvField.h"
+#include "phonebook/PhonebookStore.h"
+#include "phonebook/Retry.h"
 
 namespace hd::organizer {
 
@@ -100,12 +102,14 @@ CallRow RowFromEntry(const phone::CallLogEntry& entry, int list, const base::Tex
 // The same call: number and time as the handset reported them.
 bool SameCall(const CallRow& a, const CallRow& b) { return a.num == b.num && a.callDate == b.callDate; }
 
-// Reads one list; `skipped` receives the positions of entries that could not be read.
+// Reads one list; `skipped` receives the positions of entries that could not be read. `onEntry`
+// (newer handsets, which are asked entry by entry) may stop the read between entries.
 ResultCode ReadList(phone::Session& session, int list, std::vector<phone::CallLogEntry>& entries,
-                    std::vector<int>& skipped) {
+                    std::vector<int>& skipped, const phone::SlotScanCallback& onEntry = {}) {
     return Retry(session, 3, 100, [&] {
-        return session.handsetGeneration == 1 ? phone::CallHistoryGetItems(session, list, entries)
-                                              : phone::CallHistoryGetItems1(session, list, entries, &skipped);
+        return session.handsetGeneration == 1
+                   ? phone::CallHistoryGetItems(session, list, entries)
+                   : phone::CallHistoryGetItems1(session, list, entries, &skipped, onEntry);
     });
 }
 
@@ -132,11 +136,26 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
     if (options.callHistoryLoadMemory || !options.startupLoad) {
         progress.SetBar(0, 0);
         progress.SetLabels(session.texts.Text(kResLoading), {});
+        // The abort button (Ctrl+C on the command line) is heard between entries and between
+        // lists; a list it cut short, and every list after it, keep what was read and get the
+        // abort's result, so that nobody takes them for whole lists.
+        bool aborted = false;
+        const phone::SlotScanCallback onEntry = [&](int done, int total) {
+            progress.SetBar(total, done);
+            aborted = aborted || progress.AbortRequested();
+            return aborted;
+        };
         for (int list = phone::kCallsMissed; list <= phone::kCallsDialled; ++list) {
             std::vector<phone::CallLogEntry> entries;
             std::vector<int> skipped;
-            ResultCode result = ReadList(session, list, entries, skipped);
-            if (result != rc::kOk) {
+            aborted = aborted || progress.AbortRequested();
+            if (aborted) {
+                if (listResults != nullptr)
+                    (*listResults)[static_cast<std::size_t>(list - 1)] = kCallsAborted;
+                continue;
+            }
+            const ResultCode result = ReadList(session, list, entries, skipped, onEntry);
+            if (result != rc::kOk && !aborted) {
                 if (listResults != nullptr) (*listResults)[static_cast<std::size_t>(list - 1)] = result;
                 ShowFailure(session, result);
                 continue;
@@ -145,6 +164,11 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
                 CallRow row = RowFromEntry(entry, list, session.texts);
                 if (lookup) row.name = Name(*phonebook, row.num);
                 table.Append(row);
+            }
+            if (aborted) {
+                if (listResults != nullptr)
+                    (*listResults)[static_cast<std::size_t>(list - 1)] = kCallsAborted;
+                continue;
             }
             // The entries read stay in the table, but the list is not whole: it is reported, and
             // its result tells the callers that print, report or archive it.
@@ -164,15 +188,70 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
     return rc::kOk;
 }
 
-QString CallDateSortKey(const QString& callDate) {
+QDateTime CallDateTime(const QString& callDate, const QDate& today) {
     static const QRegularExpression form(
         QStringLiteral("^(\\d{2})\\.(\\d{2})(?:\\.(\\d{2}|\\d{4}))? (\\d{2}):(\\d{2})"));
     const QRegularExpressionMatch m = form.match(callDate);
-    if (!m.hasMatch()) return QStringLiteral("~") + callDate;
-    QString year = m.captured(3);
-    if (year.isEmpty()) year = QStringLiteral("0000");
-    if (year.size() == 2) year = QStringLiteral("20") + year;
-    return year + m.captured(2) + m.captured(1) + m.captured(4) + m.captured(5);
+    if (!m.hasMatch()) return {};
+    const int day = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt());
+    if (!time.isValid()) return {};
+    const QString year = m.captured(3);
+    if (!year.isEmpty()) {
+        const QDate date(year.size() == 2 ? 2000 + year.toInt() : year.toInt(), month, day);
+        return date.isValid() ? QDateTime(date, time) : QDateTime();
+    }
+    // No year: the latest one that puts the call on or before today. Four years back reach a
+    // 29 February; a day that no year has is not a date.
+    for (int back = 0; back <= 4; ++back) {
+        const QDate date(today.year() - back, month, day);
+        if (date.isValid() && date <= today) return QDateTime(date, time);
+    }
+    return {};
+}
+
+QString CallDateShown(const QString& callDate, const QDate& today) {
+    const QDateTime at = CallDateTime(callDate, today);
+    return at.isValid() ? at.toString(QStringLiteral("dd.MM.yyyy hh:mm")) : callDate;
+}
+
+QString CallDateSortKey(const QString& callDate, const QDate& today) {
+    const QDateTime at = CallDateTime(callDate, today);
+    return at.isValid() ? at.toString(QStringLiteral("yyyyMMddhhmm")) : QStringLiteral("~") + callDate;
+}
+
+QString CallsCsv(const CallHistoryTable& table, const std::vector<int>& rows, const base::TextSource& texts,
+                 const QDate& today) {
+    QString csv = QStringLiteral("list,listName,position,number,name,date,service\r\n");
+    for (const int row : rows) {
+        if (row < 0 || row >= table.Count()) continue;
+        const CallRow& call = table.At(row);
+        const QDateTime at = CallDateTime(call.callDate, today);
+        const QString date = at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : call.callDate;
+        csv += QStringList{QString::number(call.realCallType),
+                           phonebook::CsvField(CallListName(call.realCallType, texts)),
+                           QString::number(call.position),
+                           phonebook::CsvField(call.num),
+                           phonebook::CsvField(call.name),
+                           phonebook::CsvField(date),
+                           phonebook::CsvField(call.callService)}
+                   .join(QLatin1Char(',')) +
+               QStringLiteral("\r\n");
+    }
+    return csv;
+}
+
+ResultCode ExportCallsToCsv(const CallHistoryTable& table, const std::vector<int>& rows,
+                            const base::TextSource& texts, const QDate& today, const QString& path) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return rc::kFileWrite;
+    const QByteArray bytes = CallsCsv(table, rows, texts, today).toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return rc::kFileWrite;
+    }
+    return file.commit() ? rc::kOk : rc::kFileWrite;
 }
 
 void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook) {

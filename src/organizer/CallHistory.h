@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QDateTime>
+#include <vector>
+
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "base/TextSource.h"
-#include "phone/Session.h"
 #include "organizer/CallHistoryTable.h"
-
-#include <vector>
+#include "phone/Session.h"
 
 namespace hd::phonebook {
 class PhonebookStore;
 }
 
 namespace hd::organizer {
+
+// The result of a call list that an abort cut short or left unread (the abort's code, 10).
+inline constexpr base::ResultCode kCallsAborted = base::rc::kUnexpected;
 
 struct CallHistoryOptions {
     bool connected = false;
@@ -31,15 +35,33 @@ QString CallListName(int list, const base::TextSource& texts);
 // others still load. Names come from the phonebook when it holds contacts. `listResults`, when
 // given, receives the result of each list (missed, received, dialled). A list with entries that
 // could not be read keeps the ones that were, says which were not, and gets the result 7: it is
-// not whole.
+// not whole. The progress's abort is checked between entries and lists: a list it cut short keeps
+// the entries read, and it and the lists not read get kCallsAborted.
 base::ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session,
                                  const phonebook::PhonebookStore* phonebook, const CallHistoryOptions& options,
                                  base::Progress& progress, std::vector<base::ResultCode>* listResults = nullptr);
 
-// A key that orders the date texts of calls by time: "dd.MM[.yy[yy]] hh:mm" becomes
-// "yyyyMMddhhmm" (0000 for no year; yy as 20yy); a text in another form stays as it is, after
-// every text of that form.
-QString CallDateSortKey(const QString& callDate);
+// The date and time of a call, with its year. Older handsets give "dd.MM.yy hh:mm" (yy as 20yy)
+// or "dd.MM.yyyy hh:mm"; newer ones give "dd.MM hh:mm" without a year. A call log holds calls
+// that have happened, so a date without a year is this year's unless that would put it after
+// `today`: then it is from the year before (a call of 31 December read on 2 January), going back
+// further only for a 29 February. Invalid for a text of another form.
+QDateTime CallDateTime(const QString& callDate, const QDate& today);
+// The date as the window shows it: "dd.MM.yyyy hh:mm", or the handset's text in another form.
+QString CallDateShown(const QString& callDate, const QDate& today);
+// A key that orders the date texts of calls by time (CallDateTime as "yyyyMMddhhmm"); a text in
+// another form stays as it is, after every text of that form.
+QString CallDateSortKey(const QString& callDate, const QDate& today);
+
+// The given rows as CSV (UTF-8 text, CRLF lines): list, list name, position, number, name, date
+// ("yyyy-MM-dd hh:mm" with the year found as CallDateTime finds it, else the handset's text) and
+// service. Every text goes through the spreadsheet guard of phonebook::CsvField.
+QString CallsCsv(const CallHistoryTable& table, const std::vector<int>& rows, const base::TextSource& texts,
+                 const QDate& today);
+// Writes CallsCsv to `path` through a temporary file: a failed write leaves an older file as it
+// was and returns 15 (file write).
+base::ResultCode ExportCallsToCsv(const CallHistoryTable& table, const std::vector<int>& rows,
+                                  const base::TextSource& texts, const QDate& today, const QString& path);
 
 // Sets "Name" of every row from the phonebook (after each phonebook load).
 void RefreshCallNames(CallHistoryTable& table, const phonebook::PhonebookStore& phonebook);

@@ -3,6 +3,7 @@
 #include "phone/OrganizerCommands.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
+#include "phonebook/PhonebookEditing.h"
 #include "phonebook/Retry.h"
 
 namespace hd::organizer {
@@ -156,6 +157,29 @@ bool OrganizerKeepsAlarmTime(const phone::Session& session, int kind) {
     return OlderOrganizer(session) || kind != phone::kKindNote;
 }
 
+QString TextAsKept(const phone::Session& session, const QString& text, bool olderList,
+                   std::string* untranslatable) {
+    const std::string utf8 = text.left(kBodyLimit).toStdString();
+    std::string wire;
+    const bool lossless = phone::TextToPhone(session, utf8, wire);
+    if (untranslatable != nullptr) {
+        untranslatable->clear();
+        if (!lossless) {
+            // The first character that alone cannot go over.
+            std::size_t at = 0;
+            while (at < utf8.size() && untranslatable->empty()) {
+                std::size_t next = at + 1;
+                while (next < utf8.size() && (static_cast<unsigned char>(utf8[next]) & 0xC0) == 0x80) ++next;
+                std::string one;
+                if (!phone::TextToPhone(session, utf8.substr(at, next - at), one))
+                    *untranslatable = utf8.substr(at, next - at);
+                at = next;
+            }
+        }
+    }
+    return QString::fromStdString(phone::TextFromPhone(session, phone::OrganizerWireText(wire, !olderList)));
+}
+
 void KeepOneTime(const phone::Session& session, ScheduleDraft& draft) {
     if (OrganizerKeepsAlarmTime(session, draft.kind)) {
         draft.time = draft.alarmTime;
@@ -223,8 +247,15 @@ ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, Sched
         return rc::kBadParameter;
     }
     const bool older = OlderOrganizer(session);
-    // A text the handset would not keep as it is (a line break; a double quote in the older list)
-    // is refused before anything is written rather than changed on the way.
+    // A text the handset would not keep as it is (a line break; a double quote in the older list;
+    // on 8-bit handsets a character the code page lacks, which would arrive as '?') is refused
+    // before anything is written rather than changed on the way.
+    std::string untranslatable;
+    TextAsKept(session, draft.text, older, &untranslatable);
+    if (!untranslatable.empty()) {
+        ShowError(session, phonebook::UnreadableTextMessage(session, untranslatable));
+        return phone::kUnreadableText;
+    }
     std::string wire;
     phone::TextToPhone(session, draft.text.toStdString(), wire);
     if (phone::OrganizerWireText(wire, !older) != wire) {

@@ -57,6 +57,13 @@ phone::OrganizerItem WriteRecord(int kind, const QDate& date, const QTime& time,
 // item's own for tasks (their alarm rings then).
 bool OrganizerKeepsKind(const phone::Session& session, int kind);
 bool OrganizerKeepsAlarmTime(const phone::Session& session, int kind);
+// The text as the organizer keeps it: cut to kBodyLimit, through the handset's encoding (8-bit
+// handsets: the code page and the translation table), line breaks as spaces and, on the older
+// list, a double quote as an apostrophe. `untranslatable`, when given, receives the first
+// character an 8-bit handset has no byte for (it would arrive as '?'); empty when none.
+QString TextAsKept(const phone::Session& session, const QString& text, bool olderList,
+                   std::string* untranslatable = nullptr);
+
 // Sets the draft's time and alarm time both to the one the handset keeps for its kind.
 void KeepOneTime(const phone::Session& session, ScheduleDraft& draft);
 

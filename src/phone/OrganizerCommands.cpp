@@ -597,7 +597,7 @@ ResultCode ReadCallEntry(Session& session, int callType, int position, CallLogEn
 }  // namespace
 
 ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<CallLogEntry>& list,
-                                std::vector<int>* skipped) {
+                                std::vector<int>* skipped, const SlotScanCallback& onEntry) {
     return RunCommand(
         session, "CallHistoryGetItems1",
         [&]() -> ResultCode {
@@ -614,6 +614,7 @@ ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<Call
             if (counted == kNoCountLine) return rc::kOk;
             if (counted != rc::kOk) return counted;
             for (int i = 0; i < count; ++i) {
+                if (onEntry && onEntry(i, count)) return rc::kOk;
                 CallLogEntry entry;
                 bool read = false;
                 if (const ResultCode r = ReadCallEntry(session, callType, i + 1, entry, read); r != rc::kOk) {

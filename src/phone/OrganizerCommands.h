@@ -48,9 +48,12 @@ base::ResultCode ScheduleDeleteItem(Session& session, int kind, int index);
 base::ResultCode CallHistoryGetItems(Session& session, int callType, std::vector<CallLogEntry>& list);
 // Generation 2: the entries of one list; index = position. An entry that does not come back whole
 // after three attempts is left out and its position added to `skipped` (the list is then
-// incomplete: callers must not pass it off as the whole list).
+// incomplete: callers must not pass it off as the whole list). `onEntry` is called before each
+// entry with the entries asked for so far and the list's count; returning true stops the read
+// (what was read is handed over with 0; the caller knows the list is not whole).
 base::ResultCode CallHistoryGetItems1(Session& session, int callType, std::vector<CallLogEntry>& list,
-                                      std::vector<int>* skipped = nullptr);
+                                      std::vector<int>* skipped = nullptr,
+                                      const SlotScanCallback& onEntry = {});
 // Generation 2: the one entry at a 1-based position of its list (three attempts).
 base::ResultCode CallHistoryGetItem1(Session& session, int callType, int position, CallLogEntry& entry);
 // Generation 1: the entry with this (plus-one) index.

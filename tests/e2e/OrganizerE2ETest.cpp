@@ -522,6 +522,36 @@ TEST_P(CallHistoryOverPty, DeleteTakesTheChosenCallEvenWhenTheHandsetRenumberedI
     EXPECT_EQ(Numbers(1), (std::vector<QString>{"+79160001104", "+79160001105"}));
 }
 
+// The progress window's abort (Ctrl+C on the command line) is heard between entries on handsets
+// asked entry by entry, and between lists on all: what was read stays, and the list cut short and
+// the lists after it are marked as not read whole.
+TEST_P(CallHistoryOverPty, AnAbortKeepsWhatWasReadAndMarksTheRestIncomplete) {
+    class AbortAfter final : public base::Progress {
+      public:
+        explicit AbortAfter(int polls) : m_left(polls) {}
+        void SetLabels(const std::string&, const std::string&) override {}
+        void SetBar(int, int) override {}
+        bool AbortRequested() override { return m_left-- <= 0; }
+
+      private:
+        int m_left;
+    };
+    Start(Calls(3, 2, 1));
+    const bool entryByEntry = GetParam().generation == 2;
+    // Entry by entry: the poll before the list and two before its entries pass, the third entry
+    // is not asked for. In one answer per list: the missed list is read, the next poll stops.
+    AbortAfter abort(entryByEntry ? 3 : 1);
+    organizer::CallHistoryOptions options;
+    options.connected = true;
+    std::vector<base::ResultCode> lists;
+    ASSERT_EQ(organizer::LoadCallHistory(table, Session(), &phonebook, options, abort, &lists), 0);
+    EXPECT_EQ(Numbers(1).size(), entryByEntry ? 2u : 3u);
+    EXPECT_TRUE(Numbers(2).empty());
+    EXPECT_TRUE(Numbers(3).empty());
+    EXPECT_EQ(lists, (std::vector<base::ResultCode>{entryByEntry ? organizer::kCallsAborted : 0,
+                                                    organizer::kCallsAborted, organizer::kCallsAborted}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Forms, CallHistoryOverPty,
                          ::testing::Values(CallLogCase{"SGH-C100", 1, 1}, CallLogCase{"SGH-X610", 1, 4},
                                            CallLogCase{"SGH-E710", 1, 5}, CallLogCase{"SGH-E700", 2, 2},

@@ -26,19 +26,23 @@ class ScheduleExchangeE2E : public ::testing::Test {
         ASSERT_TRUE(dir.isValid());
         Start(HD_SOURCE_DIR "/resources/demo/phone.json");
     }
-    void Start(const std::string& data, const char* model = "SGH-E700") {
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", model, "--data", data});
+    void Start(const std::string& data, const char* model = "SGH-E700",
+               const std::vector<std::string>& faults = {}) {
+        std::vector<std::string> args{"--model", model, "--data", data};
+        args.insert(args.end(), faults.begin(), faults.end());
+        sim = std::make_unique<SimProcess>(args);
         ASSERT_TRUE(sim->Started());
     }
     // A phone whose organizer holds these items.
-    void StartWith(const nlohmann::json& items, const char* model = "SGH-E700") {
+    void StartWith(const nlohmann::json& items, const char* model = "SGH-E700",
+                   const std::vector<std::string>& faults = {}) {
         const std::string data = Path("organizer.json");
         QFile file(QString::fromStdString(data));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray::fromStdString(nlohmann::json{{"organizer", {{"items", items}}}}.dump()));
         file.close();
         sim.reset();
-        Start(data, model);
+        Start(data, model, faults);
     }
     RunResult Cli(std::vector<std::string> args) {
         args.insert(args.begin(), {HD_CLI_PATH, "--port", sim->Path()});
@@ -108,6 +112,30 @@ TEST_F(ScheduleExchangeE2E, NotesOfOneTextOnTwoDaysBothSurviveTheRoundTrip) {
     }
 }
 
+// An organizer read in part is never exported as the whole schedule: the second item cannot be
+// read ("+SCXR?" is the first "+SCXR", the second slot is asked for 3rd to 5th), so each export
+// ends with the read's failure and leaves no file behind.
+TEST_F(ScheduleExchangeE2E, AScheduleReadInPartIsNotExported) {
+    const auto items = nlohmann::json::parse(R"([
+        {"kind": 1, "date": "2026-12-20", "time": "10:00", "text": "Первая", "created": "2026-12-01"},
+        {"kind": 1, "date": "2026-12-27", "time": "10:00", "text": "Вторая", "created": "2026-12-01"}])");
+    for (const char* format : {"ics", "sch"}) {
+        SCOPED_TRACE(format);
+        StartWith(items, "SGH-E700", {"--garbage-on", "+SCXR@3-5"});
+        const std::string out = Path(format == std::string("ics") ? "partial.ics" : "partial.sch");
+        const RunResult run = Cli({"export", format, "--out", out});
+        EXPECT_NE(run.status, 0) << run.out;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_NE(run.err.find("\"error\""), std::string::npos) << run.err;
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(out)));
+    }
+    // The same read whole exports both.
+    StartWith(items);
+    const RunResult run = Cli({"export", "ics", "--out", Path("whole.ics")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(nlohmann::json::parse(run.out).at("items"), 2);
+}
+
 // An export of a current calendar program: events and to-dos arrive as notes, the yearly all-day
 // event as a birthday, the alarm at its time; what the organizer has no place for is named.
 // Importing the file again replaces each item by itself.
@@ -160,6 +188,50 @@ TEST_F(ScheduleExchangeE2E, ScheduleFileNamesTheTextsItChanges) {
     const auto changed = nlohmann::json::parse(run.out).at("changed");
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].at("contact"), "Café 北京");
+}
+
+// The schedule file of a newer phone into an older one: its organizer keeps notes only, so the
+// birthday is refused and named (not stored as a note that still says birthday), the note comes
+// in. A calendar text with a character the 8-bit handset lacks arrives as the phone keeps it
+// ('?'), and the change is named.
+TEST_F(ScheduleExchangeE2E, AnOlderOrganizerTakesNoBirthdayAndNamesChangedTexts) {
+    StartWith(nlohmann::json::parse(R"([
+        {"kind": 1, "date": "2026-12-20", "time": "10:00", "alarm": false, "text": "Позвонить", "created": "2026-12-01"},
+        {"kind": 2, "date": "1975-03-08", "alarm": false, "text": "Мама", "created": "2026-12-01"}])"));
+    ASSERT_EQ(Cli({"export", "sch", "--out", Path("newer.sch")}).status, 0);
+    StartWith(nlohmann::json::array(), "SGH-C100");
+    RunResult run = Cli({"import", "sch", Path("newer.sch"), "--mode", "3"});
+    EXPECT_NE(run.status, 0) << run.out;
+    auto report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report.at("added"), 1);
+    EXPECT_EQ(report.at("failed"), 1);
+    ASSERT_EQ(report.at("dropped").size(), 1u);
+    EXPECT_EQ(report.at("dropped")[0].at("contact"), "Мама");
+    EXPECT_EQ(report.at("dropped")[0].at("field"), "kind");
+    EXPECT_EQ(Items(), (std::vector<std::string>{"1|2026-12-20|10:00|Позвонить"}));
+
+    QFile ics(QString::fromStdString(Path("cake.ics")));
+    ASSERT_TRUE(ics.open(QIODevice::WriteOnly));
+    ics.write(
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:1\r\nDTSTART:20261224T180000\r\n"
+        "SUMMARY:Торт 🎂\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+    ics.close();
+    run = Cli({"import", "ics", Path("cake.ics")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report.at("added"), 1);
+    bool named = false;
+    for (const auto& d : report.at("dropped"))
+        named =
+            named || (d.at("contact") == "Торт 🎂" && d.at("field") == "text" && d.at("value") == "Торт ?");
+    EXPECT_TRUE(named) << run.out;
+    const std::vector<std::string> items = Items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(std::count_if(items.begin(), items.end(),
+                            [](const std::string& i) {
+                                return i.rfind("1|2026-12-24|", 0) == 0 && i.ends_with("|Торт ?");
+                            }),
+              1);
 }
 
 TEST_F(ScheduleExchangeE2E, BadMonthArrivesAsTheZeroDate) {

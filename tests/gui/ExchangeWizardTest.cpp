@@ -199,6 +199,54 @@ TEST_F(ExportWizard, SingleFileAsksBeforeReplacingTheFileWithItsExtension) {
     EXPECT_EQ(old.readAll(), QByteArray("keep me"));
 }
 
+// A schedule or phonebook read from the phone in part is said to be so on the record page and
+// asked about before the export: No writes nothing, Yes writes what was read and names the gap.
+TEST_F(ExportWizard, APartialSourceIsSaidAndAskedAboutBeforeTheExport) {
+    ScheduleItem item;
+    item.date = QDate(2026, 12, 20);
+    item.time = QTime(10, 30);
+    item.body = U("Позвонить");
+    context.schedule = {item};
+    context.scheduleOpen = true;
+    context.scheduleComplete = false;
+    base::ScriptedPrompter yes(true);
+    phone::Session yesSession{client.link, yes, client.texts};
+    for (const bool answerYes : {false, true}) {
+        ExchangeContext run{answerYes ? yesSession : client.session, progress};
+        run.store = &store;
+        run.schedule = context.schedule;
+        run.scheduleOpen = true;
+        run.scheduleComplete = false;
+        TExportDlg dialog(run);
+        Find<QRadioButton>(&dialog, "rbModern")->setChecked(true);
+        Click(&dialog, "btnNext");
+        Find<QRadioButton>(&dialog, "rbSchedule")->setChecked(true);
+        while (dialog.CurrentPage() != TExportDlg::kPageRecords) Click(&dialog, "btnNext");
+        EXPECT_TRUE(Find<QLabel>(&dialog, "lblRecords")->text().contains(U("прочитано не полностью")));
+        Click(&dialog, "btnAddAll");
+        Click(&dialog, "btnNext");
+        const QString name = dir.filePath("plan.ics");
+        Find<QLineEdit>(&dialog, "edFileName")->setText(name);
+        base::ScriptedPrompter& asked = answerYes ? yes : client.prompter;
+        asked.shown.clear();
+        Click(&dialog, "btnExport");
+        ASSERT_FALSE(asked.shown.empty());
+        EXPECT_EQ(asked.shown[0].buttons, base::Buttons::YesNo);
+        EXPECT_NE(asked.shown[0].text.find("не полностью"), std::string::npos) << asked.shown[0].text;
+        EXPECT_EQ(QFile::exists(name), answerYes);
+        if (answerYes) {
+            ASSERT_EQ(asked.shown.size(), 2u);
+            EXPECT_EQ(asked.shown[1].text.rfind(client.texts.Text(216), 0), 0u);
+            EXPECT_NE(asked.shown[1].text.find("не все заметки"), std::string::npos) << asked.shown[1].text;
+        }
+    }
+    // A complete phonebook beside it exports without the question.
+    TExportDlg dialog(context);
+    Find<QRadioButton>(&dialog, "rbModern")->setChecked(true);
+    while (dialog.CurrentPage() != TExportDlg::kPageRecords) Click(&dialog, "btnNext");
+    EXPECT_FALSE(Find<QLabel>(&dialog, "lblRecords")->text().contains(U("не полностью")));
+}
+
 TEST_F(ExportWizard, AddressBookEndsAtTheRecordPage) {
     MemoryAddressBook book;
     context.addressBook = &book;

@@ -2,8 +2,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
-#include <QCalendarWidget>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
@@ -23,12 +23,14 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CallHistoryHost.h"
+#include "app/ExchangeHost.h"
 #include "app/PhonebookHost.h"
 #include "app/ReportHost.h"
 #include "app/ScheduleHost.h"
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
 #include "base/IniFile.h"
+#include "exchange/ui/TExportDlg.h"
 #include "gui/TestWindow.h"
 #include "media/GridLayout.h"
 #include "organizer/CallHistory.h"
@@ -243,6 +245,67 @@ TEST(CallHistoryLayout, SavedWidthsOutOfRangeKeepTheDesignedWidth) {
     EXPECT_EQ((*stored)[2], 120);
 }
 
+// Newer handsets date calls without a year: the window shows the year the call must have had
+// (none after today), orders by it, and exports the calls as the grid shows them (list filter,
+// order) to CSV. A list read in part is asked about before the export.
+TEST(CallHistoryWindow, DatesShowTheirYearAndTheListExportsAsShown) {
+    QTemporaryDir dir;
+    ClientSession client;
+    base::NullProgress progress;
+    organizer::ui::OrganizerContext ctx{client.session, progress};
+    ctx.today = [] { return QDate(2027, 1, 2); };
+    const QString path = dir.filePath("calls.csv");
+    ctx.chooseExportFile = [&path](const QString& suffix) {
+        EXPECT_EQ(suffix, "csv");
+        return path;
+    };
+    organizer::CallHistoryTable calls;
+    organizer::CallRow call;
+    call.realCallType = 1;
+    call.position = 1;
+    call.num = "+79161234501";
+    call.callDate = "31.12 23:50";
+    calls.Append(call);
+    call.realCallType = 3;
+    call.num = "112";
+    call.callDate = "02.01 08:00";
+    calls.Append(call);
+    organizer::ui::TCallHistory view(ctx, calls);
+    QTableView* grid = view.Grid();
+    auto cell = [grid](int row, int column) { return grid->model()->index(row, column).data().toString(); };
+    EXPECT_EQ(cell(0, CallHistoryTableModel::kColDate), "31.12.2026 23:50");
+    EXPECT_EQ(cell(1, CallHistoryTableModel::kColDate), "02.01.2027 08:00");
+    grid->horizontalHeader()->setSortIndicator(CallHistoryTableModel::kColDate, Qt::DescendingOrder);
+    EXPECT_EQ(cell(0, CallHistoryTableModel::kColNum), "112");
+
+    auto exported = [&path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QStringList();
+        return QString::fromUtf8(file.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    };
+    view.findChild<QAction*>("miExportCsv")->trigger();
+    QStringList lines = exported();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[1].startsWith("3,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(",2027-01-02 08:00,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].contains("\"'+79161234501\",,2026-12-31 23:50,")) << lines[2].toStdString();
+
+    calls.SetCallListFilter(true, 1);
+    view.findChild<QAction*>("miExportCsv")->trigger();
+    lines = exported();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith("1,")) << lines[1].toStdString();
+
+    // Read in part: the question comes first, and No leaves the file as it was.
+    QFile::remove(path);
+    view.SetComplete(false);
+    view.findChild<QAction*>("miExportCsv")->trigger();
+    ASSERT_EQ(client.prompter.shown.size(), 1u);
+    EXPECT_EQ(client.prompter.shown[0].buttons, base::Buttons::YesNo);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(client.prompter.exceptions.empty());
+}
+
 // --- Both views in the main window, on the simulated phone --------------------------------------
 
 class OrganizerHostsTest : public ::testing::Test {
@@ -430,6 +493,23 @@ TEST_F(PartialOrganizerHostsTest, TitlesSayTheListsAreNotWhole) {
     for (const auto& message : prompter.shown)
         namedTheCall = namedTheCall || message.text.find("«Пропущен»") != std::string::npos;
     EXPECT_TRUE(namedTheCall);
+
+    // The export wizard says the schedule is not whole before it writes anything.
+    app::ExchangeHost exchange(*window, *phonebook);
+    schedule->OfferExchange(exchange);
+    QString recordsTitle;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = window->findChild<exchange::ui::TExportDlg*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QRadioButton*>("rbModern")->setChecked(true);
+        dialog->NextClick();
+        dialog->findChild<QRadioButton*>("rbSchedule")->setChecked(true);
+        while (dialog->CurrentPage() != exchange::ui::TExportDlg::kPageRecords) dialog->NextClick();
+        recordsTitle = dialog->findChild<QLabel*>("lblRecords")->text();
+        dialog->reject();
+    });
+    window->Action("miExport")->trigger();
+    EXPECT_EQ(recordsTitle, "Заметки (прочитано не полностью)");
 
     // A report printed from the partial view says so in its heading.
     app::ReportHost reports(*window, *phonebook, QString(HD_RESOURCES_DIR));

@@ -29,6 +29,9 @@ struct ExchangeContext {
     // The schedule table as items, and whether it is open; none until the organizer exists.
     std::vector<ScheduleItem> schedule;
     bool scheduleOpen = false;
+    // Whether the last load read every item of the organizer; an export of a schedule read in
+    // part says so before it writes.
+    bool scheduleComplete = true;
     base::IniFile* settingsFile = nullptr;
     // The desktop address book; none disables that choice.
     AddressBookApplication* addressBook = nullptr;
@@ -43,6 +46,8 @@ struct ExchangeContext {
     std::function<QString(const QString& current)> chooseFolder;
 
     bool PhonebookOpen() const { return store && store->contacts.IsOpen(); }
+    // The phonebook as the phone gave it was read whole (a phonebook file always is).
+    bool PhonebookComplete() const { return !store || store->phonebookFromFile || store->loadComplete; }
 };
 
 }  // namespace hd::exchange::ui

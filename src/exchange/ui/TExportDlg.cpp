@@ -36,6 +36,11 @@ const char* const kCapitaliseHint =
     "следующей "
     "странице результаты можно подправить.";
 
+// Texts of this program without a resource number: Russian built in, English with a language file.
+QString Wording(const base::TextSource& texts, const char* russian, const char* english) {
+    return texts.LanguageLoaded() ? QString::fromUtf8(english) : QString::fromUtf8(russian);
+}
+
 }  // namespace
 
 TExportDlg::TExportDlg(ExchangeContext& context, QWidget* parent) : QDialog(parent), m_context(context) {
@@ -246,6 +251,10 @@ bool TExportDlg::ScheduleChosen() const {
     return m_rbSchedule->isChecked();
 }
 
+bool TExportDlg::SourceComplete() const {
+    return ScheduleChosen() ? m_context.scheduleComplete : m_context.PhonebookComplete();
+}
+
 void TExportDlg::GoTo(int page) {
     m_pages->setCurrentIndex(page);
     UpdateButtons();
@@ -303,13 +312,17 @@ void TExportDlg::EnterSource() {
 void TExportDlg::EnterOptions() {
     const auto& texts = m_context.session.texts;
     m_lists->Clear();
+    QString title;
     if (ScheduleChosen()) {
         m_tables.CopySchedule(m_context.schedule);
-        m_recordsTitle->setText(Res(texts, 34));
+        title = Res(texts, 34);
     } else {
         m_tables.CopyPhonebook(*m_context.store);
-        m_recordsTitle->setText(Res(texts, 32));
+        title = Res(texts, 32);
     }
+    if (!SourceComplete())
+        title += QStringLiteral(" (%1)").arg(Wording(texts, "прочитано не полностью", "read in part"));
+    m_recordsTitle->setText(title);
     m_tables.conversionDue = true;
     const int dest = Destination();
     setWindowTitle(Res(texts, 211) + DestinationName(dest));
@@ -447,6 +460,27 @@ QString TExportDlg::TargetFileName() const {
 
 void TExportDlg::ExportClick() {
     const auto& texts = m_context.session.texts;
+    const bool complete = SourceComplete();
+    if (!complete) {
+        // The file would hold only what was read; the user decides whether that is worth having.
+        const QString question =
+            ScheduleChosen()
+                ? Wording(
+                      texts,
+                      "Заметки прочитаны из телефона не полностью: в файл попадут только прочитанные. "
+                      "Продолжить экспорт?",
+                      "The schedule was read from the phone in part: only the items read will be exported. "
+                      "Export anyway?")
+                : Wording(texts,
+                          "Телефонная книга прочитана из телефона не полностью: в файл попадут только "
+                          "прочитанные контакты. Продолжить экспорт?",
+                          "The phonebook was read from the phone in part: only the contacts read will be "
+                          "exported. Export anyway?");
+        if (m_context.session.prompter.Show({base::CaptionQuestion(texts), question.toStdString(),
+                                             base::MessageIcon::Question, base::Buttons::YesNo,
+                                             base::Answer::No}) != base::Answer::Yes)
+            return;
+    }
     if (Destination() == kDestInternal || Destination() == kDestModern) {
         // The question asks about the file the writer will replace, extension added.
         const QString name = TargetFileName();
@@ -470,7 +504,17 @@ void TExportDlg::ExportClick() {
                     .arg(names.join(QLatin1Char('\n'))),
                 false);
     }
-    if (done) Message(Res(texts, 216), false);
+    if (done && complete) Message(Res(texts, 216), false);
+    if (done && !complete)
+        Message(Res(texts, 216) + QLatin1Char('\n') +
+                    (ScheduleChosen()
+                         ? Wording(texts, "Экспортированы не все заметки: органайзер прочитан не полностью.",
+                                   "Not every item was exported: the organizer was read in part.")
+                         : Wording(texts,
+                                   "Экспортированы не все контакты: телефонная книга прочитана не "
+                                   "полностью.",
+                                   "Not every contact was exported: the phonebook was read in part.")),
+                false);
 }
 
 void TExportDlg::CloseClick() {

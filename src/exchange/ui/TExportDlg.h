@@ -33,6 +33,9 @@ class TExportDlg : public QDialog {
     int CurrentPage() const;
     int Destination() const;
     bool ScheduleChosen() const;
+    // Whether the chosen source holds everything the phone has: a schedule or phonebook read in
+    // part is said to be so on the record page, asked about before the export and named after it.
+    bool SourceComplete() const;
     const ExportTables& Tables() const { return m_tables; }
 
   public slots:

@@ -317,11 +317,8 @@ bool TImportDlg::ReadSource() {
             return false;
         }
         m_tables.Clear();
-        for (ScheduleItem item :
-             ParseICalendar(data, session.Model().organizerVariant != 1, &m_readDropped)) {
-            item.body = NormalisedForPhone(session, item.body);
-            m_tables.schedule.push_back(item);
-        }
+        // The texts as the file has them: the import names each one the phone changes.
+        m_tables.schedule = ParseICalendar(data, session.Model().organizerVariant != 1, &m_readDropped);
         return true;
     }
     if (SourceChoice() == kSourceVCard) {
@@ -346,7 +343,7 @@ bool TImportDlg::ReadSource() {
                         .arg(item.item.body, item.badFields.join(", ")),
                     true);
         }
-        m_tables.ReadScheduleFile(items, session);
+        m_tables.ReadScheduleFile(items);
         m_settings.lastFileNameSch = m_edFileName->text().toStdString();
         return true;
     }

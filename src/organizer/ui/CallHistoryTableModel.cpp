@@ -30,7 +30,8 @@ QVariant CallHistoryTableModel::data(const QModelIndex& index, int role) const {
     switch (index.column()) {
         case kColIndex: return row.index;
         case kColService: return row.callService;
-        case kColDate: return row.callDate;
+        case kColDate:
+            return CallDateShown(row.callDate, m_today ? m_today() : QDate::currentDate());
         case kColNum: return row.num;
         case kColName: return row.name;
         default: return {};

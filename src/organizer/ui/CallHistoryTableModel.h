@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAbstractTableModel>
+#include <QDate>
+#include <functional>
+
 #include "base/TextSource.h"
 #include "organizer/CallHistoryTable.h"
-
-#include <QAbstractTableModel>
 
 namespace hd::organizer::ui {
 
@@ -15,6 +17,9 @@ public:
 
     CallHistoryTableModel(CallHistoryTable& table, const base::TextSource& texts, QObject* parent = nullptr);
     ~CallHistoryTableModel() override;
+
+    // The day the dates without a year are placed by (CallDateShown); today's date when unset.
+    void SetToday(std::function<QDate()> today) { m_today = std::move(today); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -37,6 +42,7 @@ private:
 
     CallHistoryTable& m_table;
     const base::TextSource& m_texts;
+    std::function<QDate()> m_today;
 };
 
 }  // namespace hd::organizer::ui

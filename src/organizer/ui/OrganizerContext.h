@@ -32,8 +32,11 @@ struct OrganizerContext {
     std::function<void(bool)> showProgress;
     // Editors opened non-modally register here (DialogList).
     std::function<void(QWidget*)> registerDialog;
-    // Today's date, for the creation date of saved items.
+    // Today's date, for the creation date of saved items and the year of call dates.
     std::function<QDate()> today;
+    // The file an export writes, chosen by the user for this extension ("csv"); empty: cancelled.
+    // None: the window offers no export.
+    std::function<QString(const QString& suffix)> chooseExportFile;
 
     bool NonModalDialogs() const { return nonModalDialogs && *nonModalDialogs; }
     bool Connected() const { return !connected || connected(); }

@@ -36,6 +36,7 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     m_title = AddViewTitle(layout, ctx.Text(kResTitle), this);
 
     m_model = new CallHistoryTableModel(table, ctx.session.texts, this);
+    m_model->SetToday([this] { return m_ctx.Today(); });
     m_proxy = new phonebook::ui::TableProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->SetAccept([this](int row) { return m_table.IsVisible(row); });
@@ -64,7 +65,8 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
                 case CallHistoryTableModel::kColIndex: return QString::number(call.index).rightJustified(10, '0');
                 case CallHistoryTableModel::kColType: return QString::number(call.realCallType);
                 case CallHistoryTableModel::kColService: return call.callService;
-                case CallHistoryTableModel::kColDate: return CallDateSortKey(call.callDate);
+                case CallHistoryTableModel::kColDate:
+                    return CallDateSortKey(call.callDate, m_ctx.Today());
                 case CallHistoryTableModel::kColNum: return call.num;
                 default: return call.name.toLower();
             }
@@ -84,6 +86,10 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     addAction(remove);
     QAction* removeAll = m_popup->addAction(ctx.Text(26));
     removeAll->setObjectName("miDeleteAll");
+    m_popup->addSeparator();
+    m_exportCsv = m_popup->addAction(QStringLiteral("Экспорт в CSV"));
+    m_exportCsv->setObjectName("miExportCsv");
+    connect(m_exportCsv, &QAction::triggered, this, &TCallHistory::ExportCsvCommand);
     connect(m_send, &QAction::triggered, this, &TCallHistory::SendMessageCommand);
     connect(m_addToPhonebook, &QAction::triggered, this, &TCallHistory::AddToPhonebookCommand);
     connect(remove, &QAction::triggered, this, &TCallHistory::DeleteCommand);
@@ -111,6 +117,7 @@ void TCallHistory::SetAddToPhonebook(EntryAction add) {
 void TCallHistory::UpdatePopup() {
     m_send->setEnabled(static_cast<bool>(m_sendMessage));
     m_addToPhonebook->setEnabled(static_cast<bool>(m_addEntry));
+    m_exportCsv->setEnabled(static_cast<bool>(m_ctx.chooseExportFile));
 }
 
 int TCallHistory::CurrentRow() const {
@@ -126,7 +133,30 @@ std::vector<int> TCallHistory::SelectedRows() const {
 }
 
 void TCallHistory::SetComplete(bool complete) {
+    m_complete = complete;
     ShowViewTitle(m_title, m_ctx.Text(kResTitle), complete, m_ctx.session.texts);
+}
+
+void TCallHistory::ExportCsvCommand() {
+    if (!m_ctx.chooseExportFile || m_table.VisibleCount() == 0) return;
+    const auto& texts = m_ctx.session.texts;
+    if (!m_complete) {
+        const std::string question =
+            texts.LanguageLoaded()
+                ? "The call history was read in part: only the calls read will be exported. Export anyway?"
+                : "История звонков прочитана не полностью: в файл попадут только прочитанные звонки. "
+                  "Продолжить экспорт?";
+        if (m_ctx.session.prompter.Show({base::CaptionQuestion(texts), question, base::MessageIcon::Question,
+                                         base::Buttons::YesNo, base::Answer::No}) != base::Answer::Yes)
+            return;
+    }
+    const QString path = m_ctx.chooseExportFile(QStringLiteral("csv"));
+    if (path.isEmpty()) return;
+    // The calls as the grid shows them: the list filter and the order of the header clicked.
+    std::vector<int> rows;
+    for (int r = 0; r < m_proxy->rowCount(); ++r) rows.push_back(m_proxy->TableRow(r));
+    const base::ResultCode result = ExportCallsToCsv(m_table, rows, texts, m_ctx.Today(), path);
+    if (result != base::rc::kOk) phonebook::ShowFailure(m_ctx.session, result);
 }
 
 bool TCallHistory::CheckConnected() {

@@ -45,6 +45,9 @@ public:
     void AddToPhonebookCommand();
     void DeleteCommand();
     void DeleteAllCommand();
+    // "Экспорт в CSV": the calls the grid shows, in its order, to a file the user chooses; a list
+    // read in part is said to be so and asked about first.
+    void ExportCsvCommand();
 
     // Table rows of the visible selection in table order; the current row when none is selected.
     std::vector<int> SelectedRows() const;
@@ -72,6 +75,8 @@ private:
     QAction* m_addToPhonebook = nullptr;
     EntryAction m_sendMessage;
     EntryAction m_addEntry;
+    QAction* m_exportCsv = nullptr;
+    bool m_complete = true;
 };
 
 }  // namespace hd::organizer::ui

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "exchange/ScheduleImporter.h"
+#include "phone/ModelTable.h"
 #include "support/ClientSession.h"
 
 namespace hd::exchange {
@@ -165,6 +166,68 @@ TEST_F(ScheduleImport, AbortIsReportedWithWhatWasWritten) {
     EXPECT_TRUE(report.aborted);
     EXPECT_EQ(report.added, 1);
     EXPECT_EQ(commands.calls, (std::vector<std::string>{"task Раз"}));
+}
+
+// A kind the organizer has no place for is not written as another kind: a birthday on the older
+// list (notes only) and an unknown kind anywhere are refused, counted and named; the notes around
+// them go on.
+TEST_F(ScheduleImport, KindsTheOrganizerCannotKeepAreRefusedAndNamed) {
+    struct Case {
+        int variant;
+        int kind;
+        bool refused;
+    };
+    for (const Case c : {Case{1, kScheduleBirthday, true}, Case{2, kScheduleBirthday, false},
+                         Case{2, 3, true}, Case{1, 4, true}}) {
+        SCOPED_TRACE(testing::Message() << c.variant << "/" << c.kind);
+        VectorRows rows;
+        ScheduleImportReport result;
+        RecordingCommands commands(c.variant);
+        ASSERT_EQ(ImportSchedule(rows, commands, client.session,
+                                 {Item(0, "Мама", c.kind), Item(0, "Заметка")}, 1, progress, result),
+                  0);
+        EXPECT_EQ(result.failed, c.refused ? 1 : 0);
+        EXPECT_EQ(result.added, c.refused ? 1 : 2);
+        EXPECT_EQ(commands.calls.size(), c.refused ? 1u : 2u);
+        for (const ScheduleItem& row : rows.rows) EXPECT_TRUE(row.type == kScheduleNote || !c.refused);
+        DroppedValues kinds;
+        for (const DroppedValue& d : result.dropped)
+            if (d.field == U("kind")) kinds.push_back(d);
+        ASSERT_EQ(kinds.size(), c.refused ? 1u : 0u);
+        if (c.refused) {
+            EXPECT_EQ(kinds[0].contact, U("Мама"));
+            EXPECT_EQ(kinds[0].reason, QString::fromUtf8(kReasonKindNotKept));
+        }
+    }
+}
+
+// On an 8-bit handset a character outside the code page arrives as '?': the row holds the text as
+// the phone keeps it, and the change is named. A line break becomes a space the same way. Texts
+// the phone keeps as they are pass without a word.
+TEST_F(ScheduleImport, TextsThePhoneChangesAreWrittenAsKeptAndNamed) {
+    ASSERT_EQ(client.session.Model().textEncoding, phone::kEncoding8Bit);
+    RecordingCommands commands(1);
+    ASSERT_EQ(ImportSchedule(table, commands, client.session,
+                             {Item(0, "Торт 🎂 купить"), Item(0, "первое\nвторое"), Item(0, "Как есть")}, 3,
+                             progress, report),
+              0);
+    EXPECT_EQ(commands.calls.size(), 3u);
+    ASSERT_EQ(table.rows.size(), 5u);
+    EXPECT_EQ(table.rows[2].body, U("Торт ? купить"));
+    EXPECT_EQ(table.rows[3].body, U("первое второе"));
+    ASSERT_EQ(report.dropped.size(), 2u);
+    EXPECT_EQ(report.dropped[0].contact, U("Торт 🎂 купить"));
+    EXPECT_EQ(report.dropped[0].value, U("Торт ? купить"));
+    EXPECT_EQ(report.dropped[0].reason, QString::fromUtf8(kReasonCodePage));
+    EXPECT_EQ(report.dropped[1].reason, QString::fromUtf8(kReasonLineBreak));
+
+    // Imported again in mode 1, each matches the item as it is stored and replaces it.
+    RecordingCommands again(1);
+    ScheduleImportReport second;
+    ASSERT_EQ(ImportSchedule(table, again, client.session, {Item(0, "Торт 🎂 купить")}, 1, progress, second),
+              0);
+    EXPECT_EQ(second.replaced, 1);
+    EXPECT_EQ(second.added, 0);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "base/TextSource.h"
 #include "organizer/CallHistory.h"
 #include "organizer/Schedule.h"
 #include "phone/PhonebookCommands.h"
@@ -19,14 +20,72 @@ TEST(RealTime, AlarmTimeOnlyWhileTheAlarmIsOn) {
 }
 
 TEST(CallDates, SortKeysOrderByTime) {
+    const QDate today(2026, 12, 13);
     const std::vector<std::pair<QString, QString>> cases = {
-        {"13.12 09:15", "000012130915"},      // newer handsets: no year
-        {"13.12.26 09:15", "202612130915"},   // older ones: two digits
+        {"13.12 09:15", "202612130915"},     // newer handsets: no year, this year's
+        {"13.12.26 09:15", "202612130915"},  // older ones: two digits
         {"01.02.2027 23:59", "202702012359"},
-        {"12/13 09:15", "~12/13 09:15"},      // another form stays as it is, after the others
+        {"12/13 09:15", "~12/13 09:15"},  // another form stays as it is, after the others
     };
-    for (const auto& [date, key] : cases) EXPECT_EQ(organizer::CallDateSortKey(date), key) << date.toStdString();
-    EXPECT_LT(organizer::CallDateSortKey("31.12.25 10:00"), organizer::CallDateSortKey("01.01.26 09:00"));
+    for (const auto& [date, key] : cases)
+        EXPECT_EQ(organizer::CallDateSortKey(date, today), key) << date.toStdString();
+    EXPECT_LT(organizer::CallDateSortKey("31.12.25 10:00", today),
+              organizer::CallDateSortKey("01.01.26 09:00", today));
+}
+
+// Newer handsets send no year: a call dated after today can only be last year's. Around New Year
+// the calls of late December read in early January belong to the year before.
+TEST(CallDates, TheYearOfADateWithoutOneIsTheLatestNotAfterToday) {
+    struct Case {
+        QDate today;
+        const char* date;
+        const char* shown;
+    };
+    for (const Case& c : {Case{QDate(2027, 1, 2), "31.12 23:50", "31.12.2026 23:50"},
+                          Case{QDate(2027, 1, 2), "02.01 08:00", "02.01.2027 08:00"},
+                          Case{QDate(2027, 1, 2), "03.01 08:00", "03.01.2026 08:00"},
+                          Case{QDate(2026, 12, 31), "31.12 23:59", "31.12.2026 23:59"},
+                          Case{QDate(2027, 3, 1), "29.02 10:00", "29.02.2024 10:00"},
+                          Case{QDate(2027, 1, 2), "05.06.2025 10:00", "05.06.2025 10:00"},
+                          Case{QDate(2027, 1, 2), "31.02 10:00", "31.02 10:00"},
+                          Case{QDate(2027, 1, 2), "Неизвестно", "Неизвестно"}}) {
+        EXPECT_EQ(organizer::CallDateShown(QString::fromUtf8(c.date), c.today), QString::fromUtf8(c.shown))
+            << c.date << " on " << c.today.toString(Qt::ISODate).toStdString();
+    }
+    // The order follows: last December before this January.
+    const QDate newYear(2027, 1, 2);
+    EXPECT_LT(organizer::CallDateSortKey("31.12 23:50", newYear),
+              organizer::CallDateSortKey("01.01 00:10", newYear));
+}
+
+// The CSV of the window: a header, the year found for each date, and every text guarded so a
+// spreadsheet never runs a number or a name as a formula.
+TEST(CallDates, CsvCarriesTheYearAndGuardsEveryText) {
+    organizer::CallHistoryTable table;
+    organizer::CallRow call;
+    call.realCallType = 1;
+    call.position = 2;
+    call.num = "+79161234501";
+    call.name = "=HYPERLINK(\"x\")";
+    call.callDate = "31.12 23:50";
+    call.callService = "Звонок";
+    table.Append(call);
+    call.realCallType = 3;
+    call.position = 1;
+    call.num = "112";
+    call.name = "Служба, спасения";
+    call.callDate = "Неизвестно";
+    table.Append(call);
+    base::BuiltInTexts texts;
+    const QString csv = organizer::CallsCsv(table, {1, 0}, texts, QDate(2027, 1, 2));
+    const QStringList lines = csv.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "list,listName,position,number,name,date,service");
+    EXPECT_EQ(lines[1], QString::fromUtf8("3,Набран,1,112,\"Служба, спасения\",Неизвестно,Звонок"));
+    EXPECT_EQ(lines[2],
+              QString::fromUtf8(
+                  "1,Пропущен,2,\"'+79161234501\",\"'=HYPERLINK(\"\"x\"\")\",2026-12-31 23:50,Звонок"));
+    EXPECT_EQ(lines[3], "");
 }
 
 TEST(ScheduleRows, InvalidDatesAndTimesBecomeZeroWithTheErrorShown) {
@@ -121,8 +180,9 @@ TEST_F(OrganizerOnScriptedLink, TextTheHandsetWouldChangeIsRefusedBeforeWriting)
         const char* text;
         bool refused;
     };
-    for (const Case c : {Case{1, 1, "first\nsecond", true}, Case{1, 1, "say \"hi\"", true},
-                         Case{4, 1, "tab\there", true}, Case{4, 2, "say \"hi\"", false}}) {
+    for (const Case c :
+         {Case{1, 1, "first\nsecond", true}, Case{1, 1, "say \"hi\"", true}, Case{4, 1, "tab\there", true},
+          Case{4, 2, "say \"hi\"", false}, Case{1, 1, "Торт 🎂", true}, Case{4, 1, "Торт 🎂", false}}) {
         session.handsetModel = c.model;
         session.handsetGeneration = c.model == 4 ? 2 : 1;
         port->writes.clear();
@@ -137,6 +197,11 @@ TEST_F(OrganizerOnScriptedLink, TextTheHandsetWouldChangeIsRefusedBeforeWriting)
         EXPECT_EQ(result == phone::kUnreadableText, c.refused) << c.text;
         EXPECT_EQ(port->writes.empty(), c.refused) << c.text;
         EXPECT_EQ(table.Count(), 0) << c.text;
+        // A character the 8-bit handset lacks is named, not sent as '?'.
+        if (c.refused && std::string(c.text).find("🎂") != std::string::npos) {
+            ASSERT_EQ(prompter.shown.size(), 1u);
+            EXPECT_NE(prompter.shown[0].text.find("\"🎂\""), std::string::npos) << prompter.shown[0].text;
+        }
     }
 }
 
