@@ -99,7 +99,7 @@ class DavStore final : public AddressBookFolder {
 // A CardDAV/CalDAV account behind the address-book interface the export and import wizards
 // use. The collections are found on first use. The default contacts folder is the chosen
 // address book (else the first one, else a new "contacts"); the default tasks folder the chosen
-// calendar (else the first that holds tasks, else a new "tasks"). With a collection chosen, the
+// calendar (else the first that holds events, else a new "tasks"). With a collection chosen, the
 // store holds only that one of its kind. Failures are thrown as AddressBookError.
 class DavAddressBook final : public AddressBookApplication, public AddressBookNamespace {
   public:
@@ -121,7 +121,9 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
     void SetUnavailable(const QString& reason) { m_unavailable = reason; }
     // Told the name of each item left as it is because it changed on the server meanwhile (the
     // window says so; the command line lists them in its result).
-    void SetConflictNotice(std::function<void(const QString& label)> notice) { m_conflictNotice = std::move(notice); }
+    void SetConflictNotice(std::function<void(const QString& label)> notice) {
+        m_conflictNotice = std::move(notice);
+    }
     void NoticeConflict(const QString& label);
 
   private:
