@@ -65,7 +65,8 @@ QByteArray TaskEntry::Text(const QDateTime& stampUtc) const {
         !m_found || m_reminderSet != m_read.alarm || m_reminderTime != readReminder || m_kind != m_read.type;
     const bool kindChanged = m_found && m_kind != m_read.type;
     const bool subjectChanged = m_subject != m_read.body;
-    const bool createdChanged = m_creationTime.date() != m_read.crDate;
+    // An item without a creation date leaves the one stored as it is.
+    const bool createdChanged = m_creationTime.isValid() && m_creationTime.date() != m_read.crDate;
 
     // The item as it is now: the timing as read unless it changed (the item's own time and its
     // alarm time are told apart only by what was read).
@@ -78,7 +79,7 @@ QByteArray TaskEntry::Text(const QDateTime& stampUtc) const {
         item.type = m_kind;
     }
     item.body = m_subject;
-    item.crDate = m_creationTime.date();
+    if (m_creationTime.isValid()) item.crDate = m_creationTime.date();
     const QByteArray written = ScheduleItemToICalendar(item, m_uid, m_todo, stampUtc);
     if (!m_found) return written;
 

@@ -245,6 +245,7 @@ TEST(TaskEntry, AnEarlierToDoNoteStaysReadableAndKeepsItsComponent) {
     EXPECT_EQ(entry.ScheduleKind(), 1);
 
     entry.SetReminderTime(QDateTime(QDate(2025, 12, 25), QTime(7, 15)));
+    entry.SetCreationTime(QDateTime());  // an item without a creation date leaves the stored one
     const QByteArray text = entry.Text(QDateTime(QDate(2026, 6, 1), QTime(10, 0), QTimeZone::utc()));
     EXPECT_TRUE(text.contains("UID:old-1\r\n"));
     EXPECT_TRUE(text.contains("CREATED:20251130T120000Z\r\n"));
