@@ -28,5 +28,6 @@ inline const char* const kReasonUnterminated = "card cut off before END:VCARD";
 inline const char* const kReasonCharset = "changed to the phone's character set";
 inline const char* const kReasonCodePage = "characters outside the code page written as '?'";
 inline const char* const kReasonRepeatedKind = "the phone keeps one number of each kind";
+inline const char* const kReasonNoProperty = "no address-book property of its kind left";
 
 }  // namespace hd::exchange

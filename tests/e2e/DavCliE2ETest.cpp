@@ -293,13 +293,27 @@ TEST_F(DavCli, ScheduleThroughACalendarAndBack) {
     EXPECT_EQ(json::parse(r.out).at("written"), 2);
     const auto stored = Stored(server->Url() + "alice/diary/");
     ASSERT_EQ(stored.size(), 2u);
+    for (const auto& [href, text] : stored) EXPECT_NE(text.find("BEGIN:VEVENT"), std::string::npos) << text;
+    // A to-do without a date, from another program: the organizer has no place for it.
+    const std::string todo =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:someday\r\n"
+        "DTSTAMP:20260101T000000Z\r\nSUMMARY:Someday\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    ASSERT_EQ(Http("PUT", server->Url() + "alice/diary/someday.ics", kUser, kPassword, todo,
+                   {"Content-Type: text/calendar"})
+                  .status,
+              201);
 
-    // Mode 1 finds both texts on the phone and replaces them with what the calendar holds.
+    // Mode 1 finds both texts on the phone and replaces them with what the calendar holds; the
+    // undated to-do is named, not written.
     r = Cli({"import", "caldav", "--url", server->Url(), "--user", kUser, "--mode", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json out = json::parse(r.out);
+    EXPECT_EQ(out.at("items"), 2);
     EXPECT_EQ(out.at("replaced"), 2);
     EXPECT_EQ(out.at("failed"), 0);
+    ASSERT_EQ(out.at("dropped").size(), 1u) << r.out;
+    EXPECT_EQ(out.at("dropped")[0].at("contact"), "Someday");
+    EXPECT_EQ(out.at("dropped")[0].at("reason"), "no date the organizer can keep");
     EXPECT_EQ(items(), before);
 }
 

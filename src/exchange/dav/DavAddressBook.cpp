@@ -16,9 +16,9 @@ DavItem::DavItem(DavAddressBook& book, DavFolder& folder, const DavResource& res
     : m_book(book), m_folder(folder), m_url(resource.url), m_etag(resource.etag) {
     if (resource.url.isEmpty()) m_uid = NewUid();
     if (folder.Collection().kind == DavKind::AddressBook)
-        m_contact.emplace(resource.data, m_uid);
+        m_contact.emplace(resource.data, m_uid, &book.Dropped());
     else
-        m_task.emplace(resource.data, m_uid);
+        m_task.emplace(resource.data, m_uid, &book.Dropped());
 }
 
 QVariant DavItem::Property(const QString& name) const {

@@ -114,6 +114,8 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
 
     DavClient& Client() { return m_client; }
     DavTally& Tally() { return m_tally; }
+    // What the items read so far hold that the phone cannot keep (see ContactCard, TaskEntry).
+    DroppedValues& Dropped() { return m_dropped; }
     // The failure kind of the last request that failed, if any.
     std::optional<DavFailure> LastFailure() const { return m_lastFailure; }
     [[noreturn]] void Fail(const DavError& error);
@@ -135,6 +137,7 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
     std::unique_ptr<DavStore> m_store;
     std::deque<std::unique_ptr<DavItem>> m_created;
     DavTally m_tally;
+    DroppedValues m_dropped;
     std::optional<DavFailure> m_lastFailure;
     QString m_unavailable;
     std::function<void(const QString&)> m_conflictNotice;

@@ -39,10 +39,21 @@ WrittenLines Written(const QByteArray& text) {
 
 }  // namespace
 
-TaskEntry::TaskEntry(const QByteArray& text, const QString& uid) : m_text(text), m_uid(uid) {
+TaskEntry::TaskEntry(const QByteArray& text, const QString& uid, DroppedValues* dropped)
+    : m_text(text), m_uid(uid) {
     if (text.isEmpty()) return;
-    const std::vector<ICalendarComponent> components = ReadICalendarComponents(text, true);
+    const std::vector<ICalendarComponent> components = ReadICalendarComponents(text, true, dropped);
     if (components.empty()) return;
+    if (dropped)
+        for (std::size_t i = 1; i < components.size(); ++i) {
+            const ScheduleItem& further = components[i].item;
+            dropped->push_back({components.front().item.body,
+                                components[i].todo ? QStringLiteral("VTODO") : QStringLiteral("VEVENT"),
+                                further.date.isValid()
+                                    ? further.date.toString(Qt::ISODate) + QLatin1Char(' ') + further.body
+                                    : further.body,
+                                QString::fromUtf8(kReasonNotKept)});
+        }
     // A recurring item's exceptions follow it in the same object: the first one is the item.
     const ICalendarComponent& first = components.front();
     m_found = true;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <vector>
 
+#include "exchange/DroppedValue.h"
 #include "exchange/ScheduleItem.h"
 #include "exchange/dav/ContentLines.h"
 
@@ -20,7 +21,9 @@ namespace hd::exchange::dav {
 // changed (the text, the creation date, the timing with its alarm) are replaced.
 class TaskEntry {
   public:
-    TaskEntry(const QByteArray& text, const QString& uid);
+    // `dropped` receives what the organizer cannot keep of a stored item (the reader's list, and
+    // the further components of a recurring item, which only the first stands for).
+    TaskEntry(const QByteArray& text, const QString& uid, DroppedValues* dropped = nullptr);
 
     QString Subject() const { return m_subject; }
     bool ReminderSet() const { return m_reminderSet; }

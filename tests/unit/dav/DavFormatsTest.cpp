@@ -66,13 +66,23 @@ const QByteArray kForeignCard =
     "END:VCARD\r\n";
 
 TEST(ContactCard, NumbersFillThePropertiesOfTheirKindInOrder) {
-    const ContactCard card(kForeignCard, {});
+    DroppedValues dropped;
+    const ContactCard card(kForeignCard, {}, &dropped);
     EXPECT_EQ(card.Property("FullName"), "Jane Smith");
     EXPECT_EQ(card.Property("MobileTelephoneNumber"), "+15550100001");
     EXPECT_EQ(card.Property("OtherTelephoneNumber"), "+15550100002");  // the second mobile number
     EXPECT_EQ(card.Property("Email1Address"), "jane@example.org");
-    // The third mobile number and the number without a kind find no free property.
+    // The third mobile number and the number without a kind find no free property: named, with
+    // what else the phone cannot keep.
     EXPECT_EQ(card.Properties().size(), 4);
+    auto named = [&](const QString& field, const QString& value) {
+        for (const DroppedValue& d : dropped)
+            if (d.contact == "Jane Smith" && d.field == field && d.value.startsWith(value)) return d.reason;
+        return QString();
+    };
+    EXPECT_EQ(named("TEL", "+15550100003"), kReasonNoProperty);
+    EXPECT_EQ(named("TEL", "+15550100009"), kReasonNoProperty);
+    EXPECT_EQ(named("NOTE", "a long note"), kReasonNotKept);
 }
 
 TEST(ContactCard, WritingBackReplacesOnlyTheManagedLines) {
@@ -254,6 +264,27 @@ TEST(TaskEntry, AnEarlierToDoNoteStaysReadableAndKeepsItsComponent) {
     const TaskEntry read(text, {});
     EXPECT_EQ(read.ReminderTime(), QDateTime(QDate(2025, 12, 25), QTime(7, 15)));
     EXPECT_TRUE(read.ReminderSet());
+}
+
+// What the organizer cannot keep of a stored item is named: the reader's list (a description,
+// a repetition other than yearly) and the exceptions of a recurring item, which only its first
+// component stands for.
+TEST(TaskEntry, WhatTheOrganizerCannotKeepIsNamed) {
+    const QByteArray text =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:r1\r\nSUMMARY:Standup\r\nDTSTART:"
+        "20260504T090000\r\n"
+        "RRULE:FREQ=WEEKLY\r\nDESCRIPTION:room 4\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nUID:r1\r\n"
+        "RECURRENCE-ID:20260511T090000\r\nSUMMARY:Standup moved\r\nDTSTART:20260511T100000\r\nEND:VEVENT\r\n"
+        "END:VCALENDAR\r\n";
+    DroppedValues dropped;
+    const TaskEntry entry(text, {}, &dropped);
+    EXPECT_EQ(entry.Subject(), "Standup");
+    EXPECT_EQ(entry.ReminderTime(), QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
+    QStringList fields;
+    for (const DroppedValue& d : dropped) fields << d.field + "=" + d.value;
+    EXPECT_TRUE(fields.contains("RRULE=FREQ=WEEKLY")) << fields.join(" | ").toStdString();
+    EXPECT_TRUE(fields.contains("DESCRIPTION=room 4")) << fields.join(" | ").toStdString();
+    EXPECT_TRUE(fields.contains("VEVENT=2026-05-11 Standup moved")) << fields.join(" | ").toStdString();
 }
 
 TEST(DavSettings, APasswordInTheAddressIsNeverKept) {
