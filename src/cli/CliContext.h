@@ -3,6 +3,7 @@
 #include "app/LanguageTable.h"
 #include "base/Prompter.h"
 #include "base/TextSource.h"
+#include "exchange/DroppedValue.h"
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
 #include "phone/Session.h"
@@ -74,6 +75,8 @@ public:
 
 // Prints one JSON value on stdout (invalid UTF-8 replaced).
 void PrintJson(const nlohmann::json& value);
+// Values an import or export left out or changed, as the "dropped" list of its report.
+nlohmann::json DroppedJson(const exchange::DroppedValues& values);
 // Prints {"error": code, "message": text} on stderr and returns the code as the exit status.
 int PrintError(base::ResultCode code, const base::TextSource& texts, const base::ResultData& data = {});
 // For mistakes on the command line: a message on stderr, exit status 2, kept apart from result codes.

@@ -256,7 +256,8 @@ int ImportCardDav(CliContext& context, const DavOptions& o) {
                {"written", report.written},
                {"skipped", report.skipped},
                {"failed", report.failed},
-               {"splits", report.splits}});
+               {"splits", report.splits},
+               {"dropped", DroppedJson(book.Dropped())}});
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     return report.failed > 0 ? base::rc::kFileWrite : 0;
 }
@@ -289,7 +290,8 @@ int ImportCalDav(CliContext& context, const DavOptions& o) {
                {"written", report.added + report.replaced},
                {"added", report.added},
                {"replaced", report.replaced},
-               {"failed", report.failed}});
+               {"failed", report.failed},
+               {"dropped", DroppedJson(book.Dropped())}});
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     return report.failed > 0 ? base::rc::kFileWrite : 0;
 }

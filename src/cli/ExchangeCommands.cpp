@@ -45,6 +45,8 @@ class InterruptibleProgress final : public base::Progress {
     void (*m_previous)(int);
 };
 
+}  // namespace
+
 nlohmann::json DroppedJson(const exchange::DroppedValues& values) {
     nlohmann::json out = nlohmann::json::array();
     for (const auto& d : values)
@@ -54,6 +56,8 @@ nlohmann::json DroppedJson(const exchange::DroppedValues& values) {
                        {"reason", d.reason.toStdString()}});
     return out;
 }
+
+namespace {
 
 // The end of an import: the report on stdout; an abort counts as 10 as for every list command,
 // and a failure or refusals give their code; a line on stderr says what was left out.

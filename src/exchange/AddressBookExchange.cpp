@@ -237,6 +237,9 @@ void ReadAddressBookTasks(AddressBookApplication& app, ImportTables& tables, boo
             AddressBookItem* item = items.Item(position);
             ScheduleItem s;
             const QDateTime reminder = item->Property(QStringLiteral("ReminderTime")).toDateTime();
+            // An item without a date (a calendar's to-do may have none) is left out rather than
+            // written with a date it does not have; the address book names it among its dropped values.
+            if (!reminder.isValid()) continue;
             s.alarm = item->Property(QStringLiteral("ReminderSet")).toBool();
             // Tasks are notes; a calendar tells its birthdays apart.
             const int kind = item->Property(QStringLiteral("ScheduleKind")).toInt();

@@ -30,5 +30,6 @@ inline const char* const kReasonCodePage = "characters outside the code page wri
 inline const char* const kReasonKindNotKept = "this organizer keeps no such kind; not written";
 inline const char* const kReasonLineBreak = "line breaks or quotes the phone cannot keep changed";
 inline const char* const kReasonRepeatedKind = "the phone keeps one number of each kind";
+inline const char* const kReasonNoProperty = "no address-book property of its kind left";
 
 }  // namespace hd::exchange

@@ -102,6 +102,31 @@ bool ParseDuration(const QString& text, qint64& seconds) {
     return true;
 }
 
+QDateTime When(const Property* p) {
+    QDate date;
+    QTime time;
+    bool allDay = false;
+    if (!p || !ParseWhen(*p, date, time, allDay)) return {};
+    return QDateTime(date, time);
+}
+
+// What a relative alarm trigger counts from: the start, or with RELATED=END the end (a to-do's
+// DUE; an event's DTEND, or its start and DURATION). `item` is the item's own date and time, the
+// anchor when the one named is missing.
+QDateTime TriggerAnchor(bool todo, bool fromEnd, const QDateTime& item, const Property* start,
+                        const Property* due, const Property* end) {
+    QDateTime anchor;
+    if (todo) {
+        anchor = When(fromEnd ? due : start);
+    } else if (fromEnd && end && end->name == QLatin1String("DURATION")) {
+        qint64 seconds = 0;
+        if (ParseDuration(end->value, seconds)) anchor = item.addSecs(seconds);
+    } else if (fromEnd) {
+        anchor = When(end);
+    }
+    return anchor.isValid() ? anchor : item;
+}
+
 struct Component {
     QString kind;  // VEVENT or VTODO
     QList<Property> properties;
@@ -110,7 +135,8 @@ struct Component {
 
 }  // namespace
 
-std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays, DroppedValues* dropped) {
+std::vector<ICalendarComponent> ReadICalendarComponents(const QByteArray& data, bool birthdays,
+                                                        DroppedValues* dropped) {
     std::vector<Component> components;
     QStringList stack;
     for (const QString& raw : Unfold(data)) {
@@ -141,9 +167,11 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
                                         "SEQUENCE", "STATUS",  "TRANSP",   "CLASS",
                                         "PRIORITY", "SUMMARY", "DTSTART",  "DUE",
                                         "RRULE",    "DTEND",   "DURATION", "PERCENT-COMPLETE"};
-    std::vector<ScheduleItem> items;
+    std::vector<ICalendarComponent> read;
     for (const Component& c : components) {
-        ScheduleItem item;
+        ICalendarComponent entry;
+        entry.todo = c.kind == QLatin1String("VTODO");
+        ScheduleItem& item = entry.item;
         item.type = kScheduleNote;
         DroppedValues pending;
         auto drop = [&](const QString& field, const QString& value, const char* reason) {
@@ -166,13 +194,22 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
                 rule = &p;
             else if (p.name == QLatin1String("DTEND") || p.name == QLatin1String("DURATION"))
                 end = &p;
+            else if (p.name == QLatin1String("UID"))
+                entry.uid = Unescape(p.value).trimmed();
+            else if (p.name == QLatin1String("CREATED")) {
+                QDate d;
+                QTime t;
+                bool day = false;
+                if (ParseWhen(p, d, t, day)) item.crDate = d;
+            }
             if (!kSilent.contains(p.name) && !p.name.startsWith(QLatin1String("X-")) &&
                 !p.value.trimmed().isEmpty())
                 drop(p.name, Unescape(p.value), kReasonNotKept);
         }
-        const Property* when = c.kind == QLatin1String("VTODO") && due ? due : start;
+        const Property* when = entry.todo && due ? due : start;
         bool allDay = false;
         bool dated = when && ParseWhen(*when, item.date, item.time, allDay);
+        entry.dated = dated;
         if (dated && end && !allDay) drop(end->name, end->value, kReasonNotKept);  // the phone keeps no end
         if (rule) {
             const QString r = rule->value.trimmed().toUpper();
@@ -194,7 +231,10 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
                 bool day = false;
                 if (ParseWhen(trigger, d, t, day)) ring = QDateTime(d, t);
             } else if (ParseDuration(trigger.value, seconds)) {
-                ring = QDateTime(item.date, item.time).addSecs(seconds);
+                const QDateTime anchor = TriggerAnchor(
+                    entry.todo, Param(trigger, QStringLiteral("RELATED")) == QLatin1String("END"),
+                    QDateTime(item.date, item.time), start, due, end);
+                if (anchor.isValid()) ring = anchor.addSecs(seconds);
             }
             // The phone rings at a time of the item's own day.
             if (ring.isValid() && ring.date() == item.date) {
@@ -215,8 +255,15 @@ std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays,
                 d.contact = item.body;
                 dropped->push_back(d);
             }
-        if (dated) items.push_back(item);
+        read.push_back(entry);
     }
+    return read;
+}
+
+std::vector<ScheduleItem> ParseICalendar(const QByteArray& data, bool birthdays, DroppedValues* dropped) {
+    std::vector<ScheduleItem> items;
+    for (const ICalendarComponent& c : ReadICalendarComponents(data, birthdays, dropped))
+        if (c.dated) items.push_back(c.item);
     return items;
 }
 

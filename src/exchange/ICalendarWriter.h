@@ -17,4 +17,10 @@ namespace hd::exchange {
 // so a calendar importing a later export again updates its events.
 QByteArray ScheduleToICalendar(const std::vector<ScheduleItem>& items, const QDateTime& stamp);
 
+// One item as a calendar object of its own, as a CalDAV server keeps each: the item written as
+// above with the given UID, its creation date as CREATED, and with `todo` a VTODO due at the
+// item's date and time (its alarm relative to that) instead of a VEVENT. The item must be dated.
+QByteArray ScheduleItemToICalendar(const ScheduleItem& item, const QString& uid, bool todo,
+                                   const QDateTime& stamp);
+
 }  // namespace hd::exchange

@@ -1,7 +1,6 @@
 // handsetdesk-cli's CardDAV and CalDAV commands between the simulated handset and a Radicale
 // server on the loopback address; the server's side is seen and changed with curl.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -23,10 +22,11 @@ using nlohmann::json;
 const std::string kUser = "alice";
 const std::string kPassword = "s3cret:with colon";
 
-// The proxy that drops every PUT after the first `allowed` (dropping_proxy.py).
-class DroppingProxy {
+// A Python peer in front of the server (dropping_proxy.py, digest_proxy.py) that prints its
+// port on its first line; stopped with the object.
+class LoopbackProxy {
   public:
-    DroppingProxy(int upstream, int allowed) {
+    LoopbackProxy(const char* script, const std::vector<std::string>& args) {
         int out[2];
         if (::pipe(out) != 0) return;
         m_pid = ::fork();
@@ -34,9 +34,10 @@ class DroppingProxy {
             ::dup2(out[1], STDOUT_FILENO);
             ::close(out[0]);
             ::close(out[1]);
-            const std::string up = std::to_string(upstream);
-            const std::string n = std::to_string(allowed);
-            ::execl("/usr/bin/python3", "python3", HD_DROPPING_PROXY, up.c_str(), n.c_str(), nullptr);
+            std::vector<char*> argv = {const_cast<char*>("python3"), const_cast<char*>(script)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv("/usr/bin/python3", argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
@@ -47,13 +48,14 @@ class DroppingProxy {
         ::close(out[0]);
         m_port = std::atoi(line.c_str());
     }
-    ~DroppingProxy() {
+    ~LoopbackProxy() {
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
     int Port() const { return m_port; }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
 
   private:
     int m_pid = -1;
@@ -70,16 +72,27 @@ json Phone() {
                {{"size", 200},
                 {"textLength", 30},
                 {"cells",
-                 {cell(1, "Иванов Иван", {{{"kind", 0}, {"number", "+79031112233"}, {"type", 145}},
-                                          {{"kind", 3}, {"number", "ivanov@example.ru"}}}),
+                 {cell(1, "Иванов Иван",
+                       {{{"kind", 0}, {"number", "+79031112233"}, {"type", 145}},
+                        {{"kind", 3}, {"number", "ivanov@example.ru"}}}),
                   cell(2, "Петрова Анна", {{{"kind", 0}, {"number", "+79262223344"}, {"type", 145}}}),
-                  cell(3, "O'Brien, \"Pat\"; Jr", {{{"kind", 2}, {"number", "84951234567"}, {"type", 129}}})}}}}}},
+                  cell(3, "O'Brien, \"Pat\"; Jr",
+                       {{{"kind", 2}, {"number", "84951234567"}, {"type", 129}}})}}}}}},
             {"organizer",
              {{"items",
-               {{{"kind", 1}, {"date", "2026-12-15"}, {"time", "10:30"}, {"alarm", true}, {"alarmTime", "10:30"},
-                 {"text", "Стоматолог, каб. 12"}, {"created", "2026-12-01"}},
-                {{"kind", 2}, {"date", "1980-05-17"}, {"time", "00:00"}, {"alarm", false},
-                 {"text", "ДР мамы"}, {"created", "2026-11-20"}}}}}}};
+               {{{"kind", 1},
+                 {"date", "2026-12-15"},
+                 {"time", "10:30"},
+                 {"alarm", true},
+                 {"alarmTime", "10:30"},
+                 {"text", "Стоматолог, каб. 12"},
+                 {"created", "2026-12-01"}},
+                {{"kind", 2},
+                 {"date", "1980-05-17"},
+                 {"time", "00:00"},
+                 {"alarm", false},
+                 {"text", "ДР мамы"},
+                 {"created", "2026-11-20"}}}}}}};
 }
 
 class DavCli : public ::testing::Test {
@@ -111,7 +124,8 @@ class DavCli : public ::testing::Test {
         for (std::size_t at = 0; (at = a.body.find("<href>", at)) != std::string::npos;) {
             at += 6;
             const std::string href = a.body.substr(at, a.body.find('<', at) - at);
-            if (href.back() != '/') out[href] = Http("GET", server->Url() + href.substr(1), kUser, kPassword).body;
+            if (href.back() != '/')
+                out[href] = Http("GET", server->Url() + href.substr(1), kUser, kPassword).body;
         }
         return out;
     }
@@ -130,7 +144,8 @@ TEST_F(DavCli, ExportChangeOnTheServerAndImportBack) {
     RunResult r = Cli({"dav", "collections", "--url", server->Url(), "--user", kUser});
     ASSERT_EQ(r.status, 0) << r.err;
     std::set<std::string> kinds;
-    for (const auto& c : json::parse(r.out)) kinds.insert(c.at("kind").get<std::string>() + ":" + c.at("path").get<std::string>());
+    for (const auto& c : json::parse(r.out))
+        kinds.insert(c.at("kind").get<std::string>() + ":" + c.at("path").get<std::string>());
     EXPECT_EQ(kinds, (std::set<std::string>{"addressbook:/alice/friends/", "calendar:/alice/diary/"}));
 
     r = Cli({"export", "carddav", "--url", server->Url(), "--user", kUser});
@@ -166,7 +181,8 @@ TEST_F(DavCli, ExportChangeOnTheServerAndImportBack) {
     EXPECT_TRUE(found);
 
     // Exporting again updates the three cards in place: nothing is added, nothing lost.
-    r = Cli({"export", "carddav", "--url", server->Url(), "--user", kUser, "--collection", "/alice/friends/"});
+    r = Cli(
+        {"export", "carddav", "--url", server->Url(), "--user", kUser, "--collection", "/alice/friends/"});
     ASSERT_EQ(r.status, 0) << r.err;
     stored = Stored(Books());
     ASSERT_EQ(stored.size(), 3u);
@@ -178,16 +194,18 @@ TEST_F(DavCli, ExportChangeOnTheServerAndImportBack) {
 
 TEST_F(DavCli, WrongPasswordIsAClearErrorAndWritesNothing) {
     ::setenv("HANDSETDESK_DAV_PASSWORD", "wrong", 1);
-    for (const std::vector<std::string>& command :
-         {std::vector<std::string>{"dav", "collections"}, {"export", "carddav"}, {"export", "caldav"},
-          {"import", "carddav", "--to", "ME"}}) {
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"dav", "collections"},
+                                                    {"export", "carddav"},
+                                                    {"export", "caldav"},
+                                                    {"import", "carddav", "--to", "ME"}}) {
         std::vector<std::string> args = command;
         args.insert(args.end(), {"--url", server->Url(), "--user", kUser});
         const RunResult r = Cli(args);
         EXPECT_EQ(r.status, 5) << command[1];
         const json error = json::parse(r.err.substr(r.err.find('{')));
         EXPECT_EQ(error.at("dav"), "auth") << r.err;
-        EXPECT_NE(error.at("message").get<std::string>().find("refused the user name or the password"), std::string::npos);
+        EXPECT_NE(error.at("message").get<std::string>().find("refused the user name or the password"),
+                  std::string::npos);
     }
     EXPECT_TRUE(Stored(Books()).empty());
     EXPECT_EQ(Phonebook().size(), 3u);
@@ -199,9 +217,10 @@ TEST_F(DavCli, WrongPasswordIsAClearErrorAndWritesNothing) {
 }
 
 TEST_F(DavCli, AServerThatDropsHalfWayLeavesNoHalfWrittenItem) {
-    DroppingProxy proxy(server->Port(), 1);
+    // The proxy drops every PUT after the first.
+    LoopbackProxy proxy(HD_DROPPING_PROXY, {std::to_string(server->Port()), "1"});
     ASSERT_GT(proxy.Port(), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(proxy.Port()) + "/";
+    const std::string url = proxy.Url();
     const RunResult r = Cli({"export", "carddav", "--url", url, "--user", kUser});
     EXPECT_EQ(r.status, 5) << r.out << r.err;
     const json out = json::parse(r.out);
@@ -217,14 +236,53 @@ TEST_F(DavCli, AServerThatDropsHalfWayLeavesNoHalfWrittenItem) {
     EXPECT_NE(card.find("END:VCARD"), std::string::npos);
 }
 
+// A server that takes Digest only (RFC 7616, MD5, qop=auth): the right password reaches the
+// collections and writes; a wrong one is the clear error and writes nothing.
+TEST_F(DavCli, DigestAuthentication) {
+    LoopbackProxy proxy(HD_DIGEST_PROXY, {std::to_string(server->Port()), kUser, kPassword});
+    ASSERT_GT(proxy.Port(), 0);
+    // The proxy refuses Basic: what passes it was answered with Digest.
+    EXPECT_EQ(Http("PROPFIND", proxy.Url() + "alice/", kUser, kPassword, {}, {"Depth: 0"}).status, 401);
+
+    ::setenv("HANDSETDESK_DAV_PASSWORD", "wrong", 1);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"dav", "collections"}, {"export", "carddav"}, {"export", "caldav"}}) {
+        std::vector<std::string> args = command;
+        args.insert(args.end(), {"--url", proxy.Url(), "--user", kUser});
+        const RunResult r = Cli(args);
+        EXPECT_EQ(r.status, 5) << command[1] << r.out << r.err;
+        const json error = json::parse(r.err.substr(r.err.find('{')));
+        EXPECT_EQ(error.at("dav"), "auth") << r.err;
+        EXPECT_NE(error.at("message").get<std::string>().find("refused the user name or the password"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(Stored(Books()).empty());
+    EXPECT_TRUE(Stored(server->Url() + "alice/diary/").empty());
+
+    ::setenv("HANDSETDESK_DAV_PASSWORD", kPassword.c_str(), 1);
+    RunResult r = Cli({"dav", "collections", "--url", proxy.Url(), "--user", kUser});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out).size(), 2u);
+    r = Cli({"export", "carddav", "--url", proxy.Url(), "--user", kUser});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out).at("written"), 3);
+    EXPECT_EQ(Stored(Books()).size(), 3u);
+    r = Cli({"export", "caldav", "--url", proxy.Url(), "--user", kUser});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out).at("written"), 2);
+    r = Cli({"import", "carddav", "--url", proxy.Url(), "--user", kUser, "--to", "ME"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out).at("failed"), 0);
+}
+
 TEST_F(DavCli, ScheduleThroughACalendarAndBack) {
     auto items = [&] {
         const RunResult r = Cli({"organizer", "read"});
         EXPECT_EQ(r.status, 0) << r.err;
         std::vector<std::string> out;
         for (const auto& item : json::parse(r.out))
-            out.push_back(std::to_string(item.at("kind").get<int>()) + "|" + item.at("date").get<std::string>() + "|" +
-                          item.at("text").get<std::string>());
+            out.push_back(std::to_string(item.at("kind").get<int>()) + "|" +
+                          item.at("date").get<std::string>() + "|" + item.at("text").get<std::string>());
         std::sort(out.begin(), out.end());
         return out;
     };
@@ -235,13 +293,27 @@ TEST_F(DavCli, ScheduleThroughACalendarAndBack) {
     EXPECT_EQ(json::parse(r.out).at("written"), 2);
     const auto stored = Stored(server->Url() + "alice/diary/");
     ASSERT_EQ(stored.size(), 2u);
+    for (const auto& [href, text] : stored) EXPECT_NE(text.find("BEGIN:VEVENT"), std::string::npos) << text;
+    // A to-do without a date, from another program: the organizer has no place for it.
+    const std::string todo =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:someday\r\n"
+        "DTSTAMP:20260101T000000Z\r\nSUMMARY:Someday\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    ASSERT_EQ(Http("PUT", server->Url() + "alice/diary/someday.ics", kUser, kPassword, todo,
+                   {"Content-Type: text/calendar"})
+                  .status,
+              201);
 
-    // Mode 1 finds both texts on the phone and replaces them with what the calendar holds.
+    // Mode 1 finds both texts on the phone and replaces them with what the calendar holds; the
+    // undated to-do is named, not written.
     r = Cli({"import", "caldav", "--url", server->Url(), "--user", kUser, "--mode", "1"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json out = json::parse(r.out);
+    EXPECT_EQ(out.at("items"), 2);
     EXPECT_EQ(out.at("replaced"), 2);
     EXPECT_EQ(out.at("failed"), 0);
+    ASSERT_EQ(out.at("dropped").size(), 1u) << r.out;
+    EXPECT_EQ(out.at("dropped")[0].at("contact"), "Someday");
+    EXPECT_EQ(out.at("dropped")[0].at("reason"), "no date the organizer can keep");
     EXPECT_EQ(items(), before);
 }
 

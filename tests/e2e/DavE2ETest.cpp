@@ -63,8 +63,8 @@ class Dav : public ::testing::Test {
         return texts;
     }
     std::string PutCard(const std::string& name, const std::string& lines) const {
-        const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + name + "\r\nFN:" + name + "\r\nN:" + name +
-                                 ";;;;\r\n" + lines + "END:VCARD\r\n";
+        const std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + name + "\r\nFN:" + name +
+                                 "\r\nN:" + name + ";;;;\r\n" + lines + "END:VCARD\r\n";
         return Http("PUT", books + name + ".vcf", kUser, kPassword, card, {"Content-Type: text/vcard"}).etag;
     }
 
@@ -90,7 +90,8 @@ TEST_F(Dav, DiscoveryFromTheServerAddressFindsEveryCollection) {
 TEST_F(Dav, WritesAreConditionalOnWhatIsStored) {
     DavClient client(Account());
     const QUrl url(Q(books + "x.vcf"));
-    const QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x\r\nFN:X\r\nN:X;;;;\r\nTEL:1\r\nEND:VCARD\r\n";
+    const QByteArray card =
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:x\r\nFN:X\r\nN:X;;;;\r\nTEL:1\r\nEND:VCARD\r\n";
     QByteArray etag;
     ASSERT_EQ(client.Put(url, card, "text/vcard", etag), DavWrite::Done);
     ASSERT_FALSE(etag.isEmpty());
@@ -164,8 +165,9 @@ class DavExport : public Dav {
 };
 
 TEST_F(DavExport, UpdateKeepsWhatTheProgramDoesNotManage) {
-    PutCard("Anna", "TEL;TYPE=CELL:111\r\nTEL;TYPE=CELL:222\r\nTEL;TYPE=CELL:333\r\nNOTE:met in Riga\\, 2004\r\n"
-                    "ADR;TYPE=HOME:;;Main St 1;Riga;;;LV\r\nitem1.X-ABLabel:school\r\n");
+    PutCard("Anna",
+            "TEL;TYPE=CELL:111\r\nTEL;TYPE=CELL:222\r\nTEL;TYPE=CELL:333\r\nNOTE:met in Riga\\, 2004\r\n"
+            "ADR;TYPE=HOME:;;Main St 1;Riga;;;LV\r\nitem1.X-ABLabel:school\r\n");
     const int id = AddContact("Anna", {{0, "+371555"}, {3, "anna@example.org"}});
     DavAddressBook book(Account());
     ASSERT_TRUE(Export(book, {id}));
@@ -181,8 +183,8 @@ TEST_F(DavExport, UpdateKeepsWhatTheProgramDoesNotManage) {
     EXPECT_EQ(card.find(":222"), std::string::npos) << card;
     // Property names are case-insensitive; the server may store them in capitals.
     const QString upper = QString::fromStdString(card).toUpper();
-    for (const char* kept : {"TEL;TYPE=CELL:333", "NOTE:met in Riga\\, 2004", "ADR;TYPE=HOME:;;Main St 1;Riga;;;LV",
-                             "item1.X-ABLabel:school", "UID:Anna"})
+    for (const char* kept : {"TEL;TYPE=CELL:333", "NOTE:met in Riga\\, 2004",
+                             "ADR;TYPE=HOME:;;Main St 1;Riga;;;LV", "item1.X-ABLabel:school", "UID:Anna"})
         EXPECT_TRUE(upper.contains(QString(kept).toUpper())) << kept << "\n" << card;
 }
 
@@ -208,8 +210,11 @@ TEST_F(DavExport, AChangeMadeMeanwhileIsNotOverwritten) {
 }
 
 TEST_F(DavExport, NewContactsAreCreatedAndReadBackEqual) {
-    const int a = AddContact("Вера \"Ника\"; Щ", {{0, "+79161234567"}, {0, "89160000000"}, {1, "4951112233"},
-                                                   {4, "4951112234"}, {6, "http://example.org/a,b"}});
+    const int a = AddContact("Вера \"Ника\"; Щ", {{0, "+79161234567"},
+                                                  {0, "89160000000"},
+                                                  {1, "4951112233"},
+                                                  {4, "4951112234"},
+                                                  {6, "http://example.org/a,b"}});
     const int b = AddContact("Lee", {{2, "12"}});
     DavAddressBook book(Account());
     ASSERT_TRUE(Export(book, {a, b}));
@@ -225,16 +230,19 @@ TEST_F(DavExport, NewContactsAreCreatedAndReadBackEqual) {
     ASSERT_TRUE(client.prompter.shown.empty());
     std::map<QString, std::set<std::pair<int, QString>>> got;
     for (const auto& c : read.contacts)
-        for (const int row : read.NumbersOf(c.id)) got[c.name].insert({read.numbers[row].type, read.numbers[row].num});
+        for (const int row : read.NumbersOf(c.id))
+            got[c.name].insert({read.numbers[row].type, read.numbers[row].num});
     using Set = std::set<std::pair<int, QString>>;
     // The second mobile number travels as the other number, as the property table says.
-    EXPECT_EQ(got[QString::fromUtf8("Вера \"Ника\"; Щ")],
-              (Set{{0, "+79161234567"}, {5, "89160000000"}, {1, "4951112233"}, {4, "4951112234"},
-                   {6, "http://example.org/a,b"}}));
+    EXPECT_EQ(got[QString::fromUtf8("Вера \"Ника\"; Щ")], (Set{{0, "+79161234567"},
+                                                               {5, "89160000000"},
+                                                               {1, "4951112233"},
+                                                               {4, "4951112234"},
+                                                               {6, "http://example.org/a,b"}}));
     EXPECT_EQ(got["Lee"], (Set{{2, "12"}}));
 }
 
-TEST_F(Dav, TasksAndBirthdaysTravelAsTodosAndYearlyEvents) {
+TEST_F(Dav, NotesAndBirthdaysTravelAsEventsAndToDosComeBackAsNotes) {
     exchange::ExportTables tables;
     exchange::ScheduleItem note;
     note.index = 1;
@@ -257,17 +265,33 @@ TEST_F(Dav, TasksAndBirthdaysTravelAsTodosAndYearlyEvents) {
     base::NullProgress progress;
     ASSERT_TRUE(exchange::ExportTasksToAddressBook(book, tables, {0, 1}, prompter, progress));
     const auto stored = Stored(diary);
-    ASSERT_EQ(stored.size(), 2u) ;
-    const std::string both = stored[0] + stored[1];
-    EXPECT_NE(both.find("BEGIN:VTODO"), std::string::npos);
-    EXPECT_NE(both.find("BEGIN:VEVENT"), std::string::npos);
-    EXPECT_NE(both.find("RRULE:FREQ=YEARLY"), std::string::npos);
+    ASSERT_EQ(stored.size(), 2u);
+    for (const std::string& text : stored) {
+        EXPECT_NE(text.find("BEGIN:VEVENT"), std::string::npos) << text;
+        EXPECT_EQ(text.find("VTODO"), std::string::npos) << text;
+    }
+    EXPECT_NE((stored[0] + stored[1]).find("RRULE:FREQ=YEARLY"), std::string::npos);
+
+    // A to-do of another program, and a note as the earlier version of this program stored it.
+    const std::string todo =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Other//EN\r\nBEGIN:VTODO\r\nUID:other-1\r\n"
+        "DTSTAMP:20260101T000000Z\r\nSUMMARY:Buy stamps\r\nDTSTART:20260401T080000\r\nDUE:20260402T180000\r\n"
+        "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    const std::string older =
+        "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//HandsetDesk//HandsetDesk//EN\r\nBEGIN:VTODO\r\n"
+        "UID:old-1\r\nDTSTAMP:20251201T000000Z\r\nCREATED:20251130T120000Z\r\nSUMMARY:Old note\r\n"
+        "DUE:20251224T190000\r\nBEGIN:VALARM\r\nACTION:DISPLAY\r\nDESCRIPTION:Old note\r\n"
+        "TRIGGER;RELATED=END:PT0S\r\nEND:VALARM\r\nEND:VTODO\r\nEND:VCALENDAR\r\n";
+    for (const auto& [name, text] : {std::pair{"other-1", todo}, std::pair{"old-1", older}})
+        ASSERT_EQ(Http("PUT", diary + name + ".ics", kUser, kPassword, text, {"Content-Type: text/calendar"})
+                      .status,
+                  201);
 
     ClientSession client;
     exchange::ImportTables read;
     DavAddressBook again(Account());
     exchange::ReadAddressBookTasks(again, read, false, client.session);
-    ASSERT_EQ(read.schedule.size(), 2u);
+    ASSERT_EQ(read.schedule.size(), 4u);
     std::map<QString, exchange::ScheduleItem> byBody;
     for (const auto& s : read.schedule) byBody[s.body] = s;
     const auto& n = byBody[note.body];
@@ -280,6 +304,16 @@ TEST_F(Dav, TasksAndBirthdaysTravelAsTodosAndYearlyEvents) {
     EXPECT_EQ(b.type, exchange::kScheduleBirthday);
     EXPECT_EQ(b.date, birthday.date);
     EXPECT_FALSE(b.alarm);
+    const auto& t = byBody["Buy stamps"];
+    EXPECT_EQ(t.type, exchange::kScheduleNote);
+    EXPECT_EQ(t.date, QDate(2026, 4, 2));  // a to-do is kept at its due time
+    EXPECT_EQ(t.time, QTime(18, 0));
+    const auto& o = byBody["Old note"];
+    EXPECT_EQ(o.type, exchange::kScheduleNote);
+    EXPECT_EQ(o.date, QDate(2025, 12, 24));
+    EXPECT_EQ(o.time, QTime(19, 0));
+    EXPECT_TRUE(o.alarm);
+    EXPECT_EQ(o.crDate, QDate(2025, 11, 30));
 }
 
 TEST(DavTls, AnUnverifiedCertificateIsRefusedUntilAccepted) {

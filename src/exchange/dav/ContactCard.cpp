@@ -11,14 +11,22 @@ const QString kFullName = QStringLiteral("FullName");
 // The properties a kind fills, in order.
 QStringList SlotsOf(int kind) {
     switch (kind) {
-        case 0: return {QStringLiteral("MobileTelephoneNumber"), QStringLiteral("OtherTelephoneNumber")};
-        case 1: return {QStringLiteral("BusinessTelephoneNumber"), QStringLiteral("Business2TelephoneNumber")};
-        case 2: return {QStringLiteral("HomeTelephoneNumber"), QStringLiteral("Home2TelephoneNumber")};
-        case 3: return {QStringLiteral("Email1Address"), QStringLiteral("Email2Address")};
-        case 4: return {QStringLiteral("BusinessFaxNumber"), QStringLiteral("OtherFaxNumber")};
-        case 5: return {QStringLiteral("OtherTelephoneNumber")};
-        case 6: return {QStringLiteral("WebPage")};
-        default: return {};
+        case 0:
+            return {QStringLiteral("MobileTelephoneNumber"), QStringLiteral("OtherTelephoneNumber")};
+        case 1:
+            return {QStringLiteral("BusinessTelephoneNumber"), QStringLiteral("Business2TelephoneNumber")};
+        case 2:
+            return {QStringLiteral("HomeTelephoneNumber"), QStringLiteral("Home2TelephoneNumber")};
+        case 3:
+            return {QStringLiteral("Email1Address"), QStringLiteral("Email2Address")};
+        case 4:
+            return {QStringLiteral("BusinessFaxNumber"), QStringLiteral("OtherFaxNumber")};
+        case 5:
+            return {QStringLiteral("OtherTelephoneNumber")};
+        case 6:
+            return {QStringLiteral("WebPage")};
+        default:
+            return {};
     }
 }
 
@@ -26,22 +34,27 @@ QStringList SlotsOf(int kind) {
 
 const std::vector<std::pair<QString, int>>& ContactCard::NumberProperties() {
     static const std::vector<std::pair<QString, int>> kList = {
-        {QStringLiteral("MobileTelephoneNumber"), 0},  {QStringLiteral("OtherTelephoneNumber"), 5},
-        {QStringLiteral("BusinessTelephoneNumber"), 1}, {QStringLiteral("Business2TelephoneNumber"), 1},
-        {QStringLiteral("HomeTelephoneNumber"), 2},     {QStringLiteral("Home2TelephoneNumber"), 2},
-        {QStringLiteral("Email1Address"), 3},           {QStringLiteral("Email2Address"), 3},
-        {QStringLiteral("BusinessFaxNumber"), 4},       {QStringLiteral("OtherFaxNumber"), 4},
+        {QStringLiteral("MobileTelephoneNumber"), 0},
+        {QStringLiteral("OtherTelephoneNumber"), 5},
+        {QStringLiteral("BusinessTelephoneNumber"), 1},
+        {QStringLiteral("Business2TelephoneNumber"), 1},
+        {QStringLiteral("HomeTelephoneNumber"), 2},
+        {QStringLiteral("Home2TelephoneNumber"), 2},
+        {QStringLiteral("Email1Address"), 3},
+        {QStringLiteral("Email2Address"), 3},
+        {QStringLiteral("BusinessFaxNumber"), 4},
+        {QStringLiteral("OtherFaxNumber"), 4},
         {QStringLiteral("WebPage"), 6}};
     return kList;
 }
 
-ContactCard::ContactCard(const QByteArray& text, const QString& uid) : m_uid(uid) {
+ContactCard::ContactCard(const QByteArray& text, const QString& uid, DroppedValues* dropped) : m_uid(uid) {
     if (text.isEmpty()) return;
     m_lines = SplitContentLines(text);
     QByteArray version = "3.0";
     for (const ContentLine& line : m_lines)
         if (line.name == "VERSION") version = line.value.trimmed();
-    const std::vector<VCardContact> whole = ParseVCards(text);
+    const std::vector<VCardContact> whole = ParseVCards(text, dropped);
     if (!whole.empty()) m_readName = whole.front().name;
     m_properties[kFullName] = m_readName;
     int depth = 0;
@@ -53,7 +66,8 @@ ContactCard::ContactCard(const QByteArray& text, const QString& uid) : m_uid(uid
         if (depth != 1 || (line.name != "TEL" && line.name != "EMAIL" && line.name != "URL")) continue;
         // The project's reader decides the kind and the value, one line at a time.
         QByteArray own = line.unfolded;
-        if (const qsizetype dot = own.indexOf('.'); dot >= 0 && dot < own.indexOf(line.name)) own.remove(0, dot + 1);
+        if (const qsizetype dot = own.indexOf('.'); dot >= 0 && dot < own.indexOf(line.name))
+            own.remove(0, dot + 1);
         const std::vector<VCardContact> one =
             ParseVCards("BEGIN:VCARD\r\nVERSION:" + version + "\r\nFN:x\r\n" + own + "\r\nEND:VCARD\r\n");
         if (one.empty() || one.front().numbers.size() != 1) continue;
@@ -64,6 +78,9 @@ ContactCard::ContactCard(const QByteArray& text, const QString& uid) : m_uid(uid
             m_managed.insert(i);
             break;
         }
+        if (dropped && !m_managed.contains(i))
+            dropped->push_back({m_readName, QString::fromLatin1(line.name), number.number,
+                                QString::fromUtf8(kReasonNoProperty)});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <vector>
 
+#include "exchange/DroppedValue.h"
 #include "exchange/dav/ContentLines.h"
 
 namespace hd::exchange::dav {
@@ -18,7 +19,9 @@ namespace hd::exchange::dav {
 class ContactCard {
   public:
     // A card read from the server; empty for a new one, which gets `uid`.
-    ContactCard(const QByteArray& text, const QString& uid);
+    // `dropped` receives what the phone cannot keep of a stored card: the vCard reader's list, and
+    // the numbers that find no property of their kind.
+    ContactCard(const QByteArray& text, const QString& uid, DroppedValues* dropped = nullptr);
 
     QString Property(const QString& name) const { return m_properties.value(name); }
     void SetProperty(const QString& name, const QString& value) { m_properties[name] = value; }

@@ -16,9 +16,9 @@ DavItem::DavItem(DavAddressBook& book, DavFolder& folder, const DavResource& res
     : m_book(book), m_folder(folder), m_url(resource.url), m_etag(resource.etag) {
     if (resource.url.isEmpty()) m_uid = NewUid();
     if (folder.Collection().kind == DavKind::AddressBook)
-        m_contact.emplace(resource.data, m_uid);
+        m_contact.emplace(resource.data, m_uid, &book.Dropped());
     else
-        m_task.emplace(resource.data, m_uid);
+        m_task.emplace(resource.data, m_uid, &book.Dropped());
 }
 
 QVariant DavItem::Property(const QString& name) const {
@@ -49,15 +49,14 @@ QString DavItem::Label() const {
 
 void DavItem::Save() {
     const bool fresh = m_url.isEmpty();
-    const QByteArray data =
-        m_contact ? m_contact->Text() : m_task->Text(QDateTime::currentDateTimeUtc());
-    const QUrl url =
-        fresh ? m_folder.Collection().url.resolved(QUrl(m_uid + (m_contact ? QStringLiteral(".vcf") : QStringLiteral(".ics"))))
-              : m_url;
+    const QByteArray data = m_contact ? m_contact->Text() : m_task->Text(QDateTime::currentDateTimeUtc());
+    const QUrl url = fresh ? m_folder.Collection().url.resolved(
+                                 QUrl(m_uid + (m_contact ? QStringLiteral(".vcf") : QStringLiteral(".ics"))))
+                           : m_url;
     QByteArray etag = m_etag;
     try {
-        const DavWrite result =
-            m_book.Client().Put(url, data, m_contact ? "text/vcard; charset=utf-8" : "text/calendar; charset=utf-8", etag);
+        const DavWrite result = m_book.Client().Put(
+            url, data, m_contact ? "text/vcard; charset=utf-8" : "text/calendar; charset=utf-8", etag);
         if (result == DavWrite::Conflict) {
             m_book.NoticeConflict(Label());
             return;
@@ -165,7 +164,9 @@ AddressBookFolder& DavStore::Folder(int position) {
 }
 
 DavAddressBook::DavAddressBook(DavAccount account, QUrl contactsCollection, QUrl tasksCollection)
-    : m_client(std::move(account)), m_contactsUrl(std::move(contactsCollection)), m_tasksUrl(std::move(tasksCollection)) {}
+    : m_client(std::move(account)),
+      m_contactsUrl(std::move(contactsCollection)),
+      m_tasksUrl(std::move(tasksCollection)) {}
 
 DavAddressBook::~DavAddressBook() = default;
 
@@ -191,7 +192,8 @@ void DavAddressBook::Connect() {
     } catch (const DavError& error) {
         Fail(error);
     }
-    auto store = std::make_unique<DavStore>(m_client.Account().user + QLatin1Char('@') + m_client.Account().url.host());
+    auto store = std::make_unique<DavStore>(m_client.Account().user + QLatin1Char('@') +
+                                            m_client.Account().url.host());
     auto same = [](const QUrl& a, const QUrl& b) {
         return a.adjusted(QUrl::StripTrailingSlash) == b.adjusted(QUrl::StripTrailingSlash);
     };
@@ -201,13 +203,15 @@ void DavAddressBook::Connect() {
         store->folders.push_back(std::make_unique<DavFolder>(*this, c));
     }
     m_store = std::move(store);
-    for (const auto& [url, kind] : {std::pair{m_contactsUrl, DavKind::AddressBook}, std::pair{m_tasksUrl, DavKind::Calendar}}) {
+    for (const auto& [url, kind] :
+         {std::pair{m_contactsUrl, DavKind::AddressBook}, std::pair{m_tasksUrl, DavKind::Calendar}}) {
         if (url.isEmpty()) continue;
         bool present = false;
         for (const auto& f : m_store->folders) present = present || f->Collection().kind == kind;
         if (!present) {
             m_lastFailure = DavFailure::Http;
-            throw AddressBookError(QStringLiteral("The server has no collection %1").arg(url.toDisplayString()).toStdString());
+            throw AddressBookError(
+                QStringLiteral("The server has no collection %1").arg(url.toDisplayString()).toStdString());
         }
     }
 }
@@ -231,7 +235,8 @@ AddressBookFolder& DavAddressBook::Store(int position) {
 DavFolder* DavAddressBook::Chosen(DavKind kind) {
     for (const auto& f : m_store->folders) {
         if (f->Collection().kind != kind) continue;
-        if (kind == DavKind::Calendar && !f->Collection().Holds(QStringLiteral("VTODO"))) continue;
+        // Notes and birthdays are written as events.
+        if (kind == DavKind::Calendar && !f->Collection().Holds(QStringLiteral("VEVENT"))) continue;
         return f.get();
     }
     return nullptr;
@@ -239,7 +244,8 @@ DavFolder* DavAddressBook::Chosen(DavKind kind) {
 
 AddressBookFolder& DavAddressBook::GetDefaultFolder(int which) {
     Connect();
-    if (which != kDefaultFolderContacts && which != kDefaultFolderTasks) throw AddressBookError("No such default folder");
+    if (which != kDefaultFolderContacts && which != kDefaultFolderTasks)
+        throw AddressBookError("No such default folder");
     const bool contacts = which == kDefaultFolderContacts;
     const DavKind kind = contacts ? DavKind::AddressBook : DavKind::Calendar;
     if (DavFolder* folder = Chosen(kind)) return *folder;
@@ -247,11 +253,13 @@ AddressBookFolder& DavAddressBook::GetDefaultFolder(int which) {
     const QList<QUrl>& homes = contacts ? m_client.AddressBookHomes() : m_client.CalendarHomes();
     if (homes.isEmpty()) {
         m_lastFailure = DavFailure::Http;
-        throw AddressBookError(contacts ? "The server offers no address book" : "The server offers no calendar");
+        throw AddressBookError(contacts ? "The server offers no address book"
+                                        : "The server offers no calendar");
     }
     try {
-        const DavCollection made = m_client.MakeCollection(homes.front(), contacts ? QStringLiteral("contacts") : QStringLiteral("tasks"),
-                                                           kind, contacts ? QStringLiteral("Contacts") : QStringLiteral("Tasks"));
+        const DavCollection made = m_client.MakeCollection(
+            homes.front(), contacts ? QStringLiteral("contacts") : QStringLiteral("tasks"), kind,
+            contacts ? QStringLiteral("Contacts") : QStringLiteral("Tasks"));
         m_store->folders.push_back(std::make_unique<DavFolder>(*this, made));
     } catch (const DavError& error) {
         Fail(error);
@@ -261,7 +269,8 @@ AddressBookFolder& DavAddressBook::GetDefaultFolder(int which) {
 
 AddressBookItem& DavAddressBook::CreateItem(int itemType) {
     if (itemType != kItemContact && itemType != kItemTask) throw AddressBookError("Unknown item type");
-    auto& folder = static_cast<DavFolder&>(GetDefaultFolder(itemType == kItemContact ? kDefaultFolderContacts : kDefaultFolderTasks));
+    auto& folder = static_cast<DavFolder&>(
+        GetDefaultFolder(itemType == kItemContact ? kDefaultFolderContacts : kDefaultFolderTasks));
     m_created.push_back(std::make_unique<DavItem>(*this, folder, DavResource{}));
     return *m_created.back();
 }

@@ -99,7 +99,7 @@ class DavStore final : public AddressBookFolder {
 // A CardDAV/CalDAV account behind the address-book interface the export and import wizards
 // use. The collections are found on first use. The default contacts folder is the chosen
 // address book (else the first one, else a new "contacts"); the default tasks folder the chosen
-// calendar (else the first that holds tasks, else a new "tasks"). With a collection chosen, the
+// calendar (else the first that holds events, else a new "tasks"). With a collection chosen, the
 // store holds only that one of its kind. Failures are thrown as AddressBookError.
 class DavAddressBook final : public AddressBookApplication, public AddressBookNamespace {
   public:
@@ -114,6 +114,8 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
 
     DavClient& Client() { return m_client; }
     DavTally& Tally() { return m_tally; }
+    // What the items read so far hold that the phone cannot keep (see ContactCard, TaskEntry).
+    DroppedValues& Dropped() { return m_dropped; }
     // The failure kind of the last request that failed, if any.
     std::optional<DavFailure> LastFailure() const { return m_lastFailure; }
     [[noreturn]] void Fail(const DavError& error);
@@ -121,7 +123,9 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
     void SetUnavailable(const QString& reason) { m_unavailable = reason; }
     // Told the name of each item left as it is because it changed on the server meanwhile (the
     // window says so; the command line lists them in its result).
-    void SetConflictNotice(std::function<void(const QString& label)> notice) { m_conflictNotice = std::move(notice); }
+    void SetConflictNotice(std::function<void(const QString& label)> notice) {
+        m_conflictNotice = std::move(notice);
+    }
     void NoticeConflict(const QString& label);
 
   private:
@@ -133,6 +137,7 @@ class DavAddressBook final : public AddressBookApplication, public AddressBookNa
     std::unique_ptr<DavStore> m_store;
     std::deque<std::unique_ptr<DavItem>> m_created;
     DavTally m_tally;
+    DroppedValues m_dropped;
     std::optional<DavFailure> m_lastFailure;
     QString m_unavailable;
     std::function<void(const QString&)> m_conflictNotice;

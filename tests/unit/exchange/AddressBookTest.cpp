@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "exchange/AddressBookExchange.h"
-#include "support/MemoryAddressBook.h"
 #include "support/ClientSession.h"
+#include "support/MemoryAddressBook.h"
 
 namespace hd::exchange {
 namespace {
@@ -132,6 +132,8 @@ TEST(AddressBookImport, Tasks) {
                           {"ReminderSet", true},
                           {"ReminderTime", QDateTime(QDate(2026, 2, 3), QTime(14, 30, 15))},
                           {"CreationTime", QDateTime(QDate(2026, 1, 1), QTime(8, 0))}});
+    // Without a date there is nothing the organizer could hold: left out, not dated 0.
+    book.Tasks().AddItem({{"Subject", U("когда-нибудь")}, {"ReminderSet", false}});
     test::ClientSession client;
     ImportTables tables;
     ReadAddressBookTasks(book, tables, true, client.session);

@@ -241,5 +241,74 @@ print(json.dumps(out))
     EXPECT_EQ(doc.array(), QJsonArray({"2026-02-28", "2027-02-28", "2028-02-29", "2029-02-28"}));
 }
 
+// A calendar server keeps each item as an object of its own: one component with the UID given,
+// the creation date as CREATED, a to-do due at the item's time. An independent reader sees the
+// same values, and the reader gives them back.
+TEST(ICalendar, OneItemPerObjectCarriesItsUidCreationAndComponent) {
+    QTemporaryDir dir;
+    const QDateTime stamp(QDate(2026, 12, 13), QTime(2, 0), Qt::UTC);
+    const std::vector<ScheduleItem> items = SampleItems();
+    const std::vector<std::pair<int, bool>> written = {{0, false}, {1, false}, {0, true}};
+    QStringList paths;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto [row, todo] = written[i];
+        const QString path = dir.filePath(QStringLiteral("%1.ics").arg(i));
+        const QByteArray text = ScheduleItemToICalendar(items[static_cast<std::size_t>(row)],
+                                                        QStringLiteral("u-%1").arg(i), todo, stamp);
+        ASSERT_TRUE(WriteFileSafely(path, text));
+        paths << path;
+        const auto read = ReadICalendarComponents(text, true);
+        ASSERT_EQ(read.size(), 1u);
+        EXPECT_EQ(read[0].uid, QStringLiteral("u-%1").arg(i));
+        EXPECT_EQ(read[0].todo, todo);
+        EXPECT_TRUE(read[0].dated);
+        ScheduleItem expected = items[static_cast<std::size_t>(row)];
+        expected.index = 0;
+        EXPECT_EQ(read[0].item.body, expected.body);
+        EXPECT_EQ(read[0].item.date, expected.date);
+        EXPECT_EQ(read[0].item.time, expected.time);
+        EXPECT_EQ(read[0].item.alarm, expected.alarm);
+        if (expected.alarm) {
+            EXPECT_EQ(read[0].item.alarmTime, expected.alarmTime);
+        }
+        EXPECT_EQ(read[0].item.type, expected.type);
+        EXPECT_EQ(read[0].item.crDate, expected.crDate);
+    }
+    const char* code = R"(
+import json, sys, icalendar
+out = []
+for path in sys.argv[1:]:
+    cal = icalendar.Calendar.from_ical(open(path, 'rb').read())
+    comps = [c for c in cal.subcomponents if c.name in ('VEVENT', 'VTODO')]
+    c = comps[0]
+    when = c.decoded('DUE' if c.name == 'VTODO' else 'DTSTART')
+    alarms = [a for a in c.subcomponents if a.name == 'VALARM']
+    out.append({'n': len(comps), 'name': c.name, 'uid': str(c['UID']), 'when': when.isoformat(),
+                'created': c.decoded('CREATED').astimezone().date().isoformat(), 'rrule': 'RRULE' in c,
+                'trigger': str(alarms[0].decoded('TRIGGER')) if alarms else '',
+                'related': str(alarms[0]['TRIGGER'].params.get('RELATED', 'START')) if alarms else ''})
+print(json.dumps(out))
+)";
+    QString errors;
+    const QJsonDocument doc = test::RunPythonJson(QString::fromUtf8(code), paths, &errors);
+    ASSERT_TRUE(doc.isArray()) << errors.toStdString();
+    const QJsonArray got = doc.array();
+    ASSERT_EQ(got.size(), 3);
+    auto at = [&](int i, const char* key) {
+        return got[i].toObject().value(QLatin1String(key)).toVariant().toString();
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(at(i, "n"), "1");
+    EXPECT_EQ(at(0, "name"), "VEVENT");
+    EXPECT_EQ(at(0, "uid"), "u-0");
+    EXPECT_EQ(at(0, "when"), "2026-03-14T09:30:00");
+    EXPECT_EQ(at(0, "trigger"), "-1 day, 23:45:00");  // 15 minutes before the start
+    EXPECT_EQ(at(0, "created"), "2026-01-02");
+    EXPECT_EQ(at(1, "when"), "1980-05-20");
+    EXPECT_EQ(at(1, "rrule"), "true");
+    EXPECT_EQ(at(2, "name"), "VTODO");
+    EXPECT_EQ(at(2, "when"), "2026-03-14T09:30:00");
+    EXPECT_EQ(at(2, "related"), "END");
+}
+
 }  // namespace
 }  // namespace hd::exchange
