@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace hd::test {
 namespace {
@@ -29,7 +30,7 @@ using organizer::ScheduleTable;
 class SimFixture {
 public:
     SimFixture(const std::string& model, const nlohmann::json& data, const std::string& tag) {
-        m_data = std::filesystem::temp_directory_path() / ("hd_org_e2e_" + tag + ".json");
+        m_data = std::filesystem::temp_directory_path() / ("hd_org_e2e_" + tag + "_" + std::to_string(::getpid()) + ".json");
         std::ofstream(m_data) << data.dump();
         m_sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", model, "--data", m_data.string()});
     }
@@ -283,7 +284,7 @@ protected:
     void Start(std::vector<std::string> faults) {
         nlohmann::json data = OrganizerData();
         data["organizer"]["tasks"] = 2;
-        m_data = std::filesystem::temp_directory_path() / "hd_org_e2e_full.json";
+        m_data = std::filesystem::temp_directory_path() / ("hd_org_e2e_full_" + std::to_string(::getpid()) + ".json");
         std::ofstream(m_data) << data.dump();
         std::vector<std::string> options = {"--model", "SGH-E700", "--data", m_data.string()};
         options.insert(options.end(), faults.begin(), faults.end());
