@@ -317,6 +317,16 @@ ResultCode GetEntryInfo(Session& session, int start, std::vector<PhonebookEntry>
         });
 }
 
+namespace {
+
+// Whether only blanks are left before the line end (or the end of the answer).
+bool LineEndsAt(const char* p) {
+    while (*p == ' ') ++p;
+    return *p == '\0' || *p == '\r' || *p == '\n';
+}
+
+}  // namespace
+
 ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLength, int maxTextLength,
                        std::vector<PhonebookEntry>& list) {
     list.clear();
@@ -376,6 +386,8 @@ ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLe
             if (close == nullptr) return rc::kBadAnswer;
             entry.number = Bounded(open, close);
             p = close + 1;
+            // The web address closes the line; a double quote inside it would end it early.
+            if (kind == kKindText6 && !LineEndsAt(p)) return rc::kBadAnswer;
             if (cutNumbers && kind != kKindText3 && kind != kKindText6 &&
                 entry.number.size() > static_cast<std::size_t>(maxNumberLength)) {
                 entry.number.resize(static_cast<std::size_t>(maxNumberLength));
@@ -392,6 +404,8 @@ ResultCode ParseEntry1(std::string answer, int phonebookVariant, int maxNumberLe
             entry.numberType = kNoNumberType;
             if (entry.number.find_first_not_of(' ') == std::string::npos) entry.number.clear();
             p = close + 1;
+            // A double quote inside the address would end it early: the rest is not lost unseen.
+            if (!LineEndsAt(p)) return rc::kBadAnswer;
         } else {
             if (!quotedToQuoteComma(p, entry.number)) return rc::kBadAnswer;
             if (kind != kKindText3 && cutNumbers && entry.number.size() > static_cast<std::size_t>(maxNumberLength)) {

@@ -68,7 +68,10 @@ def add_reads_back(model, memory, name, kind, value):
             refused(result, before, sim)
             return
         after = snapshot(sim)
-        want = [(memory, kept_name(model, memory, name), ((kind, value),))]
+        # Blanks and line ends around a number, an e-mail or a web address are dropped, as the
+        # editor drops them around a name; the command's answer shows the value kept.
+        want = [(memory, kept_name(model, memory, name), ((kind, value.strip()),))]
+        assert ok(result)["numbers"][0]["number"] == value.strip()
         assert after == want, f"added {name!r} {kind}:{value!r} as {after!r}"
 
 
@@ -118,8 +121,13 @@ def test_add_web_address_reads_back(model, name, value):
 def contact_numbers(multi):
     """Numbers of one contact: one per kind on a multi-number cell, any kinds otherwise."""
     if multi:
+        # What a cell holds: no number longer than the memory's number length (40), no line end
+        # or double quote in a text (the handset's answer cannot carry them, and our writes
+        # refuse them; a cell that holds one anyway is reported as unread).
         return st.lists(st.integers(0, 6), min_size=1, max_size=7, unique=True).flatmap(
-            lambda kinds: st.tuples(*[st.tuples(st.just(k), entry_value(k)) for k in kinds]))
+            lambda kinds: st.tuples(*[st.tuples(st.just(k), entry_value(k).filter(
+                lambda v, k=k: not set(v) & set('\r\n"') if k in TEXT_KINDS else len(v) <= 40))
+                for k in kinds]))
     return st.lists(st.sampled_from(DIAL_KINDS).flatmap(lambda k: st.tuples(st.just(k), hs.clean_number())),
                     min_size=1, max_size=3)
 

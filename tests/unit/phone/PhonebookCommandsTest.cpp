@@ -106,6 +106,17 @@ TEST(MultiNumberAnswers, LayoutOneBlankWebAddressIsEmpty) {
     // A line cut before the web address is malformed, not a cell without one.
     EXPECT_EQ(phone::ParseEntry1("+CPBR: 2,\"1\",129,\"N\",\"\",255,\"\",255,\"\",255,\"\",255,\"\",\r\nOK\r", 1, 40,
                                  30, list),
+              7);    // A double quote inside the web address (the handset's own editor took it) would end it
+    // early: the cell is malformed, not one with a shorter or no address.
+    EXPECT_EQ(phone::ParseEntry1("+CPBR: 2,\"1\",129,\"N\",\"\",255,\"\",255,\"\",255,\"\",255,\"\",\"\"\"\"\r\nOK\r", 1,
+                                 40, 30, list),
+              7);
+    ASSERT_EQ(phone::ParseEntry1("+CPBR: 2,\"N\",129,\"1\",255,\"\",255,\"\",255,\"\",255,\"\",\"\",\"a\"\r\nOK\r", 2, 40,
+                                 30, list),
+              0);
+    EXPECT_EQ(list.back().number, "a");
+    EXPECT_EQ(phone::ParseEntry1("+CPBR: 2,\"N\",129,\"1\",255,\"\",255,\"\",255,\"\",255,\"\",\"\",\"a\"b\"\r\nOK\r", 2, 40,
+                                 30, list),
               7);
 }
 
