@@ -122,11 +122,36 @@ class Terminal:
 
 
 def decode_with_gammu(pdu_hex):
-    sms = gammu.DecodePDU(bytes.fromhex(pdu_hex))
+    pdu = bytes.fromhex(pdu_hex)
+    sms = gammu.DecodePDU(pdu)
     # gammu pads a 7-bit text with a NUL for each escape pair ("{" takes two septets); a GSM
     # character never decodes to U+0000 ("@" is "@").
     sms["Text"] = sms["Text"].replace("\x00", "")
+    if sms["Coding"] == "Unicode_No_Compression":
+        # gammu doubles "~" in a UCS2 text and cuts the result at the length: the units are
+        # read here instead, as the PDU's own layout gives them.
+        sms["Text"] = ucs2_text(pdu)
     return sms
+
+
+def ucs2_text(pdu):
+    """The text of a deliver or submit PDU whose user data are UCS2 (header skipped)."""
+    at = 1 + pdu[0]  # service centre
+    first = pdu[at]
+    at += 1
+    if first & 3 == 1:
+        at += 1  # message reference
+    at += 2 + (pdu[at] + 1) // 2  # address: digit count, type, digits
+    at += 2  # protocol identifier, coding
+    if first & 3 == 0:
+        at += 7  # service centre time stamp
+    else:
+        at += {0: 0, 2: 1}.get((first >> 3) & 3, 7)  # validity period
+    length = pdu[at]
+    data = pdu[at + 1:at + 1 + length]
+    if first & 0x40:
+        data = data[1 + data[0]:]
+    return data.decode("utf-16-be")
 
 
 def code_page_handset(model):
@@ -164,6 +189,7 @@ def stored_messages(draw):
 @given(items=stored_messages())
 @example(items=[{"index": 1, "status": "REC READ", "number": "+7916", "date": "06/03/08,09:15:00+12",
                  "text": "ends OK and +CMS ERROR: 321 inside"}])
+@example(items=[{"index": 1, "status": "STO SENT", "number": "0", "text": "~OK", "coding": "ucs2"}])
 def test_read_equals_independent_decoding(model, items):
     read_equals_independent_decoding(model, items)
 
