@@ -69,9 +69,7 @@ def test_qtx_write_then_dump(tmp_path, book):
 
 @given(data=st.data())
 def test_vcf3_export_reads_in_vobject_and_imports_into_an_empty_phone(data):
-    # Web addresses of this layout are not read back yet: test_add_web_address_reads_back in
-    # KNOWN_FAULTS; once that is fixed they belong here too.
-    name, numbers = data.draw(pb.stored_contact(NEWER).filter(lambda c: all(k != 6 for k, _ in c[1])))
+    name, numbers = data.draw(pb.stored_contact(NEWER))
     with Sim(NEWER, pb.phone_data(me_cells=pb.cells_of(name, numbers, True))) as sim:
         before = pb.snapshot(sim)
         ok(sim.cli("export", "vcf3", "--out", str(sim.dir / "all.vcf")))

@@ -1,6 +1,8 @@
 """Phonebook: what is added, edited, copied, moved or deleted reads back as expected, or is refused
 with nothing changed on the phone."""
 
+import re
+
 import pytest
 from hypothesis import example, given, strategies as st
 
@@ -10,6 +12,7 @@ from conftest import Sim, ok, spread
 
 MODELS = models.representatives("generation", "phonebook", "text_encoding", "phonebook_write")
 TEXT_KINDS = (3, 6)
+STORED_NUMBER = re.compile(r"\+?[0-9*#]{1,40}")
 DIAL_KINDS = (0, 1, 2, 4, 5)
 
 
@@ -121,12 +124,15 @@ def test_add_web_address_reads_back(model, name, value):
 def contact_numbers(multi):
     """Numbers of one contact: one per kind on a multi-number cell, any kinds otherwise."""
     if multi:
-        # What a cell holds: no number longer than the memory's number length (40), no line end
-        # or double quote in a text (the handset's answer cannot carry them, and our writes
-        # refuse them; a cell that holds one anyway is reported as unread).
+        # What a cell holds: numbers as the handset keeps them (digits, "+", "*", "#", within the
+        # memory's number length of 40), texts as our writes leave them (no blanks around them,
+        # no control character such as a line end, no double quote: the handset's
+        # answer cannot carry them, and our writes refuse them; a cell that holds one anyway is
+        # reported as unread).
         return st.lists(st.integers(0, 6), min_size=1, max_size=7, unique=True).flatmap(
             lambda kinds: st.tuples(*[st.tuples(st.just(k), entry_value(k).filter(
-                lambda v, k=k: not set(v) & set('\r\n"') if k in TEXT_KINDS else len(v) <= 40))
+                lambda v, k=k: v.strip() == v != "" and not any(c == '"' or c < " " for c in v) if k in TEXT_KINDS
+                else STORED_NUMBER.fullmatch(v)))
                 for k in kinds]))
     return st.lists(st.sampled_from(DIAL_KINDS).flatmap(lambda k: st.tuples(st.just(k), hs.clean_number())),
                     min_size=1, max_size=3)
