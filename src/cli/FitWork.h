@@ -4,6 +4,8 @@
 #include "phonefs/PhoneFolder.h"
 #include "phonefs/PictureUpload.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -32,6 +34,15 @@ public:
         }
         return media::FitPicture(file, phonefs::kSlotPictureMaxSide, phonefs::kSlotPictureMaxSide,
                                  [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
+    }
+
+    // What --fit made, for the command's JSON: kind and size; for an ABM made from a GIF its one
+    // delay, and a note where the GIF's frames had other delays of their own.
+    static nlohmann::json Json(const media::FittedPicture& fitted, bool russian) {
+        nlohmann::json out = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+        if (fitted.delayMs > 0) out["delayMs"] = fitted.delayMs;
+        if (fitted.paceChange) out["note"] = media::GifPaceNote(*fitted.paceChange, russian);
+        return out;
     }
 
 private:

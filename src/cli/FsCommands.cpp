@@ -225,7 +225,7 @@ int Put(CliContext& context, const FsOptions& opt) {
     if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});
     context.link->CloseLink();
     nlohmann::json done = {{"name", name}, {"folder", o.folderPath}, {"bytes", o.files->LastUploadBytes()}};
-    if (fitted.converted) done["fitted"] = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+    if (fitted.converted) done["fitted"] = FitWork::Json(fitted, !context.texts.LanguageLoaded());
     PrintJson(done);
     return 0;
 }

@@ -144,7 +144,7 @@ int Upload(CliContext& context, const MediaOptions& o) {
         return PrintError(result, context.texts, data);
     }
     nlohmann::json done = {{"slot", slot}, {"name", stored}, {"bytes", c.files->LastUploadBytes()}};
-    if (fitted.converted) done["fitted"] = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+    if (fitted.converted) done["fitted"] = FitWork::Json(fitted, !context.texts.LanguageLoaded());
     PrintJson(done);
     return 0;
 }

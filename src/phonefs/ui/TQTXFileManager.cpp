@@ -849,6 +849,15 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
                     continue;
                 }
                 file = QString::fromStdString(picture.path);
+                if (picture.paceChange) {
+                    // The GIF's own timing does not fit the one delay of an ABM: said, not hidden.
+                    base::Message note;
+                    note.caption = T(277, "Менеджер файлов").toStdString();
+                    note.text = QFileInfo(dropped).fileName().toStdString() + ": " +
+                                media::GifPaceNote(*picture.paceChange, !m_context.session.texts.LanguageLoaded());
+                    note.icon = base::MessageIcon::Information;
+                    m_context.session.prompter.Show(note);
+                }
             } else if (!taken) {
                 continue;
             }
