@@ -132,7 +132,8 @@ bool ReadGifBytes(std::span<const std::uint8_t> bytes, GifImage& image) {
 std::vector<int> GifFrameDelays(const GifImage& image) {
     std::vector<int> delays;
     delays.reserve(image.frames.size());
-    for (const GifFrame& frame : image.frames) delays.push_back(frame.delayMs > 0 ? frame.delayMs : kGifUnsetDelayMs);
+    for (const GifFrame& frame : image.frames)
+        delays.push_back(frame.delayMs > 0 ? frame.delayMs : kGifUnsetDelayMs);
     return delays;
 }
 
@@ -153,16 +154,22 @@ GifPace OneDelayFor(const GifImage& image, int stepMs, int minMs, int maxMs) {
 }
 
 std::string GifPaceNote(const GifPace& pace, bool russian) {
-    std::string own = std::to_string(pace.shortestMs);
-    if (pace.longestMs != pace.shortestMs) own += (russian ? " до " : " to ") + std::to_string(pace.longestMs);
+    const bool uneven = pace.longestMs != pace.shortestMs;
+    const std::string shortest = std::to_string(pace.shortestMs);
+    const std::string longest = std::to_string(pace.longestMs);
+    const std::string now = std::to_string(pace.delayMs);
     if (russian) {
-        return "GIF показывает кадры по " + (pace.longestMs != pace.shortestMs ? "от " + own : own) +
-               " мс; анимация ABM хранит одну задержку для всех кадров (от 100 до 1000 мс, шаг 100): каждый кадр "
-               "будет показан " + std::to_string(pace.delayMs) + " мс.";
+        const std::string own = uneven ? "от " + shortest + " до " + longest : shortest;
+        return "GIF показывает кадры по " + own +
+               " мс; анимация ABM хранит одну задержку для всех кадров (от 100 до 1000 мс, шаг 100): "
+               "каждый кадр будет показан " +
+               now + " мс.";
     }
+    const std::string own = uneven ? shortest + " to " + longest : shortest;
     return "The GIF shows its frames for " + own +
-           " ms; an ABM animation holds one delay for all frames (100 to 1000 ms in steps of 100): each frame "
-           "is shown for " + std::to_string(pace.delayMs) + " ms.";
+           " ms; an ABM animation holds one delay for all frames (100 to 1000 ms in steps of 100): "
+           "each frame is shown for " +
+           now + " ms.";
 }
 
 }  // namespace hd::media

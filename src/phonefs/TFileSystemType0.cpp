@@ -127,7 +127,8 @@ ResultCode TFileSystemType0::SendItem(media::MediaKind kind, const std::string& 
                                      folder->maxUploadSize, nullptr);
         if (result == rc::kOk || result == rc::kTooLargeToSend) {
             std::error_code ignored;
-            bytes = static_cast<int>(std::min<std::uintmax_t>(std::filesystem::file_size(pcPath, ignored), INT32_MAX));
+            bytes = static_cast<int>(
+                std::min<std::uintmax_t>(std::filesystem::file_size(pcPath, ignored), INT32_MAX));
         }
     } else {
         phone::MediaUploadInfo info;
@@ -140,7 +141,8 @@ ResultCode TFileSystemType0::SendItem(media::MediaKind kind, const std::string& 
     if (result == rc::kTooLargeToSend) m_lastRefusal = {pcPath, std::max(folder->maxUploadSize, 0), bytes};
     if (result != rc::kOk) return result;
     // Handsets that answer the header without a slot put a new item after the last one.
-    if (outSlot == 0) outSlot = slot != 0 ? slot : (SlotsCloseUp() ? static_cast<int>(folder->files.size()) + 1 : 0);
+    if (outSlot == 0)
+        outSlot = slot != 0 ? slot : (SlotsCloseUp() ? static_cast<int>(folder->files.size()) + 1 : 0);
 
     const int settle = m_session.Model().uploadSettleSeconds;
     if (settle != 0) {
@@ -157,18 +159,19 @@ ResultCode TFileSystemType0::SendItem(media::MediaKind kind, const std::string& 
     return rc::kOk;
 }
 
-ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string& pcPath, PhoneFile* overwrite,
-                                        PhoneFolder* folder, const std::string& name) {
+ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string& pcPath,
+                                        PhoneFile* overwrite, PhoneFolder* folder, const std::string& name) {
     m_uploadKind = kind;
     m_lastUploadBytes = 0;
     if (folder == nullptr) return rc::kBadParameter;
     const std::string storedName = PhoneRoundTrip(name);
     // The file of the same name is replaced rather than joined by a second one.
     PhoneFile* target = overwrite != nullptr ? overwrite : FindFile(folder, storedName);
-    if (folder->mediaKind != phone::kMediaMelody && folder->mediaKind != phone::kMediaPicture) return rc::kBadParameter;
+    if (folder->mediaKind != phone::kMediaMelody && folder->mediaKind != phone::kMediaPicture)
+        return rc::kBadParameter;
     auto& files = folder->files;
-    const bool replacing =
-        target != nullptr && std::any_of(files.begin(), files.end(), [&](const auto& f) { return f.get() == target; });
+    const bool replacing = target != nullptr && std::any_of(files.begin(), files.end(),
+                                                            [&](const auto& f) { return f.get() == target; });
 
     int outSlot = 0;
     int bytes = 0;
@@ -184,11 +187,12 @@ ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string
         result = SendItem(kind, pcPath, folder, name, 0, outSlot, bytes);
         if (result == rc::kPhoneMemoryFull) {
             // No room beside the old item: only the user can let it go first.
-            if (!AskDeleteFirst("В телефоне нет места для нового файла рядом со старым: '%s' будет удалён до отправки "
-                                "нового и пропадёт, если отправка не удастся. Удалить его и отправить новый файл?",
-                                "The phone has no room for the new item beside the old one: '%s' is deleted before "
-                                "the new one is sent and is lost if the upload fails. Delete it and send the new one?",
-                                target->name)) {
+            if (!AskDeleteFirst(
+                    "В телефоне нет места для нового файла рядом со старым: '%s' будет удалён до отправки "
+                    "нового и пропадёт, если отправка не удастся. Удалить его и отправить новый файл?",
+                    "The phone has no room for the new item beside the old one: '%s' is deleted before "
+                    "the new one is sent and is lost if the upload fails. Delete it and send the new one?",
+                    target->name)) {
                 return kFileExists;
             }
             // Handsets of the 8-bit names overwrite a slot in place; the others take it only
@@ -200,7 +204,8 @@ ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string
             result = SendItem(kind, pcPath, folder, name, oldSlot, outSlot, bytes);
             if (result != rc::kOk) {
                 // The old item went before the upload failed (a failed upload into a slot frees it).
-                files.erase(std::remove_if(files.begin(), files.end(), [&](const auto& f) { return f.get() == target; }),
+                files.erase(std::remove_if(files.begin(), files.end(),
+                                           [&](const auto& f) { return f.get() == target; }),
                             files.end());
                 return result;
             }

@@ -33,11 +33,12 @@ ResultCode TFileSystemType2::Ready() const {
 }
 
 bool TFileSystemType2::AskReplace(const std::string& name) {
-    return AskDeleteFirst("Телефон не умеет заменять файл: '%s' будет удалён до отправки нового и пропадёт, "
-                          "если отправка не удастся. Удалить его и отправить новый файл?",
-                          "The phone cannot replace a file in place: '%s' is deleted before the new one is "
-                          "sent and is lost if the upload fails. Delete it and send the new file?",
-                          name);
+    return AskDeleteFirst(
+        "Телефон не умеет заменять файл: '%s' будет удалён до отправки нового и пропадёт, "
+        "если отправка не удастся. Удалить его и отправить новый файл?",
+        "The phone cannot replace a file in place: '%s' is deleted before the new one is "
+        "sent and is lost if the upload fails. Delete it and send the new file?",
+        name);
 }
 
 ResultCode TFileSystemType2::InitFileSystem() {

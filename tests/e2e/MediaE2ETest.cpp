@@ -66,10 +66,16 @@ protected:
         link.CloseLink();
         m_sim.reset();
         fs::create_directories(m_dir);
-        const nlohmann::json data = {
-            {"media",
-             {{"melody", {{"slots", melodySlots}, {"maxSize", 20000}, {"items", {{{"slot", 1}, {"name", "Звонок"}, {"size", 300}}}}}},
-              {"picture", {{"slots", 10}, {"maxSize", 20000}, {"storeBytes", 30000}, {"items", {{{"slot", 2}, {"name", "Logo"}, {"size", 500}}}}}}}}};
+        const nlohmann::json data = {{"media",
+                                      {{"melody",
+                                        {{"slots", melodySlots},
+                                         {"maxSize", 20000},
+                                         {"items", {{{"slot", 1}, {"name", "Звонок"}, {"size", 300}}}}}},
+                                       {"picture",
+                                        {{"slots", 10},
+                                         {"maxSize", 20000},
+                                         {"storeBytes", 30000},
+                                         {"items", {{{"slot", 2}, {"name", "Logo"}, {"size", 500}}}}}}}}};
         std::ofstream(m_dir / "phone.json") << data.dump();
         std::vector<std::string> options = {"--model", GetParam().model, "--data", (m_dir / "phone.json").string()};
         options.insert(options.end(), faults.begin(), faults.end());
@@ -208,8 +214,8 @@ TEST_P(MediaOverPty, LinkDroppedMidUploadFailsAndTheNextCommandWorks) {
 TEST_P(MediaOverPty, AReplaceThatFailsKeepsTheOldItem) {
     const std::vector<std::pair<std::string, int>> before{{"Звонок", 300}};
     const std::string midi = WriteFile("t.mid", MidiBytes(200));
-    for (const std::vector<std::string>& fault :
-         {std::vector<std::string>{"--media-crc-error"}, std::vector<std::string>{"--media-drop-after", "700"}}) {
+    for (const std::vector<std::string>& fault : {std::vector<std::string>{"--media-crc-error"},
+                                                  std::vector<std::string>{"--media-drop-after", "700"}}) {
         SCOPED_TRACE(fault.front());
         Start(fault);
         EXPECT_EQ(Listed(Melodies()), before);
@@ -243,7 +249,8 @@ TEST_P(MediaOverPty, AReplaceWithoutAFreeSlotAsksBeforeTheOldItemGoes) {
     old = Melodies().files.front().get();
     ASSERT_EQ(files->UploadFile(media::kKindMidi, midi, old, &Melodies(), "Новая"), 0);
     EXPECT_EQ(Melodies().files.size(), 1u);
-    EXPECT_EQ(Listed(Melodies()), (std::vector<std::pair<std::string, int>>{{"Новая", static_cast<int>(fs::file_size(midi))}}));
+    EXPECT_EQ(Listed(Melodies()),
+              (std::vector<std::pair<std::string, int>>{{"Новая", static_cast<int>(fs::file_size(midi))}}));
 }
 
 // Deleting several items one after another, as the file manager does with a selection: on
@@ -259,7 +266,8 @@ TEST_P(MediaOverPty, DeletingSeveralItemsHitsEachOne) {
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(files->DeleteFile(file->name, file), 0);
         auto& list = Melodies().files;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& f) { return f.get() == file; }), list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& f) { return f.get() == file; }),
+                   list.end());
     }
     const int bytes = static_cast<int>(fs::file_size(midi));
     EXPECT_EQ(Listed(Melodies()), (std::vector<std::pair<std::string, int>>{{"b", bytes}}));

@@ -258,7 +258,8 @@ void TMediaPreview::ShowPicture(const QImage& image) {
     m_sizeLabel->setText(QString("%1x%2").arg(image.width()).arg(image.height()));
 }
 
-void TMediaPreview::ShowAnimation(std::vector<QImage> frames, std::vector<int> delaysMs, int width, int height) {
+void TMediaPreview::ShowAnimation(std::vector<QImage> frames, std::vector<int> delaysMs, int width,
+                                  int height) {
     if (frames.empty() || delaysMs.empty()) return;
     m_frames = std::move(frames);
     m_delays = std::move(delaysMs);

@@ -853,8 +853,9 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
                     // The GIF's own timing does not fit the one delay of an ABM: said, not hidden.
                     base::Message note;
                     note.caption = T(277, "Менеджер файлов").toStdString();
-                    note.text = QFileInfo(dropped).fileName().toStdString() + ": " +
-                                media::GifPaceNote(*picture.paceChange, !m_context.session.texts.LanguageLoaded());
+                    note.text =
+                        QFileInfo(dropped).fileName().toStdString() + ": " +
+                        media::GifPaceNote(*picture.paceChange, !m_context.session.texts.LanguageLoaded());
                     note.icon = base::MessageIcon::Information;
                     m_context.session.prompter.Show(note);
                 }

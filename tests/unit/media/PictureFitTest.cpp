@@ -115,7 +115,8 @@ TEST_F(PictureFitFiles, GifPaceChangesAreToldAndTooManyFramesRefused) {
     std::vector<GifFrameSpec> many(256, GifFrameSpec{0, 0, 1, 1, {1}, -1, 10});
     for (std::size_t i = 0; i < many.size(); ++i) many[i].indices = {static_cast<std::uint8_t>(i % 2)};
     ASSERT_TRUE(WriteGif(Path("many.gif"), 1, 1, {0x000000, 0xFFFFFF}, many));
-    EXPECT_EQ(media::FitPicture(Path("many.gif"), 128, 128, abmOnly, m_dir / "work", out), base::rc::kImageTooLarge);
+    EXPECT_EQ(media::FitPicture(Path("many.gif"), 128, 128, abmOnly, m_dir / "work", out),
+              base::rc::kImageTooLarge);
 }
 
 }  // namespace
