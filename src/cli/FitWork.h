@@ -25,14 +25,17 @@ public:
     FitWork(const FitWork&) = delete;
     FitWork& operator=(const FitWork&) = delete;
 
-    base::ResultCode Fit(const phonefs::PhoneFolder& folder, const std::string& file, media::FittedPicture& out) {
+    // Fitted to the model's screen (phonefs::ScreenOf).
+    base::ResultCode Fit(const phone::ModelInfo& model, const phonefs::PhoneFolder& folder, const std::string& file,
+                         media::FittedPicture& out) {
         if (m_dir.empty()) {
             m_dir = std::filesystem::temp_directory_path() / ("hd_fit_" + std::to_string(std::random_device{}()));
             std::error_code error;
             std::filesystem::create_directories(m_dir, error);
             if (error) return base::rc::kFileWrite;
         }
-        return media::FitPicture(file, phonefs::kSlotPictureMaxSide, phonefs::kSlotPictureMaxSide,
+        const phonefs::PictureBox screen = phonefs::ScreenOf(model);
+        return media::FitPicture(file, screen.width, screen.height,
                                  [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
     }
 

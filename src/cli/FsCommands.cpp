@@ -197,7 +197,7 @@ int Put(CliContext& context, const FsOptions& opt) {
         media::MediaKind original = 0;
         o.files->CanUpload(nullptr, file, original);
         if (!media::IsMelodyKind(original)) {
-            result = work.Fit(*o.folder, file, fitted);
+            result = work.Fit(context.session->Model(), *o.folder, file, fitted);
             if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});
             file = fitted.path;
         }

@@ -99,7 +99,7 @@ int Upload(CliContext& context, const MediaOptions& o) {
     FitWork work;
     media::FittedPicture fitted;
     if (result == rc::kOk && o.fit && !media::IsMelodyKind(kind)) {
-        result = work.Fit(*c.folder, o.file, fitted);
+        result = work.Fit(context.session->Model(), *c.folder, o.file, fitted);
         if (result == rc::kOk) {
             file = fitted.path;
             kind = fitted.kind;

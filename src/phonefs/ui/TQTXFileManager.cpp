@@ -60,7 +60,7 @@ const media::QtImageDecoder& Decoder() {
 // A picture that needs fitting before a folder takes it or the handset shows it whole: one Qt
 // reads (PNG, a photo, a GIF) that is larger than the screen or of a kind the folder does not
 // take, dropped into a folder that takes some picture kind the fitting can write.
-bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken) {
+bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken, const PictureBox& screen) {
     if (folder.camera) return false;
     if (!folder.Accepts(media::kKindBmp) && !folder.Accepts(media::kKindJpeg) &&
         !folder.Accepts(media::kKindDirPicture) && !folder.Accepts(media::kKindAbm))
@@ -70,7 +70,7 @@ bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken) {
     if (!reader.canRead()) return false;
     const QSize size = reader.size();
     const bool tooLarge = size.isValid() &&
-                          (size.width() > kSlotPictureMaxSide || size.height() > kSlotPictureMaxSide);
+                          (size.width() > screen.width || size.height() > screen.height);
     return !taken || tooLarge;
 }
 
@@ -769,7 +769,7 @@ bool TQTXFileManager::CanDrop(const DropTarget& target, const QStringList& files
     return std::any_of(files.begin(), files.end(), [&](const QString& path) {
         media::MediaKind kind = media::kKindNone;
         const bool taken = m_fs->CanUpload(folder, path.toStdString(), kind);
-        return taken || NeedsFitting(*folder, path, taken);
+        return taken || NeedsFitting(*folder, path, taken, ScreenOf(m_context.session.Model()));
     });
 }
 
@@ -839,10 +839,11 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
             QString file = dropped;
             media::MediaKind kind = media::kKindNone;
             const bool taken = m_fs->CanUpload(folder, file.toStdString(), kind);
-            if (NeedsFitting(*folder, file, taken) && fitted.isValid()) {
+            const PictureBox screen = ScreenOf(m_context.session.Model());
+            if (NeedsFitting(*folder, file, taken, screen) && fitted.isValid()) {
                 media::FittedPicture picture;
                 const base::ResultCode fit = media::FitPicture(
-                    file.toStdString(), kSlotPictureMaxSide, kSlotPictureMaxSide,
+                    file.toStdString(), screen.width, screen.height,
                     [folder](media::MediaKind k) { return folder->Accepts(k); }, fitted.path().toStdString(), picture);
                 if (fit != rc::kOk) {
                     Report(fit, QFileInfo(file).fileName().toStdString());
