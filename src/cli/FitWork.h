@@ -26,8 +26,8 @@ public:
     FitWork& operator=(const FitWork&) = delete;
 
     // Fitted to the model's screen (phonefs::ScreenOf).
-    base::ResultCode Fit(const phone::ModelInfo& model, const phonefs::PhoneFolder& folder, const std::string& file,
-                         media::FittedPicture& out) {
+    base::ResultCode Fit(const phone::ModelInfo& model, const phonefs::PhoneFolder& folder,
+                         const std::string& file, media::FittedPicture& out) {
         if (m_dir.empty()) {
             m_dir = std::filesystem::temp_directory_path() / ("hd_fit_" + std::to_string(std::random_device{}()));
             std::error_code error;
@@ -35,8 +35,9 @@ public:
             if (error) return base::rc::kFileWrite;
         }
         const phonefs::PictureBox screen = phonefs::ScreenOf(model);
-        return media::FitPicture(file, screen.width, screen.height,
-                                 [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
+        return media::FitPicture(
+            file, screen.width, screen.height,
+            [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
     }
 
     // What --fit made, for the command's JSON: kind and size; for an ABM made from a GIF its one

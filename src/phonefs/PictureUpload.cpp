@@ -60,7 +60,8 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         if ((model.uploadFlags & kUploadGifAsIs) != 0) return rc::kOk;
         media::GifImage gif;
         if (!media::ReadGif(path, gif)) return rc::kFileFormat;
-        if (const auto result = CheckConverted(model, gif.screenWidth, gif.screenHeight, gif.frames.size()); result != rc::kOk) {
+        if (const auto result = CheckConverted(model, gif.screenWidth, gif.screenHeight, gif.frames.size());
+            result != rc::kOk) {
             return result;
         }
         info.prepared = media::PackGifAnimation(gif);
@@ -83,7 +84,8 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         media::Bitmap bitmap;
         const auto format = kind == media::kKindJpeg ? media::ImageDecoder::Format::Jpeg : media::ImageDecoder::Format::Bmp;
         if (decoder == nullptr || !decoder->Decode(path, format, bitmap)) return rc::kUnsupportedImage;
-        if (const auto result = CheckConverted(model, bitmap.width, bitmap.height, 1); result != rc::kOk) return result;
+        if (const auto result = CheckConverted(model, bitmap.width, bitmap.height, 1); result != rc::kOk)
+            return result;
         media::ToRgb565(bitmap);
         // The handset needs the picture's size to show raw pixels, packed or not.
         info.width = bitmap.width;

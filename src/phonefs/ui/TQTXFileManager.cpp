@@ -69,8 +69,7 @@ bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken, co
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return false;
     const QSize size = reader.size();
-    const bool tooLarge = size.isValid() &&
-                          (size.width() > screen.width || size.height() > screen.height);
+    const bool tooLarge = size.isValid() && (size.width() > screen.width || size.height() > screen.height);
     return !taken || tooLarge;
 }
 
@@ -844,7 +843,8 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
                 media::FittedPicture picture;
                 const base::ResultCode fit = media::FitPicture(
                     file.toStdString(), screen.width, screen.height,
-                    [folder](media::MediaKind k) { return folder->Accepts(k); }, fitted.path().toStdString(), picture);
+                    [folder](media::MediaKind k) { return folder->Accepts(k); }, fitted.path().toStdString(),
+                    picture);
                 if (fit != rc::kOk) {
                     Report(fit, QFileInfo(file).fileName().toStdString());
                     continue;

@@ -225,7 +225,8 @@ TEST_F(FileSystemTest, PicturesBeyondWhatTheHandsetTakesAreRefused) {
     phone::ModelInfo small = x40;
     small.screenWidth = 96;
     small.screenHeight = 64;
-    EXPECT_EQ(phonefs::PreparePictureUpload(small, media::kKindBmp, edge, &decoder, info), base::rc::kImageTooLarge);
+    EXPECT_EQ(phonefs::PreparePictureUpload(small, media::kKindBmp, edge, &decoder, info),
+              base::rc::kImageTooLarge);
     const std::string fits = (m_dir / "fits.bmp").string();
     ASSERT_TRUE(WriteBmp24(fits, 96, 64, std::vector<std::uint32_t>(96 * 64, 0x00FF00)));
     ASSERT_EQ(phonefs::PreparePictureUpload(small, media::kKindBmp, fits, &decoder, info), 0);
