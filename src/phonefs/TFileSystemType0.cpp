@@ -197,18 +197,20 @@ ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string
             }
             // Handsets of the 8-bit names overwrite a slot in place; the others take it only
             // once it is empty.
-            if (m_session.Model().textEncoding == phone::kEncodingUtf8) {
+            const bool deletesFirst = m_session.Model().textEncoding == phone::kEncodingUtf8;
+            if (deletesFirst) {
                 const ResultCode deleted = phone::MediaDelete(m_session, folder->mediaKind, oldSlot);
                 if (deleted != rc::kOk) return deleted;
             }
             result = SendItem(kind, pcPath, folder, name, oldSlot, outSlot, bytes);
-            if (result != rc::kOk) {
-                // The old item went before the upload failed (a failed upload into a slot frees it).
+            // The old item went before the upload failed (a failed upload into a slot frees it),
+            // unless an overwrite in place was refused before any byte was sent.
+            if (result != rc::kOk && (deletesFirst || result != rc::kPhoneMemoryFull)) {
                 files.erase(std::remove_if(files.begin(), files.end(),
                                            [&](const auto& f) { return f.get() == target; }),
                             files.end());
-                return result;
             }
+            if (result != rc::kOk) return result;
         } else if (result != rc::kOk) {
             return result;
         } else {
