@@ -40,9 +40,13 @@ void AddAnimationCommands(CLI::App& app, CliContext& context) {
         frames.height = o->height;
         const media::QtImageDecoder decoder;
         base::NullProgress progress;
+        nlohmann::json notes = nlohmann::json::array();
         for (const std::string& picture : o->pictures) {
             const base::ResultCode result = frames.AddFile(picture, &decoder, progress);
             if (result != base::rc::kOk) return PrintError(result, context.texts, {picture, 0, 0});
+            if (frames.paceChange)
+                notes.push_back(picture + ": " +
+                                media::GifPaceNote(*frames.paceChange, !context.texts.LanguageLoaded()));
         }
         if (delay->count() > 0) frames.delayMs = o->delay;
         if (description->count() > 0) frames.description = o->description;
@@ -50,8 +54,14 @@ void AddAnimationCommands(CLI::App& app, CliContext& context) {
             return UsageError("ani build: --description takes at most 32 characters");
         const base::ResultCode saved = frames.Save(o->out);
         if (saved != base::rc::kOk) return PrintError(saved, context.texts, {o->out, 0, 0});
-        PrintJson({{"file", o->out}, {"width", frames.width}, {"height", frames.height}, {"frames", frames.Count()},
-                   {"delayMs", frames.delayMs}});
+        nlohmann::json out = {{"file", o->out},
+                              {"width", frames.width},
+                              {"height", frames.height},
+                              {"frames", frames.Count()},
+                              {"delayMs", frames.delayMs}};
+        // A delay given on the command line is the user's own choice; only the GIF's was changed.
+        if (!notes.empty() && delay->count() == 0) out["notes"] = notes;
+        PrintJson(out);
         return 0;
     });
 

@@ -4,6 +4,8 @@
 #include "phonefs/PhoneFolder.h"
 #include "phonefs/PictureUpload.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <random>
 #include <string>
@@ -23,15 +25,28 @@ public:
     FitWork(const FitWork&) = delete;
     FitWork& operator=(const FitWork&) = delete;
 
-    base::ResultCode Fit(const phonefs::PhoneFolder& folder, const std::string& file, media::FittedPicture& out) {
+    // Fitted to the model's screen (phonefs::ScreenOf).
+    base::ResultCode Fit(const phone::ModelInfo& model, const phonefs::PhoneFolder& folder,
+                         const std::string& file, media::FittedPicture& out) {
         if (m_dir.empty()) {
             m_dir = std::filesystem::temp_directory_path() / ("hd_fit_" + std::to_string(std::random_device{}()));
             std::error_code error;
             std::filesystem::create_directories(m_dir, error);
             if (error) return base::rc::kFileWrite;
         }
-        return media::FitPicture(file, phonefs::kSlotPictureMaxSide, phonefs::kSlotPictureMaxSide,
-                                 [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
+        const phonefs::PictureBox screen = phonefs::ScreenOf(model);
+        return media::FitPicture(
+            file, screen.width, screen.height,
+            [&folder](media::MediaKind kind) { return folder.Accepts(kind); }, m_dir, out);
+    }
+
+    // What --fit made, for the command's JSON: kind and size; for an ABM made from a GIF its one
+    // delay, and a note where the GIF's frames had other delays of their own.
+    static nlohmann::json Json(const media::FittedPicture& fitted, bool russian) {
+        nlohmann::json out = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+        if (fitted.delayMs > 0) out["delayMs"] = fitted.delayMs;
+        if (fitted.paceChange) out["note"] = media::GifPaceNote(*fitted.paceChange, russian);
+        return out;
     }
 
 private:

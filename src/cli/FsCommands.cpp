@@ -197,7 +197,7 @@ int Put(CliContext& context, const FsOptions& opt) {
         media::MediaKind original = 0;
         o.files->CanUpload(nullptr, file, original);
         if (!media::IsMelodyKind(original)) {
-            result = work.Fit(*o.folder, file, fitted);
+            result = work.Fit(context.session->Model(), *o.folder, file, fitted);
             if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});
             file = fitted.path;
         }
@@ -225,7 +225,7 @@ int Put(CliContext& context, const FsOptions& opt) {
     if (result != rc::kOk) return Fail(context, result, {opt.localFile, 0, 0});
     context.link->CloseLink();
     nlohmann::json done = {{"name", name}, {"folder", o.folderPath}, {"bytes", o.files->LastUploadBytes()}};
-    if (fitted.converted) done["fitted"] = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+    if (fitted.converted) done["fitted"] = FitWork::Json(fitted, !context.texts.LanguageLoaded());
     PrintJson(done);
     return 0;
 }

@@ -99,7 +99,7 @@ int Upload(CliContext& context, const MediaOptions& o) {
     FitWork work;
     media::FittedPicture fitted;
     if (result == rc::kOk && o.fit && !media::IsMelodyKind(kind)) {
-        result = work.Fit(*c.folder, o.file, fitted);
+        result = work.Fit(context.session->Model(), *c.folder, o.file, fitted);
         if (result == rc::kOk) {
             file = fitted.path;
             kind = fitted.kind;
@@ -144,7 +144,7 @@ int Upload(CliContext& context, const MediaOptions& o) {
         return PrintError(result, context.texts, data);
     }
     nlohmann::json done = {{"slot", slot}, {"name", stored}, {"bytes", c.files->LastUploadBytes()}};
-    if (fitted.converted) done["fitted"] = {{"kind", fitted.kind}, {"width", fitted.width}, {"height", fitted.height}};
+    if (fitted.converted) done["fitted"] = FitWork::Json(fitted, !context.texts.LanguageLoaded());
     PrintJson(done);
     return 0;
 }

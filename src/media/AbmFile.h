@@ -17,6 +17,8 @@ inline constexpr std::size_t kAbmProbeBytes = 64;
 inline constexpr std::size_t kAbmPhoneHeader = 72;
 inline constexpr std::size_t kAbmEditorHeader = 53;
 inline constexpr char kAbmEditorMarker[] = "NOT_ABM ;-)";  // 11 characters and its zero
+// Both layouts hold one delay for all frames, read back in whole steps of this many ms.
+inline constexpr int kAbmDelayStepMs = 100;
 
 struct AbmHeader {
     int form = 0;  // kAbmPhone or kAbmEditor

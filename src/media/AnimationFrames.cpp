@@ -51,6 +51,7 @@ base::ResultCode AnimationFrames::AddAbm(const std::string& path, bool takeSize)
 
 base::ResultCode AnimationFrames::AddFile(const std::string& path, const ImageDecoder* decoder,
                                           base::Progress& progress) {
+    paceChange.reset();
     PictureProbe probe;
     if (const auto result = ProbePicture(path, decoder, probe); result != base::rc::kOk) return result;
     switch (probe.kind) {
@@ -68,13 +69,11 @@ base::ResultCode AnimationFrames::AddFile(const std::string& path, const ImageDe
             GifImage gif;
             if (!ReadGif(path, gif)) return base::rc::kUnsupportedImage;
             const int total = static_cast<int>(gif.frames.size());
-            // The animation has one delay for all frames: the GIF's first one, within the
-            // editor's range.
-            for (const GifFrame& frame : gif.frames) {
-                if (frame.delayMs <= 0) continue;
-                delayMs = std::clamp(frame.delayMs, kMinDelayMs, kMaxDelayMs);
-                break;
-            }
+            // The animation has one delay for all frames; where the GIF's own delays differ
+            // from it, the caller is told rather than the timing changed silently.
+            const GifPace pace = OneDelayFor(gif, kAbmDelayStepMs, kMinDelayMs, kMaxDelayMs);
+            delayMs = pace.delayMs;
+            if (pace.changed) paceChange = pace;
             // Later frames often cover only what changed: each is painted over the running picture.
             ComposeGifFrames(gif, gif.background, [&](const Bitmap& running, std::size_t k) {
                 AddBitmap(running);

@@ -3,6 +3,9 @@
 #include "base/Prompter.h"
 #include "base/ResultCode.h"
 #include "media/Bitmap.h"
+#include "media/GifImage.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -36,6 +39,8 @@ public:
     int height = 128;
     int delayMs = 300;
     std::string description;  // UTF-8
+    // Set by the last AddFile of a GIF whose frames the one delay shows for other times.
+    std::optional<GifPace> paceChange;
 
     const std::vector<Frame>& Frames() const { return m_frames; }
     int Count() const { return static_cast<int>(m_frames.size()); }
@@ -45,8 +50,9 @@ public:
     // Adds a picture file as the editor's "add picture" does: probed first (120 too large, 122
     // not a picture, with nothing added); an ABM adds all its frames and takes its delay and
     // description but not its size; a GIF adds one full picture per frame, each composed over the
-    // ones before, and takes its first frame delay (within the editor's range). `progress` gets a
-    // step per GIF frame.
+    // ones before, and takes the one delay that plays it about as long (OneDelayFor, within the
+    // editor's range); when its frames' own delays differ from that, `paceChange` says so.
+    // `progress` gets a step per GIF frame.
     base::ResultCode AddFile(const std::string& path, const ImageDecoder* decoder, base::Progress& progress);
     // Replaces every frame with those of an ABM file and takes its size as well; 13 when the file
     // is no ABM, 12 when it cannot be read. A failure keeps the frames as they were.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace hd::media {
@@ -126,6 +127,49 @@ bool ReadGifBytes(std::span<const std::uint8_t> bytes, GifImage& image) {
     MemorySource source{bytes};
     int error = 0;
     return Decode(std::unique_ptr<GifFileType, GifCloser>(DGifOpen(&source, ReadFromMemory, &error)), image);
+}
+
+std::vector<int> GifFrameDelays(const GifImage& image) {
+    std::vector<int> delays;
+    delays.reserve(image.frames.size());
+    for (const GifFrame& frame : image.frames)
+        delays.push_back(frame.delayMs > 0 ? frame.delayMs : kGifUnsetDelayMs);
+    return delays;
+}
+
+GifPace OneDelayFor(const GifImage& image, int stepMs, int minMs, int maxMs) {
+    GifPace pace;
+    const std::vector<int> delays = GifFrameDelays(image);
+    if (delays.empty() || stepMs <= 0) return pace;
+    long long total = 0;
+    for (const int delay : delays) total += delay;
+    const long long mean = total / static_cast<long long>(delays.size());
+    const long long stepped = (mean + stepMs / 2) / stepMs * stepMs;
+    pace.delayMs = static_cast<int>(std::clamp<long long>(stepped, minMs, maxMs));
+    const auto [shortest, longest] = std::minmax_element(delays.begin(), delays.end());
+    pace.shortestMs = *shortest;
+    pace.longestMs = *longest;
+    pace.changed = pace.shortestMs != pace.delayMs || pace.longestMs != pace.delayMs;
+    return pace;
+}
+
+std::string GifPaceNote(const GifPace& pace, bool russian) {
+    const bool uneven = pace.longestMs != pace.shortestMs;
+    const std::string shortest = std::to_string(pace.shortestMs);
+    const std::string longest = std::to_string(pace.longestMs);
+    const std::string now = std::to_string(pace.delayMs);
+    if (russian) {
+        const std::string own = uneven ? "от " + shortest + " до " + longest : shortest;
+        return "GIF показывает кадры по " + own +
+               " мс; анимация ABM хранит одну задержку для всех кадров (от 100 до 1000 мс, шаг 100): "
+               "каждый кадр будет показан " +
+               now + " мс.";
+    }
+    const std::string own = uneven ? shortest + " to " + longest : shortest;
+    return "The GIF shows its frames for " + own +
+           " ms; an ABM animation holds one delay for all frames (100 to 1000 ms in steps of 100): "
+           "each frame is shown for " +
+           now + " ms.";
 }
 
 }  // namespace hd::media

@@ -383,7 +383,6 @@ ResultCode UploadBody(Session& session, int kind, int slot, const std::string& n
     std::string wireName;
     if (model.textEncoding == kEncodingUtf8) {
         if (media::AnsiToUtf8(name, wireName) != 0) return rc::kUtf8Encode;
-        if (slot != 0) MediaDelete(session, kind, slot);
     } else {
         TextToPhone(session, name, wireName);
     }

@@ -32,7 +32,10 @@ base::ResultCode MediaGetBlockSize(Session& session, int& size);
 base::ResultCode MediaDelete(Session& session, int kind, int slot);
 
 // Uploads the file at `path` (or the prepared bytes of `picture`) into `slot` (0: a new slot),
-// block by block; `outSlot` receives the slot the handset used. Results beyond the usual:
+// block by block; `outSlot` receives the slot the handset used. Nothing is deleted here: a
+// handset of UTF-8 names takes a slot only once it is empty, and a failed upload into a slot
+// frees it, so a replace writes the new item into a new slot and deletes the old one after
+// (TFileSystemType0::UploadFile). Results beyond the usual:
 // 17 store full, 123 larger than `maxSize` (shown to the user), 126 the handset found the CRC
 // wrong. When a block cannot be written the handset is still owed the rest of the announced
 // bytes: they are sent as zeros, which the handset rejects by the CRC, so it leaves the

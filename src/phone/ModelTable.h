@@ -30,6 +30,10 @@ struct ModelInfo {
     std::uint8_t firmwareQuery;    // 0: "AT+INFO\r", 1: "ATI3\r"
     std::uint8_t mediaReadVariant;
     std::uint8_t phonebookWriteVariant;
+    // The largest picture, in pixels, that pictures are fitted to and converted pictures are
+    // checked against before anything is sent.
+    std::uint16_t screenWidth;
+    std::uint16_t screenHeight;
 };
 
 inline constexpr int kModelCount = 35;

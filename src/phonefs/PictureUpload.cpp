@@ -17,16 +17,23 @@ bool ListsKind(const phone::ModelInfo& model, media::MediaKind kind) {
     return std::find(model.pictureKinds.begin(), model.pictureKinds.end(), kind) != model.pictureKinds.end();
 }
 
-// What a converted picture must stay within: the older handsets' screens (the same limit the
-// probe applies), and the one byte the packed frame head has for each side and for the count.
-base::ResultCode CheckConverted(int width, int height, std::size_t frames) {
+// What a converted picture must stay within: the model's screen, and the one byte the packed
+// frame head has for each side and for the count.
+base::ResultCode CheckConverted(const phone::ModelInfo& model, int width, int height, std::size_t frames) {
     if (width <= 0 || height <= 0 || frames == 0) return base::rc::kFileFormat;
-    if (width > kSlotPictureMaxSide || height > kSlotPictureMaxSide) return base::rc::kImageTooLarge;
+    const PictureBox box = ScreenOf(model);
+    if (width > box.width || height > box.height) return base::rc::kImageTooLarge;
     if (frames > kPackedMaxFrames) return base::rc::kImageTooLarge;
     return base::rc::kOk;
 }
 
 }  // namespace
+
+PictureBox ScreenOf(const phone::ModelInfo& model) {
+    // The packed frame head has one byte per side, so no screen figure may pass 255.
+    const auto side = [](int value) { return value > 0 ? std::min(value, 255) : kSlotPictureMaxSide; };
+    return {side(model.screenWidth), side(model.screenHeight)};
+}
 
 base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::MediaKind kind, const std::string& path,
                                       const media::ImageDecoder* decoder, phone::MediaUploadInfo& info) {
@@ -39,7 +46,7 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         media::AbmFrames frames;
         base::ResultCode result = media::LoadAbmFrames(path, frames);
         if (result != rc::kOk) return result;
-        result = CheckConverted(frames.width, frames.height, frames.frames.size());
+        result = CheckConverted(model, frames.width, frames.height, frames.frames.size());
         if (result != rc::kOk) return result;
         info.typeCode = model.animationTypeCode;
         info.frameCount = static_cast<int>(frames.frames.size());
@@ -53,7 +60,8 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         if ((model.uploadFlags & kUploadGifAsIs) != 0) return rc::kOk;
         media::GifImage gif;
         if (!media::ReadGif(path, gif)) return rc::kFileFormat;
-        if (const auto result = CheckConverted(gif.screenWidth, gif.screenHeight, gif.frames.size()); result != rc::kOk) {
+        if (const auto result = CheckConverted(model, gif.screenWidth, gif.screenHeight, gif.frames.size());
+            result != rc::kOk) {
             return result;
         }
         info.prepared = media::PackGifAnimation(gif);
@@ -76,7 +84,8 @@ base::ResultCode PreparePictureUpload(const phone::ModelInfo& model, media::Medi
         media::Bitmap bitmap;
         const auto format = kind == media::kKindJpeg ? media::ImageDecoder::Format::Jpeg : media::ImageDecoder::Format::Bmp;
         if (decoder == nullptr || !decoder->Decode(path, format, bitmap)) return rc::kUnsupportedImage;
-        if (const auto result = CheckConverted(bitmap.width, bitmap.height, 1); result != rc::kOk) return result;
+        if (const auto result = CheckConverted(model, bitmap.width, bitmap.height, 1); result != rc::kOk)
+            return result;
         media::ToRgb565(bitmap);
         // The handset needs the picture's size to show raw pixels, packed or not.
         info.width = bitmap.width;

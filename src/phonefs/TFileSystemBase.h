@@ -80,6 +80,11 @@ public:
     const base::ResultData& LastRefusal() const { return m_lastRefusal; }
 
 protected:
+    // Asks (Yes/No, No the default) whether the phone file `name` may be deleted before its
+    // replacement is sent; `russian` and `english` hold one "%s" for the name. The built-in
+    // texts are Russian, a loaded language file makes them English.
+    bool AskDeleteFirst(std::string russian, std::string english, const std::string& name);
+
     phone::Session& m_session;
     const media::ImageDecoder* m_decoder;
     bool m_prepared = false;

@@ -106,26 +106,29 @@ std::string TFileSystemType0::PhoneRoundTrip(const std::string& name) const {
     return phone::TextFromPhone(m_session, wire);
 }
 
-ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string& pcPath, PhoneFile* overwrite,
-                                        PhoneFolder* folder, const std::string& name) {
-    m_uploadKind = kind;
-    m_lastUploadBytes = 0;
-    if (folder == nullptr) return rc::kBadParameter;
-    const std::string storedName = PhoneRoundTrip(name);
-    // The file of the same name is replaced rather than joined by a second one.
-    PhoneFile* target = overwrite != nullptr ? overwrite : FindFile(folder, storedName);
-    if (folder->mediaKind != phone::kMediaMelody && folder->mediaKind != phone::kMediaPicture) return rc::kBadParameter;
+bool TFileSystemType0::SlotsCloseUp() const {
+    return m_session.handsetGeneration == 2 || m_session.Model().mediaReadVariant != 1;
+}
 
-    int outSlot = 0;
-    const int slot = target != nullptr ? target->slot : 0;
+void TFileSystemType0::SlotFreed(PhoneFolder* folder, int slot) {
+    if (!SlotsCloseUp()) return;
+    for (const auto& file : folder->files) {
+        if (file->slot > slot) --file->slot;
+    }
+}
+
+ResultCode TFileSystemType0::SendItem(media::MediaKind kind, const std::string& pcPath, PhoneFolder* folder,
+                                      const std::string& name, int slot, int& outSlot, int& bytes) {
+    outSlot = 0;
+    bytes = 0;
     ResultCode result;
-    int bytes = 0;
     if (folder->mediaKind == phone::kMediaMelody) {
         result = phone::MelodyUpload(m_session, phone::kMediaMelody, slot, name, pcPath, outSlot, m_blockSize, m_progress,
                                      folder->maxUploadSize, nullptr);
-        if (result == rc::kOk) {
+        if (result == rc::kOk || result == rc::kTooLargeToSend) {
             std::error_code ignored;
-            bytes = static_cast<int>(std::filesystem::file_size(pcPath, ignored));
+            bytes = static_cast<int>(
+                std::min<std::uintmax_t>(std::filesystem::file_size(pcPath, ignored), INT32_MAX));
         }
     } else {
         phone::MediaUploadInfo info;
@@ -135,29 +138,11 @@ ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string
                                      folder->maxUploadSize, &info);
         bytes = info.size;
     }
-    if (result == rc::kTooLargeToSend) {
-        if (folder->mediaKind == phone::kMediaMelody) {
-            std::error_code ignored;
-            bytes = static_cast<int>(std::min<std::uintmax_t>(std::filesystem::file_size(pcPath, ignored), INT32_MAX));
-        }
-        m_lastRefusal = {pcPath, std::max(folder->maxUploadSize, 0), bytes};
-    }
+    if (result == rc::kTooLargeToSend) m_lastRefusal = {pcPath, std::max(folder->maxUploadSize, 0), bytes};
     if (result != rc::kOk) return result;
-    m_lastUploadBytes = bytes;
-
-    if (target != nullptr) {
-        target->name = storedName;
-        target->size = bytes;
-        target->slot = outSlot != 0 ? outSlot : target->slot;
-    } else {
-        auto file = std::make_unique<PhoneFile>();
-        file->name = storedName;
-        file->kindByte = kItemFile;
-        file->parent = folder;
-        file->slot = outSlot;
-        file->size = bytes;
-        folder->files.push_back(std::move(file));
-    }
+    // Handsets that answer the header without a slot put a new item after the last one.
+    if (outSlot == 0)
+        outSlot = slot != 0 ? slot : (SlotsCloseUp() ? static_cast<int>(folder->files.size()) + 1 : 0);
 
     const int settle = m_session.Model().uploadSettleSeconds;
     if (settle != 0) {
@@ -174,13 +159,100 @@ ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string
     return rc::kOk;
 }
 
+ResultCode TFileSystemType0::UploadFile(media::MediaKind kind, const std::string& pcPath,
+                                        PhoneFile* overwrite, PhoneFolder* folder, const std::string& name) {
+    m_uploadKind = kind;
+    m_lastUploadBytes = 0;
+    if (folder == nullptr) return rc::kBadParameter;
+    const std::string storedName = PhoneRoundTrip(name);
+    // The file of the same name is replaced rather than joined by a second one.
+    PhoneFile* target = overwrite != nullptr ? overwrite : FindFile(folder, storedName);
+    if (folder->mediaKind != phone::kMediaMelody && folder->mediaKind != phone::kMediaPicture)
+        return rc::kBadParameter;
+    auto& files = folder->files;
+    const bool replacing = target != nullptr && std::any_of(files.begin(), files.end(),
+                                                            [&](const auto& f) { return f.get() == target; });
+
+    int outSlot = 0;
+    int bytes = 0;
+    ResultCode result = rc::kOk;
+    if (!replacing) {
+        // A new item, or one into a free slot the caller named.
+        result = SendItem(kind, pcPath, folder, name, target != nullptr ? target->slot : 0, outSlot, bytes);
+        if (result != rc::kOk) return result;
+    } else {
+        // The new item goes into a free slot first; the old one goes only after the handset
+        // confirmed the new one, so a failed upload leaves it as it was.
+        const int oldSlot = target->slot;
+        result = SendItem(kind, pcPath, folder, name, 0, outSlot, bytes);
+        if (result == rc::kPhoneMemoryFull) {
+            // No room beside the old item: only the user can let it go first.
+            if (!AskDeleteFirst(
+                    "В телефоне нет места для нового файла рядом со старым: '%s' будет удалён до отправки "
+                    "нового и пропадёт, если отправка не удастся. Удалить его и отправить новый файл?",
+                    "The phone has no room for the new item beside the old one: '%s' is deleted before "
+                    "the new one is sent and is lost if the upload fails. Delete it and send the new one?",
+                    target->name)) {
+                return kFileExists;
+            }
+            // Handsets of the 8-bit names overwrite a slot in place; the others take it only
+            // once it is empty.
+            const bool deletesFirst = m_session.Model().textEncoding == phone::kEncodingUtf8;
+            if (deletesFirst) {
+                const ResultCode deleted = phone::MediaDelete(m_session, folder->mediaKind, oldSlot);
+                if (deleted != rc::kOk) return deleted;
+            }
+            result = SendItem(kind, pcPath, folder, name, oldSlot, outSlot, bytes);
+            // The old item went before the upload failed (a failed upload into a slot frees it),
+            // unless an overwrite in place was refused before any byte was sent.
+            if (result != rc::kOk && (deletesFirst || result != rc::kPhoneMemoryFull)) {
+                files.erase(std::remove_if(files.begin(), files.end(),
+                                           [&](const auto& f) { return f.get() == target; }),
+                            files.end());
+            }
+            if (result != rc::kOk) return result;
+        } else if (result != rc::kOk) {
+            return result;
+        } else {
+            result = phone::MediaDelete(m_session, folder->mediaKind, oldSlot);
+            if (result != rc::kOk) {
+                // Both are on the handset: the new one is listed beside the old one, and the
+                // failed delete is what the caller hears.
+                target = nullptr;
+            } else {
+                SlotFreed(folder, oldSlot);
+                if (SlotsCloseUp() && outSlot > oldSlot) --outSlot;
+            }
+        }
+    }
+    m_lastUploadBytes = bytes;
+    if (target != nullptr) {
+        target->name = storedName;
+        target->size = bytes;
+        target->slot = outSlot != 0 ? outSlot : target->slot;
+    } else {
+        auto file = std::make_unique<PhoneFile>();
+        file->name = storedName;
+        file->kindByte = kItemFile;
+        file->parent = folder;
+        file->slot = outSlot;
+        file->size = bytes;
+        files.push_back(std::move(file));
+    }
+    return result;
+}
+
 ResultCode TFileSystemType0::DownloadFile(media::MediaKind&, const std::string&, const std::string&) {
     return rc::kNotSupported;
 }
 
 ResultCode TFileSystemType0::DeleteFile(const std::string&, PhoneFile* file) {
     if (file == nullptr || file->parent == nullptr) return rc::kBadParameter;
-    return phone::MediaDelete(m_session, file->parent->mediaKind, file->slot);
+    const ResultCode result = phone::MediaDelete(m_session, file->parent->mediaKind, file->slot);
+    // The items after it move down one slot on handsets that keep no holes; their records
+    // follow, so the next delete of a multi-selection hits the item it names.
+    if (result == rc::kOk) SlotFreed(file->parent, file->slot);
+    return result;
 }
 
 bool TFileSystemType0::CanUpload(const PhoneFolder* folder, const std::string& pcPath, media::MediaKind& kind) {

@@ -33,19 +33,12 @@ ResultCode TFileSystemType2::Ready() const {
 }
 
 bool TFileSystemType2::AskReplace(const std::string& name) {
-    const bool russian = !m_session.texts.LanguageLoaded();
-    std::string text = russian ? "Телефон не умеет заменять файл: '%s' будет удалён до отправки нового и пропадёт, "
-                                 "если отправка не удастся. Удалить его и отправить новый файл?"
-                               : "The phone cannot replace a file in place: '%s' is deleted before the new one is "
-                                 "sent and is lost if the upload fails. Delete it and send the new file?";
-    text.replace(text.find("%s"), 2, name);
-    base::Message message;
-    message.caption = base::CaptionQuestion(m_session.texts);
-    message.text = text;
-    message.icon = base::MessageIcon::Warning;
-    message.buttons = base::Buttons::YesNo;
-    message.defaultAnswer = base::Answer::No;
-    return m_session.prompter.Show(message) == base::Answer::Yes;
+    return AskDeleteFirst(
+        "Телефон не умеет заменять файл: '%s' будет удалён до отправки нового и пропадёт, "
+        "если отправка не удастся. Удалить его и отправить новый файл?",
+        "The phone cannot replace a file in place: '%s' is deleted before the new one is "
+        "sent and is lost if the upload fails. Delete it and send the new file?",
+        name);
 }
 
 ResultCode TFileSystemType2::InitFileSystem() {

@@ -40,6 +40,19 @@ std::string MidiBytes(int notes) {
     return midi + track;
 }
 
+// Answers every question as told and keeps what it was asked.
+class AnsweringPrompter final : public base::Prompter {
+public:
+    base::Answer Show(const base::Message& message) override {
+        asked.push_back(message.text);
+        return base::Agreeing(message.buttons, yes);
+    }
+    void ShowException(const std::string&) override {}
+
+    bool yes = false;
+    std::vector<std::string> asked;
+};
+
 class MediaOverPty : public ::testing::TestWithParam<SlotModel> {
 protected:
     void SetUp() override { Start({}); }
@@ -49,14 +62,20 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    void Start(const std::vector<std::string>& faults) {
+    void Start(const std::vector<std::string>& faults, int melodySlots = 10) {
         link.CloseLink();
         m_sim.reset();
         fs::create_directories(m_dir);
-        const nlohmann::json data = {
-            {"media",
-             {{"melody", {{"slots", 10}, {"maxSize", 20000}, {"items", {{{"slot", 1}, {"name", "Звонок"}, {"size", 300}}}}}},
-              {"picture", {{"slots", 10}, {"maxSize", 20000}, {"storeBytes", 30000}, {"items", {{{"slot", 2}, {"name", "Logo"}, {"size", 500}}}}}}}}};
+        const nlohmann::json data = {{"media",
+                                      {{"melody",
+                                        {{"slots", melodySlots},
+                                         {"maxSize", 20000},
+                                         {"items", {{{"slot", 1}, {"name", "Звонок"}, {"size", 300}}}}}},
+                                       {"picture",
+                                        {{"slots", 10},
+                                         {"maxSize", 20000},
+                                         {"storeBytes", 30000},
+                                         {"items", {{{"slot", 2}, {"name", "Logo"}, {"size", 500}}}}}}}}};
         std::ofstream(m_dir / "phone.json") << data.dump();
         std::vector<std::string> options = {"--model", GetParam().model, "--data", (m_dir / "phone.json").string()};
         options.insert(options.end(), faults.begin(), faults.end());
@@ -95,7 +114,7 @@ protected:
 
     link::ExchangeLog log{"", "1.0.0.0"};
     link::Link link{log};
-    base::ScriptedPrompter prompter;
+    AnsweringPrompter prompter;
     base::BuiltInTexts texts;
     phone::Session session{link, prompter, texts};
     media::QtImageDecoder decoder;
@@ -188,6 +207,70 @@ TEST_P(MediaOverPty, LinkDroppedMidUploadFailsAndTheNextCommandWorks) {
     EXPECT_EQ(Listed(Melodies()), (std::vector<std::pair<std::string, int>>{{"Звонок", 300}}));
     ASSERT_EQ(files->UploadFile(media::kKindMidi, midi, nullptr, &Melodies(), "again"), 0);
     EXPECT_EQ(Listed(Melodies()).size(), 2u);
+}
+
+// A replace writes the new item before the old one goes: an upload that fails leaves the old
+// item as it was, on every slot handset.
+TEST_P(MediaOverPty, AReplaceThatFailsKeepsTheOldItem) {
+    const std::vector<std::pair<std::string, int>> before{{"Звонок", 300}};
+    const std::string midi = WriteFile("t.mid", MidiBytes(200));
+    for (const std::vector<std::string>& fault : {std::vector<std::string>{"--media-crc-error"},
+                                                  std::vector<std::string>{"--media-drop-after", "700"}}) {
+        SCOPED_TRACE(fault.front());
+        Start(fault);
+        EXPECT_EQ(Listed(Melodies()), before);
+        EXPECT_NE(files->UploadFile(media::kKindMidi, midi, nullptr, &Melodies(), "Звонок"), 0);
+        EXPECT_TRUE(prompter.asked.empty());
+        EXPECT_EQ(Listed(Melodies()), before);
+    }
+    // Whole, it takes the old item's place in the list: one item of that name.
+    Start({});
+    ASSERT_EQ(Listed(Melodies()), before);
+    const int bytes = static_cast<int>(fs::file_size(midi));
+    ASSERT_EQ(files->UploadFile(media::kKindMidi, midi, nullptr, &Melodies(), "Звонок"), 0);
+    const std::vector<std::pair<std::string, int>> after{{"Звонок", bytes}};
+    EXPECT_EQ(Listed(Melodies()), after);
+}
+
+// With no slot free beside the old item, the user decides whether it may go first, told that it
+// is lost if the upload then fails.
+TEST_P(MediaOverPty, AReplaceWithoutAFreeSlotAsksBeforeTheOldItemGoes) {
+    Start({}, 1);
+    const std::string midi = WriteFile("t.mid", MidiBytes(20));
+    ASSERT_EQ(Listed(Melodies()).size(), 1u);
+    phonefs::PhoneFile* old = Melodies().files.front().get();
+    EXPECT_EQ(files->UploadFile(media::kKindMidi, midi, old, &Melodies(), "Новая"), phonefs::kFileExists);
+    ASSERT_EQ(prompter.asked.size(), 1u);
+    EXPECT_NE(prompter.asked[0].find("'Звонок'"), std::string::npos);
+    EXPECT_NE(prompter.asked[0].find("пропадёт"), std::string::npos);
+    EXPECT_EQ(Listed(Melodies()), (std::vector<std::pair<std::string, int>>{{"Звонок", 300}}));
+
+    prompter.yes = true;
+    old = Melodies().files.front().get();
+    ASSERT_EQ(files->UploadFile(media::kKindMidi, midi, old, &Melodies(), "Новая"), 0);
+    EXPECT_EQ(Melodies().files.size(), 1u);
+    EXPECT_EQ(Listed(Melodies()),
+              (std::vector<std::pair<std::string, int>>{{"Новая", static_cast<int>(fs::file_size(midi))}}));
+}
+
+// Deleting several items one after another, as the file manager does with a selection: on
+// handsets whose slots close up, each delete still hits the item its record names.
+TEST_P(MediaOverPty, DeletingSeveralItemsHitsEachOne) {
+    const std::string midi = WriteFile("t.mid", MidiBytes(5));
+    ASSERT_EQ(Listed(Melodies()).size(), 1u);
+    ASSERT_EQ(files->UploadFile(media::kKindMidi, midi, nullptr, &Melodies(), "a"), 0);
+    ASSERT_EQ(files->UploadFile(media::kKindMidi, midi, nullptr, &Melodies(), "b"), 0);
+    ASSERT_EQ(Listed(Melodies()).size(), 3u);
+    for (const char* name : {"Звонок", "a"}) {
+        phonefs::PhoneFile* file = files->FindFile(&Melodies(), name);
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(files->DeleteFile(file->name, file), 0);
+        auto& list = Melodies().files;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& f) { return f.get() == file; }),
+                   list.end());
+    }
+    const int bytes = static_cast<int>(fs::file_size(midi));
+    EXPECT_EQ(Listed(Melodies()), (std::vector<std::pair<std::string, int>>{{"b", bytes}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(SlotModels, MediaOverPty,

@@ -90,6 +90,19 @@ TEST_F(MediaPreviewTest, GifsShowTheirSizeAndAnimateOnlyWithSeveralFrames) {
     EXPECT_FALSE(preview.findChild<QToolButton*>("tbPlay")->isVisible());
 }
 
+// Each GIF frame stays for its own delay (a GIF written by ImageMagick, 100, 500, 200 ms).
+TEST_F(MediaPreviewTest, GifFramesStayForTheirOwnDelays) {
+    TMediaPreview preview(texts, prompter, libraries);
+    preview.show();
+    ASSERT_TRUE(WriteGifByImageMagick(Path("uneven.gif").toStdString(), {10, 50, 20}));
+    ASSERT_EQ(preview.ShowFile(Path("uneven.gif"), media::kKindGif), 0);
+    ASSERT_EQ(preview.FrameCount(), 3);
+    for (const auto& [frame, delay] : {std::pair{0, 100}, std::pair{1, 500}, std::pair{2, 200}}) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return preview.CurrentFrame() == frame; }, 3000)) << frame;
+        EXPECT_EQ(preview.CurrentDelayMs(), delay) << frame;
+    }
+}
+
 TEST_F(MediaPreviewTest, TheSameFileTwiceDoesNothing) {
     std::ofstream(Path("broken.bmp").toStdString()) << "BM not really";
     TMediaPreview preview(texts, prompter, libraries);
@@ -171,7 +184,10 @@ TEST_F(AniEditorTest, AddingAPictureKeepsWhatTheUserTyped) {
     EXPECT_EQ(title->text(), "Mine");
     chosen = {Path("slow.gif")};
     editor.AddPictureCommand();
-    EXPECT_EQ(delay->value(), 450);
+    // 450 ms is no step of the ABM's delay: the nearest one is taken, and the user told.
+    EXPECT_EQ(delay->value(), 500);
+    ASSERT_FALSE(prompter.shown.empty());
+    EXPECT_NE(prompter.shown.back().text.find("450"), std::string::npos) << prompter.shown.back().text;
     EXPECT_EQ(title->text(), "Mine");
     EXPECT_EQ(editor.Frames().Count(), 4);
 }

@@ -8,7 +8,7 @@ _SOURCE = pathlib.Path(__file__).resolve().parents[2] / "src" / "phone" / "Model
 COLUMNS = (
     "code generation phonebook organizer message message_format call_log upload_flags picture_type "
     "gif_type animation_type melody_parameter settle picture file_manager file_system melody_kinds "
-    "picture_kinds text_encoding firmware_query media_read phonebook_write"
+    "picture_kinds text_encoding firmware_query media_read phonebook_write screen_width screen_height"
 ).split()
 
 

@@ -2,6 +2,8 @@
 
 #include <gif_lib.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -95,6 +97,15 @@ bool WriteGif(const std::string& path, int screenWidth, int screenHeight, const 
     ok = EGifCloseFile(gif, &error) == GIF_OK && ok;
     GifFreeMapObject(map);
     return ok;
+}
+
+bool WriteGifByImageMagick(const std::string& path, const std::vector<int>& delaysCs) {
+    static const char* const kColours[] = {"red", "lime", "blue", "yellow", "cyan", "magenta"};
+    std::string command = "/usr/bin/convert -size 8x8";
+    for (std::size_t i = 0; i < delaysCs.size(); ++i)
+        command += " -delay " + std::to_string(delaysCs[i]) + " xc:" + kColours[i % std::size(kColours)];
+    command += " -loop 0 '" + path + "'";
+    return std::system(command.c_str()) == 0 && std::filesystem::exists(path);
 }
 
 }  // namespace hd::test

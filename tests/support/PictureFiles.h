@@ -26,4 +26,8 @@ struct GifFrameSpec {
 bool WriteGif(const std::string& path, int screenWidth, int screenHeight, const std::vector<std::uint32_t>& palette,
               const std::vector<GifFrameSpec>& frames);
 
+// An animated GIF written by ImageMagick (an encoder other than ours and giflib's): one 8 x 8
+// frame of a plain colour per delay, each with its own delay in hundredths of a second.
+bool WriteGifByImageMagick(const std::string& path, const std::vector<int>& delaysCs);
+
 }  // namespace hd::test

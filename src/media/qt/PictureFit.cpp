@@ -21,6 +21,18 @@ namespace {
 
 constexpr int kMinDelayMs = 100;
 constexpr int kMaxDelayMs = 1000;
+constexpr std::size_t kMaxAbmFrames = 255;
+
+FittedPicture Made(std::string path, MediaKind kind, int width, int height, bool converted) {
+    FittedPicture out;
+    out.path = std::move(path);
+    out.kind = kind;
+    out.width = width;
+    out.height = height;
+    out.converted = converted;
+    return out;
+}
+
 constexpr int kJpegQuality = 90;
 
 bool IsPng(const std::string& path) {
@@ -93,7 +105,7 @@ base::ResultCode FitPicture(const std::string& path, int boxWidth, int boxHeight
         AbmHeader header;
         if (!ReadAbmHeader(path, header)) return base::rc::kFileFormat;
         if (accepts(kKindAbm) && header.width <= boxWidth && header.height <= boxHeight) {
-            out = {path, kKindAbm, header.width, header.height, false};
+            out = Made(path, kKindAbm, header.width, header.height, false);
             return base::rc::kOk;
         }
         AbmFrames frames;
@@ -113,7 +125,7 @@ base::ResultCode FitPicture(const std::string& path, int boxWidth, int boxHeight
         if (!ReadGif(path, gif)) return base::rc::kUnsupportedImage;
         const bool fits = gif.screenWidth <= boxWidth && gif.screenHeight <= boxHeight;
         if (fits && accepts(kKindGif)) {
-            out = {path, kKindGif, gif.screenWidth, gif.screenHeight, false};
+            out = Made(path, kKindGif, gif.screenWidth, gif.screenHeight, false);
             return base::rc::kOk;
         }
         std::vector<QImage> frames;
@@ -124,18 +136,17 @@ base::ResultCode FitPicture(const std::string& path, int boxWidth, int boxHeight
         if (frames.size() > 1 && accepts(kKindAbm)) {
             std::vector<Bitmap> bitmaps;
             for (const QImage& frame : frames) bitmaps.push_back(ToBitmap(frame));
-            // The animation keeps the GIF's pace as far as one delay for all frames can.
-            int delayMs = 300;
-            for (const GifFrame& frame : gif.frames) {
-                if (frame.delayMs <= 0) continue;
-                delayMs = std::clamp(frame.delayMs, kMinDelayMs, kMaxDelayMs);
-                break;
-            }
-            if (bitmaps.size() > 255) bitmaps.resize(255);
+            // The ABM counts its frames in one byte: more would be read back as far fewer.
+            if (bitmaps.size() > kMaxAbmFrames) return base::rc::kImageTooLarge;
+            // One delay for all frames; where the GIF's own delays differ, the caller says so.
+            const GifPace pace = OneDelayFor(gif, kAbmDelayStepMs, kMinDelayMs, kMaxDelayMs);
+            const int delayMs = pace.delayMs;
             const auto bytes = BuildEditorAbm(bitmaps, delayMs, Stem(path));
             const std::filesystem::path target = workFolder / (Stem(path) + ".abm");
             if (base::WriteFileReplacing(target, bytes) != base::rc::kOk) return base::rc::kFileWrite;
-            out = {target.string(), kKindAbm, frames.front().width(), frames.front().height(), true};
+            out = Made(target.string(), kKindAbm, frames.front().width(), frames.front().height(), true);
+            out.delayMs = delayMs;
+            if (pace.changed) out.paceChange = pace;
             return base::rc::kOk;
         }
         still = frames.front();
@@ -146,7 +157,7 @@ base::ResultCode FitPicture(const std::string& path, int boxWidth, int boxHeight
         if (!reader.read(&still) || still.isNull()) return base::rc::kUnsupportedImage;
         if (kind == kKindNone) kind = kKindDirPicture;
         if (still.width() <= boxWidth && still.height() <= boxHeight && accepts(kind)) {
-            out = {path, kind, still.width(), still.height(), false};
+            out = Made(path, kind, still.width(), still.height(), false);
             return base::rc::kOk;
         }
         still = Fit(still, boxWidth, boxHeight);
@@ -164,7 +175,7 @@ base::ResultCode FitPicture(const std::string& path, int boxWidth, int boxHeight
         const std::filesystem::path target = workFolder / (Stem(path) + choice.extension);
         const QImage image = still.convertToFormat(QImage::Format_RGB888);
         if (!image.save(QString::fromStdString(target.string()), choice.format, kJpegQuality)) return base::rc::kFileWrite;
-        out = {target.string(), choice.kind, image.width(), image.height(), true};
+        out = Made(target.string(), choice.kind, image.width(), image.height(), true);
         return base::rc::kOk;
     }
     return base::rc::kUnsupportedImage;

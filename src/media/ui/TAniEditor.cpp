@@ -211,6 +211,13 @@ void TAniEditor::AddPictureCommand() {
     m_delay->setValue(m_frames.delayMs);
     m_description->setText(QString::fromStdString(m_frames.description));
     if (m_frames.Count() > before) m_selected = m_frames.Count() - 1;
+    if (m_frames.paceChange) {
+        // The GIF's own timing does not fit the one delay of an ABM: said, not changed silently.
+        const base::Message note{m_texts.Text(370),
+                                 GifPaceNote(*m_frames.paceChange, !m_texts.LanguageLoaded()),
+                                 base::MessageIcon::Information, base::Buttons::Ok, base::Answer::Ok};
+        m_prompter.Show(note);
+    }
     RebuildStrip();
 }
 

@@ -179,7 +179,7 @@ base::ResultCode TMediaPreview::ShowFile(const QString& path, MediaKind kind) {
             }
             std::vector<QImage> frames;
             for (const Bitmap& frame : abm.frames) frames.push_back(ToQImage(frame));
-            ShowAnimation(std::move(frames), abm.delayMs, abm.width, abm.height);
+            ShowAnimation(std::move(frames), {abm.delayMs}, abm.width, abm.height);
         } else if (kind == kKindGif) {
             GifImage gif;
             if (!ReadGif(file, gif)) {
@@ -192,8 +192,7 @@ base::ResultCode TMediaPreview::ShowFile(const QString& path, MediaKind kind) {
             if (frames.size() == 1) {
                 ShowPicture(frames.front());
             } else {
-                const int delay = gif.frames.front().delayMs > 0 ? gif.frames.front().delayMs : 100;
-                ShowAnimation(std::move(frames), delay, gif.screenWidth, gif.screenHeight);
+                ShowAnimation(std::move(frames), GifFrameDelays(gif), gif.screenWidth, gif.screenHeight);
             }
         } else {
             const QtImageDecoder decoder;
@@ -228,7 +227,7 @@ base::ResultCode TMediaPreview::ShowPictureBytes(const QString& name, const std:
     if (ParseAbmFrames(bytes, abm) == base::rc::kOk && !abm.frames.empty()) {
         std::vector<QImage> frames;
         for (const Bitmap& frame : abm.frames) frames.push_back(ToQImage(frame));
-        ShowAnimation(std::move(frames), abm.delayMs, abm.width, abm.height);
+        ShowAnimation(std::move(frames), {abm.delayMs}, abm.width, abm.height);
         return base::rc::kOk;
     }
     if (ReadGifBytes(bytes, gif)) {
@@ -237,8 +236,7 @@ base::ResultCode TMediaPreview::ShowPictureBytes(const QString& name, const std:
         if (frames.size() == 1) {
             ShowPicture(frames.front());
         } else {
-            const int delay = gif.frames.front().delayMs > 0 ? gif.frames.front().delayMs : 100;
-            ShowAnimation(std::move(frames), delay, gif.screenWidth, gif.screenHeight);
+            ShowAnimation(std::move(frames), GifFrameDelays(gif), gif.screenWidth, gif.screenHeight);
         }
         return base::rc::kOk;
     }
@@ -260,14 +258,22 @@ void TMediaPreview::ShowPicture(const QImage& image) {
     m_sizeLabel->setText(QString("%1x%2").arg(image.width()).arg(image.height()));
 }
 
-void TMediaPreview::ShowAnimation(std::vector<QImage> frames, int delayMs, int width, int height) {
-    if (frames.empty()) return;
+void TMediaPreview::ShowAnimation(std::vector<QImage> frames, std::vector<int> delaysMs, int width,
+                                  int height) {
+    if (frames.empty() || delaysMs.empty()) return;
     m_frames = std::move(frames);
+    m_delays = std::move(delaysMs);
     m_frame = 0;
     m_picture->setPixmap(QPixmap::fromImage(m_frames.front()));
     m_picture->setGeometry((kArea - width) / 2, (kArea - height) / 2, width, height);
     m_sizeLabel->setText(QString("%1x%2x%3").arg(width).arg(height).arg(m_frames.size()));
-    m_timer->start(std::max(delayMs, 20));
+    m_timer->start(FrameDelayMs(0));
+}
+
+int TMediaPreview::FrameDelayMs(int frame) const {
+    // An ABM has one delay for all frames; a GIF one for each.
+    const std::size_t at = std::min(static_cast<std::size_t>(std::max(frame, 0)), m_delays.size() - 1);
+    return std::max(m_delays[at], 20);
 }
 
 void TMediaPreview::StopAnimation() {
@@ -280,6 +286,7 @@ void TMediaPreview::NextFrame() {
     if (m_frames.size() < 2) return;
     m_frame = (m_frame + 1) % static_cast<int>(m_frames.size());
     m_picture->setPixmap(QPixmap::fromImage(m_frames[static_cast<std::size_t>(m_frame)]));
+    m_timer->setInterval(FrameDelayMs(m_frame));
 }
 
 void TMediaPreview::ShowMelody() {

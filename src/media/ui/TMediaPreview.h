@@ -59,6 +59,8 @@ public:
     QImage ShownPicture() const;
     int FrameCount() const { return static_cast<int>(m_frames.size()); }
     int CurrentFrame() const { return m_frame; }
+    // How long the current frame stays, in ms.
+    int CurrentDelayMs() const { return m_frames.size() < 2 ? 0 : FrameDelayMs(m_frame); }
     bool MelodyPlaying() const { return m_playing; }
 
 protected:
@@ -68,7 +70,8 @@ private:
     void BuildWindow();
     void ShowPicture(const QImage& image);
     void ShowMelody();
-    void ShowAnimation(std::vector<QImage> frames, int delayMs, int width, int height);
+    // `delaysMs`: one per frame, or one for all.
+    void ShowAnimation(std::vector<QImage> frames, std::vector<int> delaysMs, int width, int height);
     void StopAnimation();
     void SetStopped();
     void DrawFailureCross();
@@ -87,7 +90,10 @@ private:
     bool m_playing = false;
     bool m_smafPaused = false;
     bool m_smafFailed = false;
+    int FrameDelayMs(int frame) const;
+
     std::vector<QImage> m_frames;
+    std::vector<int> m_delays;
     int m_frame = 0;
     std::function<void()> m_openEditor;
 

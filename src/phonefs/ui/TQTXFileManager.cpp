@@ -60,7 +60,7 @@ const media::QtImageDecoder& Decoder() {
 // A picture that needs fitting before a folder takes it or the handset shows it whole: one Qt
 // reads (PNG, a photo, a GIF) that is larger than the screen or of a kind the folder does not
 // take, dropped into a folder that takes some picture kind the fitting can write.
-bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken) {
+bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken, const PictureBox& screen) {
     if (folder.camera) return false;
     if (!folder.Accepts(media::kKindBmp) && !folder.Accepts(media::kKindJpeg) &&
         !folder.Accepts(media::kKindDirPicture) && !folder.Accepts(media::kKindAbm))
@@ -69,8 +69,7 @@ bool NeedsFitting(const PhoneFolder& folder, const QString& path, bool taken) {
     reader.setDecideFormatFromContent(true);
     if (!reader.canRead()) return false;
     const QSize size = reader.size();
-    const bool tooLarge = size.isValid() &&
-                          (size.width() > kSlotPictureMaxSide || size.height() > kSlotPictureMaxSide);
+    const bool tooLarge = size.isValid() && (size.width() > screen.width || size.height() > screen.height);
     return !taken || tooLarge;
 }
 
@@ -769,7 +768,7 @@ bool TQTXFileManager::CanDrop(const DropTarget& target, const QStringList& files
     return std::any_of(files.begin(), files.end(), [&](const QString& path) {
         media::MediaKind kind = media::kKindNone;
         const bool taken = m_fs->CanUpload(folder, path.toStdString(), kind);
-        return taken || NeedsFitting(*folder, path, taken);
+        return taken || NeedsFitting(*folder, path, taken, ScreenOf(m_context.session.Model()));
     });
 }
 
@@ -839,16 +838,28 @@ void TQTXFileManager::Upload(DropTarget target, QStringList files) {
             QString file = dropped;
             media::MediaKind kind = media::kKindNone;
             const bool taken = m_fs->CanUpload(folder, file.toStdString(), kind);
-            if (NeedsFitting(*folder, file, taken) && fitted.isValid()) {
+            const PictureBox screen = ScreenOf(m_context.session.Model());
+            if (NeedsFitting(*folder, file, taken, screen) && fitted.isValid()) {
                 media::FittedPicture picture;
                 const base::ResultCode fit = media::FitPicture(
-                    file.toStdString(), kSlotPictureMaxSide, kSlotPictureMaxSide,
-                    [folder](media::MediaKind k) { return folder->Accepts(k); }, fitted.path().toStdString(), picture);
+                    file.toStdString(), screen.width, screen.height,
+                    [folder](media::MediaKind k) { return folder->Accepts(k); }, fitted.path().toStdString(),
+                    picture);
                 if (fit != rc::kOk) {
                     Report(fit, QFileInfo(file).fileName().toStdString());
                     continue;
                 }
                 file = QString::fromStdString(picture.path);
+                if (picture.paceChange) {
+                    // The GIF's own timing does not fit the one delay of an ABM: said, not hidden.
+                    base::Message note;
+                    note.caption = T(277, "Менеджер файлов").toStdString();
+                    note.text =
+                        QFileInfo(dropped).fileName().toStdString() + ": " +
+                        media::GifPaceNote(*picture.paceChange, !m_context.session.texts.LanguageLoaded());
+                    note.icon = base::MessageIcon::Information;
+                    m_context.session.prompter.Show(note);
+                }
             } else if (!taken) {
                 continue;
             }

@@ -1,6 +1,7 @@
 // The animation editor's frame list: what it adds, how it rescales and what it writes.
 #include "media/AbmFile.h"
 #include "media/AnimationFrames.h"
+#include "media/GifImage.h"
 #include "media/qt/QtImageDecoder.h"
 #include "support/PictureFiles.h"
 
@@ -114,6 +115,44 @@ TEST_F(AnimationFramesTest, GifFramesAreComposedIntoWholePictures) {
     EXPECT_EQ(last.At(0, 0), 0xFF0000u);
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(last.At(k, k), 0x00FF00u) << k;
     EXPECT_EQ(frames.Frames()[1].shown.At(2, 2), 0xFF0000u);  // not yet painted in frame 1
+}
+
+// Each GIF frame keeps its own delay when read. The ABM holds one delay for all frames: the one
+// that plays the GIF about as long, and where that shows a frame for another time than its own,
+// the change is told rather than made silently. The GIFs come from ImageMagick.
+TEST_F(AnimationFramesTest, GifDelaysAreKeptOrTheChangeIsTold) {
+    ASSERT_TRUE(WriteGifByImageMagick(Path("uneven.gif"), {10, 50, 20}));
+    media::GifImage gif;
+    ASSERT_TRUE(media::ReadGif(Path("uneven.gif"), gif));
+    EXPECT_EQ(media::GifFrameDelays(gif), (std::vector<int>{100, 500, 200}));
+
+    AnimationFrames frames;
+    ASSERT_EQ(frames.AddFile(Path("uneven.gif"), &decoder, progress), 0);
+    EXPECT_EQ(frames.Count(), 3);
+    EXPECT_EQ(frames.delayMs, 300);  // 800 ms in all over three frames
+    ASSERT_TRUE(frames.paceChange);
+    EXPECT_EQ(frames.paceChange->shortestMs, 100);
+    EXPECT_EQ(frames.paceChange->longestMs, 500);
+    const std::string note = media::GifPaceNote(*frames.paceChange, false);
+    EXPECT_NE(note.find("100 to 500 ms"), std::string::npos) << note;
+    EXPECT_NE(note.find("shown for 300 ms"), std::string::npos) << note;
+
+    // Too quick for the ABM's steps: told as well.
+    ASSERT_TRUE(WriteGifByImageMagick(Path("quick.gif"), {4, 4}));
+    ASSERT_EQ(frames.AddFile(Path("quick.gif"), &decoder, progress), 0);
+    EXPECT_EQ(frames.delayMs, 100);
+    ASSERT_TRUE(frames.paceChange);
+    EXPECT_EQ(frames.paceChange->longestMs, 40);
+
+    // A steady GIF at a pace the ABM holds goes as it is, with nothing to tell.
+    ASSERT_TRUE(WriteGifByImageMagick(Path("steady.gif"), {20, 20}));
+    ASSERT_EQ(frames.AddFile(Path("steady.gif"), &decoder, progress), 0);
+    EXPECT_EQ(frames.delayMs, 200);
+    EXPECT_FALSE(frames.paceChange);
+    ASSERT_EQ(frames.Save(Path("out.abm")), 0);
+    media::AbmHeader header;
+    ASSERT_TRUE(media::ReadAbmHeader(Path("out.abm"), header));
+    EXPECT_EQ(header.delayMs, 200);
 }
 
 TEST_F(AnimationFramesTest, RefusalsLeaveTheFramesAlone) {

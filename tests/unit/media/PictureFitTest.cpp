@@ -96,5 +96,28 @@ TEST_F(PictureFitFiles, LargeAnimatedGifBecomesAnAbm) {
     EXPECT_EQ(header.delayMs, 400);
 }
 
+// A GIF made into an ABM for a folder that takes no GIF: one delay for all frames, the change
+// from the GIF's own delays told in the result; more frames than the ABM counts are refused.
+TEST_F(PictureFitFiles, GifPaceChangesAreToldAndTooManyFramesRefused) {
+    ASSERT_TRUE(WriteGifByImageMagick(Path("uneven.gif"), {10, 50, 20}));
+    auto abmOnly = [](media::MediaKind kind) { return kind == media::kKindAbm; };
+    media::FittedPicture out;
+    ASSERT_EQ(media::FitPicture(Path("uneven.gif"), 128, 128, abmOnly, m_dir / "work", out), 0);
+    EXPECT_EQ(out.kind, media::kKindAbm);
+    EXPECT_EQ(out.delayMs, 300);
+    ASSERT_TRUE(out.paceChange);
+    EXPECT_EQ(out.paceChange->longestMs, 500);
+    media::AbmHeader header;
+    ASSERT_TRUE(media::ReadAbmHeader(out.path, header));
+    EXPECT_EQ(header.frames, 3);
+    EXPECT_EQ(header.delayMs, 300);
+
+    std::vector<GifFrameSpec> many(256, GifFrameSpec{0, 0, 1, 1, {1}, -1, 10});
+    for (std::size_t i = 0; i < many.size(); ++i) many[i].indices = {static_cast<std::uint8_t>(i % 2)};
+    ASSERT_TRUE(WriteGif(Path("many.gif"), 1, 1, {0x000000, 0xFFFFFF}, many));
+    EXPECT_EQ(media::FitPicture(Path("many.gif"), 128, 128, abmOnly, m_dir / "work", out),
+              base::rc::kImageTooLarge);
+}
+
 }  // namespace
 }  // namespace hd::test

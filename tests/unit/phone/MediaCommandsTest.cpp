@@ -302,17 +302,17 @@ TEST_F(MediaCommandsTest, FailedBlockIsCompletedWithZerosSoTheHandsetLeavesTheTr
     EXPECT_EQ(port->readTimeoutMs, link.State().commonReadTimeout);
 }
 
-TEST_F(MediaCommandsTest, Generation2OverwriteRemovesTheSlotFirst) {
+// The upload itself deletes nothing: a replace deletes the old item only after the new one is
+// confirmed (file-system tests).
+TEST_F(MediaCommandsTest, Generation2UploadIntoASlotSendsOnlyTheHeader) {
     UseModel("P51", 2);
     const std::string path = WriteFile(5);
-    port->QueueReply("AT+MEXD=3\r\r\nERROR: 40\r\n");  // already gone counts as deleted
     const std::string header = "AT+MEXW=3,\"Звон\",5,2," + std::to_string(Crc()) + "\r";
     port->QueueReply(header + "\r\n+MEXW: 3,\r\n>");
     port->QueueReply("\r\nOK\r\n");
     int outSlot = 0;
     ASSERT_EQ(phone::MelodyUpload(session, phone::kMediaMelody, 3, "Звон", path, outSlot, 1024, {}, 1000, nullptr), 0);
-    EXPECT_EQ(port->writes[0], "AT+MEXD=3\r");
-    EXPECT_EQ(port->writes[1], header);
+    EXPECT_EQ(port->writes[0], header);
     EXPECT_EQ(outSlot, 3);
 }
 
@@ -320,7 +320,6 @@ TEST_F(MediaCommandsTest, HandsetsThatAnswerWithoutASlotKeepTheGivenOne) {
     UseModel("S50", 2);
     ASSERT_EQ(session.Model().picture, 18);
     const std::string path = WriteFile(3);
-    port->QueueReply("AT+MEXD=5\r\r\nOK\r\n");
     const std::string header = "AT+MEXW=5,\"s\",3,2," + std::to_string(Crc()) + "\r";
     port->QueueReply(header + "\r\n>");
     port->QueueReply("\r\nOK\r\n");

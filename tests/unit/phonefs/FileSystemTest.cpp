@@ -221,6 +221,17 @@ TEST_F(FileSystemTest, PicturesBeyondWhatTheHandsetTakesAreRefused) {
     ASSERT_TRUE(WriteBmp24(edge, 128, 128, std::vector<std::uint32_t>(128 * 128, 0x00FF00)));
     ASSERT_EQ(phonefs::PreparePictureUpload(x40, media::kKindBmp, edge, &decoder, info), 0);
     EXPECT_EQ(info.prepared[0], 128);
+    // The limit is the model's screen from its row: a smaller screen refuses what 128 lets pass.
+    phone::ModelInfo small = x40;
+    small.screenWidth = 96;
+    small.screenHeight = 64;
+    EXPECT_EQ(phonefs::PreparePictureUpload(small, media::kKindBmp, edge, &decoder, info),
+              base::rc::kImageTooLarge);
+    const std::string fits = (m_dir / "fits.bmp").string();
+    ASSERT_TRUE(WriteBmp24(fits, 96, 64, std::vector<std::uint32_t>(96 * 64, 0x00FF00)));
+    ASSERT_EQ(phonefs::PreparePictureUpload(small, media::kKindBmp, fits, &decoder, info), 0);
+    EXPECT_EQ(phonefs::ScreenOf(small).width, 96);
+    EXPECT_EQ(phonefs::ScreenOf(x40).height, 128);
 
     std::vector<GifFrameSpec> frames(256, GifFrameSpec{0, 0, 1, 1, {1}, -1, 10});
     const std::string gif = (m_dir / "long.gif").string();
