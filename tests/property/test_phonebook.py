@@ -187,10 +187,19 @@ def test_copy_and_move_to_sim(model, data, move):
         after = snapshot(sim)
         source = [c for c in after if c[0] == "ME"]
         target = [c for c in after if c[0] == "SM"]
-        assert source == ([] if move else [before[0]])
-        # The SIM keeps no kinds here: the numbers themselves must all be there.
-        assert len(target) == 1 and target[0][1] == name
-        assert sorted(v for _, v in target[0][2]) == sorted(v for _, v in before[0][2])
+        # A SIM cell holds dialling numbers only: e-mail and web texts stay behind, named in
+        # the answer, and a move keeps the contact that still holds them.
+        dialled = [v for k, v in before[0][2] if k not in TEXT_KINDS]
+        texts = [(k, v) for k, v in before[0][2] if k in TEXT_KINDS]
+        assert len(ok(result).get("leftOut", [])) == len(texts)
+        if move and texts:
+            assert len(source) == 1 and set(texts) <= set(source[0][2]) <= set(before[0][2])
+        else:
+            assert source == ([] if move else [before[0]])
+        # The SIM keeps no kinds here: the numbers themselves must all be there. A name too long
+        # for the SIM is shortened after a question (--yes answers it).
+        assert len(target) == 1 and target[0][1] == kept_name(model, "SM", name)
+        assert sorted(v for _, v in target[0][2]) == sorted(dialled)
 
 
 @pytest.mark.parametrize("model", MODELS)
