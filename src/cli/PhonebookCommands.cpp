@@ -146,7 +146,9 @@ int Add(CliContext& context, const PhonebookOptions& o) {
     QString name = QString::fromStdString(o.name);
     if (result == base::rc::kOk) {
         std::string refusal;
-        if (memory == phone::kMemorySim && !phonebook::SimCellTakes(o.kind, QString::fromStdString(o.number)))
+        if (QString::fromStdString(o.number).trimmed().isEmpty())
+            refusal = "phonebook add: the number (or text) is empty";
+        else if (memory == phone::kMemorySim && !phonebook::SimCellTakes(o.kind, QString::fromStdString(o.number)))
             refusal = "phonebook add: a SIM cell holds a dialling number only";
         else if (!FitName(*context.session, memory, o.shorten, name, refusal))
             refusal = "phonebook add: " + refusal;

@@ -520,6 +520,9 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
 ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory, const QString& name,
                       const std::vector<std::pair<int, QString>>& numbers, int& id) {
     if (numbers.empty()) return rc::kBadParameter;
+    // A number of blanks would be written as an empty one and read back as no number at all.
+    for (const auto& number : numbers)
+        if (number.second.trimmed().isEmpty()) return rc::kBadParameter;
     if (!store.phonebookFromFile) {
         if (!store.connected) return rc::kNoPhone;
         if (!store.memoryInfoRead) {

@@ -95,6 +95,15 @@ class WriteBack : public ::testing::Test {
         Book book;
         std::multiset<std::string> cells;
     };
+    // Another session on the same link (with its own prompter) that knows the handset as
+    // `session` does.
+    void LikeSession(phone::Session& other) const {
+        other.handsetModel = session.handsetModel;
+        other.handsetGeneration = session.handsetGeneration;
+        other.phonebookInfo = session.phonebookInfo;
+        other.numberTypesSupported = session.numberTypesSupported;
+    }
+
     Snapshot Reload() {
         PhonebookStore fresh;
         fresh.connected = true;
@@ -764,6 +773,16 @@ TEST_F(WriteBack, LongNamesAreShortenedOnlyWhenAgreed) {
     EXPECT_EQ(Reload().book.at("SM:Борис"), (std::multiset<std::string>{"0:222"}));
 }
 
+// Yes to "copy?", No to the list of changes that follows it.
+struct DeclineChanges final : base::Prompter {
+    base::Answer Show(const base::Message& m) override {
+        shown.push_back(m.text);
+        return m.text.find("Продолжить?") != std::string::npos ? base::Answer::No : base::Answer::Yes;
+    }
+    void ShowException(const std::string&) override {}
+    std::vector<std::string> shown;
+};
+
 // Copying to a SIM that keeps no kinds says, before anything is written, which numbers become
 // plain ones; declining writes nothing.
 TEST_F(WriteBack, CopyToASimWithoutKindsSaysSoFirst) {
@@ -775,19 +794,9 @@ TEST_F(WriteBack, CopyToASimWithoutKindsSaysSoFirst) {
               (std::vector<std::string>{"SIM-карта не хранит типы номеров. Станут простыми номерами:",
                                         "Иван: Домашний 84950000001"}));
     // Yes to "copy?", No to the changes.
-    struct DeclineChanges final : base::Prompter {
-        base::Answer Show(const base::Message& m) override {
-            shown.push_back(m.text);
-            return m.text.find("Продолжить?") != std::string::npos ? base::Answer::No : base::Answer::Yes;
-        }
-        void ShowException(const std::string&) override {}
-        std::vector<std::string> shown;
-    } decline;
+    DeclineChanges decline;
     phone::Session asking(link, decline, texts);
-    asking.handsetModel = session.handsetModel;
-    asking.handsetGeneration = session.handsetGeneration;
-    asking.phonebookInfo = session.phonebookInfo;
-    asking.numberTypesSupported = session.numberTypesSupported;
+    LikeSession(asking);
     EXPECT_EQ(phonebook::CopyMoveEntries(store, asking, {IdOf(1, "Иван")}, 0, false, progress), 0);
     EXPECT_EQ(decline.shown.size(), 2u);
     EXPECT_EQ(Summary(store), loaded);
@@ -801,19 +810,9 @@ TEST_F(WriteBack, CopyToAnEmptySimFindsOutAboutKindsFirst) {
           {{"ME", {{"cells", {Classic(1, "Иван", 0, "+79160000001"), Classic(2, "Иван", 2, "84950000001")}}}},
            {"SM", {{"kindField", false}, {"cells", json::array()}}}});
     ASSERT_TRUE(session.numberTypesSupported[phone::kMemorySim]);
-    struct DeclineChanges final : base::Prompter {
-        base::Answer Show(const base::Message& m) override {
-            shown.push_back(m.text);
-            return m.text.find("Продолжить?") != std::string::npos ? base::Answer::No : base::Answer::Yes;
-        }
-        void ShowException(const std::string&) override {}
-        std::vector<std::string> shown;
-    } decline;
+    DeclineChanges decline;
     phone::Session asking(link, decline, texts);
-    asking.handsetModel = session.handsetModel;
-    asking.handsetGeneration = session.handsetGeneration;
-    asking.phonebookInfo = session.phonebookInfo;
-    asking.numberTypesSupported = session.numberTypesSupported;
+    LikeSession(asking);
     EXPECT_EQ(phonebook::CopyMoveEntries(store, asking, {IdOf(1, "Иван")}, 0, false, progress), 0);
     ASSERT_EQ(decline.shown.size(), 2u);
     EXPECT_NE(decline.shown[1].find("Иван: Домашний 84950000001"), std::string::npos) << decline.shown[1];

@@ -8,10 +8,11 @@ import base64
 import hashlib
 import os
 import re
-import socket
 import socketserver
 import sys
 import threading
+
+from loopback_proxy import forward, read_request, serve
 
 UPSTREAM = int(sys.argv[1])
 USER = sys.argv[2]
@@ -24,27 +25,6 @@ lock = threading.Lock()
 
 def md5(text):
     return hashlib.md5(text.encode("utf-8")).hexdigest()
-
-
-def read_request(sock):
-    data = b""
-    while b"\r\n\r\n" not in data:
-        chunk = sock.recv(65536)
-        if not chunk:
-            return None
-        data += chunk
-    head, _, body = data.partition(b"\r\n\r\n")
-    length = 0
-    for line in head.split(b"\r\n")[1:]:
-        name, _, value = line.partition(b":")
-        if name.strip().lower() == b"content-length":
-            length = int(value.strip())
-    while len(body) < length:
-        chunk = sock.recv(65536)
-        if not chunk:
-            return None
-        body += chunk
-    return head, body
 
 
 def digest_fields(header):
@@ -103,27 +83,8 @@ class Handler(socketserver.BaseRequestHandler):
             self.request.sendall(challenge())
             return
         basic = base64.b64encode(f"{USER}:{PASSWORD}".encode("utf-8"))
-        kept = [l for l in lines if not l.lower().startswith((b"connection:", b"authorization:"))]
-        upstream = socket.create_connection(("127.0.0.1", UPSTREAM))
-        upstream.sendall(b"\r\n".join(kept) + b"\r\nAuthorization: Basic " + basic +
-                         b"\r\nConnection: close\r\n\r\n" + body)
-        answer = b""
-        while True:
-            chunk = upstream.recv(65536)
-            if not chunk:
-                break
-            answer += chunk
-        upstream.close()
-        top, _, rest = answer.partition(b"\r\n\r\n")
-        top = b"\r\n".join(l for l in top.split(b"\r\n") if not l.lower().startswith(b"connection:"))
-        self.request.sendall(top + b"\r\nConnection: close\r\n\r\n" + rest)
+        kept = [l for l in lines if not l.lower().startswith(b"authorization:")]
+        forward(self.request, UPSTREAM, kept, body, b"\r\nAuthorization: Basic " + basic)
 
 
-class Server(socketserver.ThreadingTCPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
-with Server(("127.0.0.1", 0), Handler) as server:
-    print(server.server_address[1], flush=True)
-    server.serve_forever()
+serve(Handler)

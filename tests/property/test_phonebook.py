@@ -117,6 +117,8 @@ def test_kind_refused_before_writing_to_a_sim_read_without_kinds(model):
 @example(name="Web", value="http://example.ru/?a=1,b=2")
 # Line ends inside a web address were dropped on the way out on older handsets.
 @example(name="", value="http://a\r\nOK\r\nb")
+# A blank one was written as an empty address and read back as none.
+@example(name="W", value=" ")
 def test_add_web_address_reads_back(model, name, value):
     add_reads_back(model, "ME", name, 6, value)
 
