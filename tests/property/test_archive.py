@@ -40,7 +40,9 @@ def phones(draw):
                 for i, t in enumerate(draw(st.lists(hs.hostile_text(1, 30), max_size=3)))]
     items = [{"kind": it["kind"], "date": it["date"], "time": it["time"], "alarm": it["alarm"] is not None,
               "alarmTime": it["alarm"] or it["time"], "text": it["text"], "created": "2026-12-01"}
-             for it in draw(st.lists(org.new_items(), max_size=3))]
+             # what an organizer holds: the handset's editor and ours take no line end
+             for it in draw(st.lists(org.new_items().filter(lambda it: not set(it["text"]) & set("\r\n")),
+                                     max_size=3))]
     calls = draw(org.call_lists())
     files = [{"name": f"f{i}.mid", "date": "2005/06/01 08:30",
               "data": base64.b64encode(tf.MIDI_HEADER + body).decode()}
