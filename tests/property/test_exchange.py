@@ -43,10 +43,15 @@ def qtx_books(draw):
     return {"model": draw(st.integers(0, 34)), "contacts": contacts}
 
 
+# The placeholder name the phonebook shows for a contact without one, in the interface language
+# (English from the language file; the built-in texts are Russian).
+NO_NAME = ("No name", "Нет имени")
+
+
 def comparable(book):
-    # A contact without a name is written with the placeholder name the phonebook shows.
-    return sorted((c["memory"], c["name"] or "No name", tuple(sorted((n["kind"], n["number"], n["index"]) for n in c["numbers"])))
-                  for c in book["contacts"])
+    # A contact without a name is written with the placeholder name.
+    return sorted((c["memory"], c["name"] if c["name"] not in NO_NAME else "", tuple(sorted(
+        (n["kind"], n["number"], n["index"]) for n in c["numbers"]))) for c in book["contacts"])
 
 
 @given(book=qtx_books())
