@@ -1,5 +1,5 @@
 """Phone files: bytes put on a directory handset come back the same; a melody uploaded into a slot
-lists with its name and size."""
+lists with its name and size; a camera handset lists every photo it holds."""
 
 import pytest
 from hypothesis import example, given, strategies as st
@@ -11,6 +11,7 @@ from conftest import Sim, ok, spread
 # Directory handsets (their folders take the kinds they list) and slot handsets of each file system.
 TREE_MODELS = [m for m in models.representatives("file_system") if models.row(m)["file_system"] == 3]
 SLOT_MODELS = [m for m in models.representatives("file_system", "media_read") if models.row(m)["file_system"] != 3]
+CAMERA_MODEL = "SGH-E300"  # a slot handset whose photos list in a camera folder
 
 MIDI_HEADER = b"MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk"
 # Bytes that frame the transfer protocols or the AT answers, to be found inside the data.
@@ -90,3 +91,27 @@ def test_melody_upload_lists_with_its_name_and_size(model, body, name):
 def test_found_name_holding_an_error_text():
     """Found by the long run."""
     test_put_then_get_gives_the_same_bytes.hypothesis.inner_test("SGH-E700", b"", "+CME ERROR: 20.mid")
+
+
+@st.composite
+def photos(draw):
+    """Photos a camera handset took: its own names (Latin or Cyrillic, the handset's numbering),
+    sizes from none to a large picture, dates within the handsets' years."""
+    shots = []
+    for name in draw(st.lists(st.text(alphabet=hs.LATIN.replace(" ", "") + hs.CYRILLIC + "_-", min_size=1,
+                                      max_size=20), max_size=6, unique=True)):
+        day = draw(hs.dates(2003, 2037))
+        hour, minute = draw(hs.times())
+        shots.append({"name": name + ".jpg", "size": draw(st.sampled_from([0, 1, 2048, 65535, 65536, 1 << 20])),
+                      "date": f"{day:%Y/%m/%d} {hour:02d}:{minute:02d}"})
+    return shots
+
+
+@given(shots=photos())
+@example(shots=[{"name": "Photo001.jpg", "size": 2048, "date": "2005/07/01 10:20"}])
+def test_camera_lists_every_photo(shots):
+    # Camera handsets have no command to read, write or delete a photo: the round trip there is
+    # the list, every photo with its name, size and date.
+    with Sim(CAMERA_MODEL, {"files": {"camera": shots}}) as sim:
+        listed = ok(sim.cli("fs", "ls", "/Camera"))
+        assert [(f["name"], f["size"], f["date"]) for f in listed] == [(s["name"], s["size"], s["date"]) for s in shots]
