@@ -581,6 +581,89 @@ void ReadRestOfAnswer(Session& session, std::string& answer, std::size_t capacit
     session.link.SetLinkTimeouts(readMs, session.link.State().commonWriteTimeout);
 }
 
+// The 7-bit text of a deliver or submit PDU without a header (hexadecimal as "+CMGR" gives it in
+// PDU mode); false for another coding, a header, or a PDU that does not hold together.
+bool SeptetTextOfPdu(std::string_view hex, std::string& text) {
+    if (hex.size() % 2 != 0 || !media::IsHexText(hex)) return false;
+    const std::vector<std::uint8_t> pdu = media::HexToBytes(hex, hex.size() / 2);
+    std::size_t at = 0;
+    const auto has = [&](std::size_t n) { return at + n <= pdu.size(); };
+    if (!has(1)) return false;
+    at += 1 + pdu[0];  // service centre
+    if (!has(1)) return false;
+    const std::uint8_t first = pdu[at++];
+    const int type = first & 3;
+    if (type > 1 || (first & kFirstOctetHeader) != 0) return false;
+    if (type == 1) ++at;  // message reference
+    if (!has(2)) return false;
+    at += 2 + (pdu[at] + 1) / 2;  // address: digit count, type, digits
+    if (!has(2)) return false;
+    const std::uint8_t dcs = pdu[at + 1];
+    at += 2;
+    if (CodingOf(dcs) != kCoding7Bit) return false;
+    if (type == 0) {
+        at += 7;  // service centre time stamp
+    } else {
+        const int validity = (first >> 3) & 3;
+        at += validity == 0 ? 0 : validity == 2 ? 1 : 7;
+    }
+    if (!has(1)) return false;
+    const std::size_t septets = pdu[at++];
+    if (pdu.size() - at < (septets * 7 + 7) / 8) return false;
+    std::string values = media::UnpackGsmSeptets(pdu.data() + at, pdu.size() - at, 0);
+    if (values.size() < septets) return false;
+    values.resize(septets);
+    text = media::GsmSeptetsToUtf8(values);
+    return true;
+}
+
+// An 8-bit handset gives a 7-bit text in text mode in its code page, with "?" for a character
+// the code page lacks ("é", "¡", Greek capitals). Where the text has a "?", the slot is read
+// again in PDU mode (if the handset takes it) and the text taken from the septets, when it
+// differs from the code-page text only where that has "?".
+void RestoreCodePageLosses(Session& session, int index, MessageRecord& record) {
+    if (CodingOf(record.dcs) != kCoding7Bit || record.isEms || record.deliveryReport ||
+        record.body.find('?') == std::string::npos)
+        return;
+    std::string answer;
+    if (Exchange(session, "AT+CMGF=0\r", 100, answer) != rc::kOk || FinalResultOf(answer).kind != FinalResult::Kind::Ok) {
+        Exchange(session, "AT+CMGF=1\r", 100, answer);
+        return;
+    }
+    char command[32];
+    std::snprintf(command, sizeof command, "AT+CMGR=%d\r", index);
+    std::string pdu;
+    const ResultCode read = Exchange(session, command, kReadBufferSize, pdu, "+CMS ERROR");
+    std::string back;
+    Exchange(session, "AT+CMGF=1\r", 100, back);
+    if (read != rc::kOk || FinalResultOf(pdu).kind != FinalResult::Kind::Ok) return;
+    const auto header = pdu.find("+CMGR:");
+    if (header == std::string::npos) return;
+    // The PDU is the next line that is not empty.
+    const auto line = pdu.find_first_not_of("\r\n", pdu.find_first_of("\r\n", header));
+    if (line == std::string::npos) return;
+    const auto end = pdu.find_first_of("\r\n", line);
+    std::string text;
+    if (!SeptetTextOfPdu(std::string_view(pdu).substr(line, end == std::string::npos ? std::string::npos : end - line), text))
+        return;
+    // Characters as their UTF-8 byte runs.
+    const auto characters = [](const std::string& utf8) {
+        std::vector<std::string> out;
+        for (const char c : utf8) {
+            if (out.empty() || (static_cast<unsigned char>(c) & 0xC0) != 0x80) out.emplace_back();
+            out.back().push_back(c);
+        }
+        return out;
+    };
+    const std::string whole = FirstCharacters(text, kBodyCharacters);
+    const std::vector<std::string> have = characters(record.body);
+    const std::vector<std::string> found = characters(whole);
+    if (have.size() != found.size()) return;
+    for (std::size_t k = 0; k < have.size(); ++k)
+        if (have[k] != found[k] && have[k] != "?") return;
+    record.body = whole;
+}
+
 ResultCode ReadMessage(Session& session, const char* name, int& index, int highest, MessageRecord& record) {
     return RunCommand(session, name, [&]() -> ResultCode {
         if (!session.link.IsLinkOpen()) return rc::kNotOpen;
@@ -612,6 +695,7 @@ ResultCode ReadMessage(Session& session, const char* name, int& index, int highe
                 record.raw.clear();
                 return parsed;
             }
+            if (!format.utf8Texts) RestoreCodePageLosses(session, i, record);
             index = i;
             return rc::kOk;
         }

@@ -39,9 +39,6 @@ def spread(models):
 # (not strictly: once the fix is in they pass, and the entry goes).
 KNOWN_FAULTS = {
     # Found by these properties; no issue names it yet.
-    "test_found_read_faults[SGH-C100]":
-        "an 8-bit handset reads messages in text mode and gives a character its code page lacks as \"?\" "
-        "(a received 7-bit \"¡\"); reading those handsets in PDU mode is not built",
 }
 
 

@@ -154,11 +154,6 @@ def ucs2_text(pdu):
     return data.decode("utf-16-be")
 
 
-def code_page_handset(model):
-    """8-bit handsets read in text mode: the handset gives every text in its code page."""
-    return models.row(model)["text_encoding"] == 1
-
-
 @st.composite
 def stored_messages(draw):
     items = []
@@ -204,10 +199,7 @@ def test_empty_message_reads_empty(model, status):
     read_equals_independent_decoding(model, [item])
 
 
-def read_equals_independent_decoding(model, items, skip_code_page_losses=True):
-    if skip_code_page_losses and code_page_handset(model):
-        # The handset itself puts "?" for a character its code page lacks (KNOWN_FAULTS).
-        assume(all(all(c.encode("cp1251", "replace") != b"?" or c == "?" for c in item["text"]) for item in items))
+def read_equals_independent_decoding(model, items):
     with Sim(model, {"messages": {"ME": {"size": 50, "items": items}, "SM": {"size": 10, "items": []}}}) as sim:
         parts = {p["index"]: p for p in stored(sim)}
         terminal = Terminal(sim.port)
@@ -280,7 +272,8 @@ def test_ems_picture_builds_and_views_the_same_pixels(rows):
         assert read_bmp(pathlib.Path(picture["file"])) == rows
 
 
-# Inputs the long runs found (the ones still failing are listed in KNOWN_FAULTS).
+# Inputs the long runs found. On SGH-C100 (an 8-bit handset read in text mode) the handset gives
+# "¡" as "?", its code page lacking it; the slot is read again in PDU mode.
 FOUND = [
     ("SGH-E710", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "OK"}]),
     ("SGH-C100", [{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "¡",
@@ -292,7 +285,7 @@ FOUND = [
 
 @pytest.mark.parametrize("model,items", FOUND, ids=[m for m, _ in FOUND])
 def test_found_read_faults(model, items):
-    read_equals_independent_decoding(model, items, skip_code_page_losses=False)
+    read_equals_independent_decoding(model, items)
 
 
 def test_found_long_ucs2_on_part_dropping_handset():
