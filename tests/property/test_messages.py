@@ -164,6 +164,9 @@ def stored_messages(draw):
         coding = draw(st.sampled_from(["", "ucs2", "7bit"]))
         if coding == "7bit":
             text = "".join(c for c in text if c in GSM7)[:160] or "x"
+        elif coding == "" and all(ord(c) <= 127 for c in text):
+            # The handset keeps such a text in 7 bits: only what the GSM alphabet has (no tab).
+            text = "".join(c for c in text if c in GSM7 + GSM7_EXT)[:80] or "x"
         if coding == "ucs2" or (coding == "" and any(ord(c) > 127 for c in text)):
             text = text[:70]
             if sum(2 if ord(c) > 0xFFFF else 1 for c in text) > 70:
