@@ -1,9 +1,11 @@
 """Shared machinery of the round-trip properties: the simulator on a pseudo-terminal, the command
 line, the Hypothesis profiles and the table of faults other branches are fixing."""
 
+import atexit
 import json
 import os
 import pathlib
+import shutil
 import subprocess
 import tempfile
 
@@ -77,6 +79,7 @@ class Result:
 # for real handsets; the simulator answers at once, so the properties run without it (HD_COM_DELAY
 # sets another figure). What goes over the line is the same either way.
 _SETTINGS = pathlib.Path(tempfile.mkdtemp(prefix="hdprop-ini")) / "handsetdesk.ini"
+atexit.register(shutil.rmtree, _SETTINGS.parent, True)
 _SETTINGS.write_text("[init]\nCOMDelay=%d\n" % int(os.environ.get("HD_COM_DELAY", "0")), encoding="utf-8")
 
 
