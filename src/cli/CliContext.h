@@ -100,6 +100,15 @@ CLI::App* Area(CLI::App& app, const std::string& name, const std::string& descri
 const char* MemoryName(int memory);
 int MemoryCode(const std::string& name);
 
+// A phonebook or message load that stopped part-way counts as failed: the code of what stopped
+// it (1 when none was kept); otherwise `result` as it is.
+template <typename Store>
+base::ResultCode WholeOr(base::ResultCode result, const Store& store) {
+    if (result == base::rc::kOk && !store.loadComplete)
+        return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    return result;
+}
+
 // The whole schedule of the connected handset: 0 only for a complete read.
 base::ResultCode LoadWholeSchedule(CliContext& context, organizer::ScheduleTable& table);
 

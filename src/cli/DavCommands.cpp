@@ -166,9 +166,7 @@ base::ResultCode LoadPhonebook(CliContext& context, phonebook::PhonebookStore& s
     generation = context.session->handsetGeneration;
     result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     context.link->CloseLink();
-    if (result != base::rc::kOk) return result;
-    if (!store.loadComplete) return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
-    return base::rc::kOk;
+    return WholeOr(result, store);
 }
 
 int ExportCardDav(CliContext& context, const DavOptions& o) {
@@ -225,9 +223,7 @@ int ImportCardDav(CliContext& context, const DavOptions& o) {
     phonebook::PhonebookStore store;
     store.connected = true;
     base::NullProgress progress;
-    result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
-    if (result == base::rc::kOk && !store.loadComplete)
-        result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    result = WholeOr(phonebook::LoadPhonebookFromPhone(store, *context.session, progress), store);
     if (result != base::rc::kOk) {
         context.link->CloseLink();
         return PrintError(result, context.texts);

@@ -113,10 +113,7 @@ base::ResultCode LoadSource(CliContext& context, PhonebookStore& store, const st
     store.connected = true;
     result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
     context.link->CloseLink();
-    if (result != base::rc::kOk) return result;
-    if (!store.loadComplete)
-        return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
-    return base::rc::kOk;
+    return WholeOr(result, store);
 }
 
 std::vector<int> AllIds(const PhonebookStore& store) {
@@ -197,9 +194,7 @@ int Import(CliContext& context, const ExchangeOptions& o, bool vcard) {
     store.connected = true;
     base::NullProgress progress;
     // The free cells and the numbers already there come from the whole phonebook.
-    result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
-    if (result == base::rc::kOk && !store.loadComplete)
-        result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    result = WholeOr(phonebook::LoadPhonebookFromPhone(store, *context.session, progress), store);
     if (result != base::rc::kOk) {
         context.link->CloseLink();
         return PrintError(result, context.texts);

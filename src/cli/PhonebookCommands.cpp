@@ -111,10 +111,7 @@ base::ResultCode LoadAll(CliContext& context, PhonebookStore& store, const std::
     store.loadMemory = memory != "SM";
     store.loadSim = memory != "ME";
     base::NullProgress progress;
-    const auto result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
-    if (result != base::rc::kOk) return result;
-    if (!store.loadComplete) return store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
-    return base::rc::kOk;
+    return WholeOr(phonebook::LoadPhonebookFromPhone(store, *context.session, progress), store);
 }
 
 int Read(CliContext& context, const PhonebookOptions& o) {
@@ -226,9 +223,7 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
     session.transTable = context.session->transTable;
     base::NullProgress progress;
     store.startupLoad = false;
-    auto result = phonebook::LoadPhonebookFromPhone(store, session, progress);
-    if (result == base::rc::kOk && !store.loadComplete)
-        result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    auto result = WholeOr(phonebook::LoadPhonebookFromPhone(store, session, progress), store);
     const int id = result == base::rc::kOk ? ContactAt(store, memory, o.index) : -1;
     if (result == base::rc::kOk && id < 0) {
         context.link->CloseLink();

@@ -80,11 +80,8 @@ int PrintPhonebook(CliContext& context, const ReportOptions& o) {
         result = context.Connect();
         if (result != base::rc::kOk) return PrintError(result, context.texts);
         store.connected = true;
-        result = phonebook::LoadPhonebookFromPhone(store, *context.session, progress);
+        result = WholeOr(phonebook::LoadPhonebookFromPhone(store, *context.session, progress), store);
         context.link->CloseLink();
-        if (result == base::rc::kOk && !store.loadComplete) {
-            result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
-        }
         // A report of part of the phonebook would pass for the whole one.
         if (result != base::rc::kOk) return PrintError(result, context.texts);
     }
@@ -162,11 +159,9 @@ int PrintMessages(CliContext& context, const ReportOptions& o) {
     messages::MessageStore store;
     store.connected = true;
     store.phonebook = &names;
-    base::ResultCode result = messages::LoadMessages(store, *context.session, progress);
-    context.link->CloseLink();
     // A report of some of the messages would pass for all of them.
-    if (result == base::rc::kOk && !store.loadComplete)
-        result = store.loadFailure == base::rc::kOk ? base::rc::kUnexpected : store.loadFailure;
+    const base::ResultCode result = WholeOr(messages::LoadMessages(store, *context.session, progress), store);
+    context.link->CloseLink();
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     if (o.memory == "ME" || o.memory == "SM") store.sms.SetMessageMemoryFilter(true, o.memory == "ME" ? 1 : 0);
     const report::ReportSource source{report::ReportKind::Messages,
