@@ -408,6 +408,28 @@ FinalResult FinalResultOf(std::string_view answer) {
     return result;
 }
 
+namespace {
+
+// The data of a "+CMGR" answer: they start after the header line's one line end and run up to
+// the line end before the final result line; a text keeps its own line breaks, leading and
+// trailing ones included.
+std::string_view DataOf(std::string_view answer, std::size_t headerEnd, std::size_t finalLineStart) {
+    std::size_t dataStart = headerEnd;
+    if (answer.substr(dataStart, 2) == "\r\n") dataStart += 2;
+    else if (dataStart < answer.size()) ++dataStart;
+    std::size_t dataEnd = std::max(dataStart, finalLineStart);
+    // The final line is preceded by its own line end and by the blank line after the data.
+    for (const std::string_view tail : {std::string_view("\r\n\r\n"), std::string_view("\r\n")}) {
+        if (dataEnd >= dataStart + tail.size() && answer.substr(dataEnd - tail.size(), tail.size()) == tail) {
+            dataEnd -= tail.size();
+            break;
+        }
+    }
+    return answer.substr(dataStart, dataEnd - dataStart);
+}
+
+}  // namespace
+
 ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& r) {
     // Only "invalid index" means an empty slot; any other refusal (a SIM that is busy or failing)
     // would otherwise pass for a gap, and a load would end "complete" without the messages after it.
@@ -489,20 +511,7 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
         r.dcs = 0;
     }
 
-    // The data start after the header line's one line end and run up to the line end before the
-    // final result line: a text keeps its own line breaks, leading and trailing ones included.
-    std::size_t dataStart = headerEnd;
-    if (answer.substr(dataStart, 2) == "\r\n") dataStart += 2;
-    else if (dataStart < answer.size()) ++dataStart;
-    std::size_t dataEnd = std::max(dataStart, final.lineStart);
-    // The final line is preceded by its own line end and by the blank line after the data.
-    for (const std::string_view tail : {std::string_view("\r\n\r\n"), std::string_view("\r\n")}) {
-        if (dataEnd >= dataStart + tail.size() && answer.substr(dataEnd - tail.size(), tail.size()) == tail) {
-            dataEnd -= tail.size();
-            break;
-        }
-    }
-    const std::string_view data = answer.substr(dataStart, dataEnd - dataStart);
+    const std::string_view data = DataOf(answer, headerEnd, final.lineStart);
     const std::string_view dataLine = data;
 
     if (format.generation == 2) {
@@ -530,6 +539,37 @@ ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& form
     }
     DecodeUserData(format.variant == kVariantRawBytes ? data : dataLine, format, r);
     return rc::kOk;
+}
+
+bool AnswerIsProvablyWhole(std::string_view answer, const MessageFormat& format) {
+    if (format.variant == kVariantRawBytes) return false;  // raw bytes may hold any line
+    MessageRecord record;
+    if (ParseMessageAnswer(answer, format, record) != rc::kOk || record.deliveryReport) return false;
+    const FinalResult final = FinalResultOf(answer);
+    const auto at = answer.find("+CMGR:");
+    const auto headerEnd = std::min(answer.size(), answer.find_first_of("\r\n", at));
+    const std::string_view header = answer.substr(at, headerEnd - at);
+    // The header's last field is the length the handset declares for the data.
+    const auto comma = header.rfind(',');
+    if (comma == std::string_view::npos || comma + 1 >= header.size()) return false;
+    const std::string_view digits = header.substr(comma + 1);
+    if (digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    const long declared = std::strtol(std::string(digits).c_str(), nullptr, 10);
+    if (declared <= 0) return false;
+    const std::string_view data = DataOf(answer, headerEnd, final.lineStart);
+    // A text cut at a line "OK" of its own lacks at least that line (four characters), so its
+    // count falls short of the declared length. Only a count whose unit is certain for the data's
+    // coding proves the answer whole; any other answer waits for the rest.
+    const long bytes = static_cast<long>(data.size());
+    if ((record.firstOctet & kFirstOctetHeader) != 0 || CodingOf(record.dcs) == kCodingUcs2)
+        return media::IsHexText(data) && bytes == 2 * declared;  // two digits an octet, no "OK" line
+    if (CodingOf(record.dcs) == kCoding8Bit) return bytes == declared;
+    if (CodingOf(record.dcs) != kCoding7Bit) return false;
+    // 7-bit text: the handset declares the octets its septets pack into.
+    long characters = 0;
+    for (const char c : data)
+        if (!format.utf8Texts || (static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+    return (characters * 7 + 7) / 8 == declared;
 }
 
 // --- Commands ---------------------------------------------------------------------------
@@ -682,7 +722,10 @@ ResultCode ReadMessage(Session& session, const char* name, int& index, int highe
             index = i;
             const ResultCode result = Exchange(session, command, kReadBufferSize, answer, "+CMS ERROR");
             if (result != rc::kOk) return result;
-            ReadRestOfAnswer(session, answer, kReadBufferSize, kReadTimeoutMs);
+            const auto echoed = answer.find(command);
+            if (echoed == std::string::npos ||
+                !AnswerIsProvablyWhole(std::string_view(answer).substr(echoed + std::strlen(command)), format))
+                ReadRestOfAnswer(session, answer, kReadBufferSize, kReadTimeoutMs);
             const auto echo = answer.find(command);
             if (echo == std::string::npos) return rc::kBadAnswer;
             // A record counts only with its final result line: an answer cut short parses as a

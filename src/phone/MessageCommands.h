@@ -59,6 +59,11 @@ std::size_t TerminatorIn(std::string_view payload);
 inline constexpr base::ResultCode kMessageSlotEmpty = -1;
 base::ResultCode ParseMessageAnswer(std::string_view answer, const MessageFormat& format, MessageRecord& record);
 
+// True when a "+CMGR" answer (the text after the echo) ended at its final "OK" for certain: the
+// data hold exactly the length the header declares (characters, or two hexadecimal digits an
+// octet). A text line "OK" ends the exchange early; only then must the rest be waited for.
+bool AnswerIsProvablyWhole(std::string_view answer, const MessageFormat& format);
+
 // Delivery-report test on the text after the status field.
 bool IsDeliveryReport(std::string_view afterStatus, std::string_view answer, int generation);
 

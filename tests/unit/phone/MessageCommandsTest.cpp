@@ -265,6 +265,42 @@ TEST(FinalResultTest, OnlyTheLastLineCounts) {
     EXPECT_EQ(TerminatorIn("plain"), std::string_view::npos);
 }
 
+// The read waits for more of an answer only where a text line "OK" may have ended it early.
+TEST(AnswerWhole, OnlyDataOfTheDeclaredLengthEndTheReadAtOnce) {
+    // Header up to the data coding scheme; the service centre and declared length follow.
+    const auto gen2 = [](int firstOctet, int dcs, int length) {
+        return "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12,10:15:30+12\",145," + std::to_string(firstOctet) +
+               ",0," + std::to_string(dcs) + ",\"+7\",145," + std::to_string(length) + "\r\n";
+    };
+    const MessageFormat utf8{2, kVariantUtf8, true};
+    const MessageFormat codePage{2, kVariantHex, false};
+    struct Case {
+        const char* name;
+        std::string answer;
+        MessageFormat format;
+        bool whole;
+    } cases[] = {
+        // 7-bit texts declare the octets their septets pack into: 8 characters, 7 octets.
+        {"SevenBit", gen2(4, 0, 7) + "See\r\nyou\r\n\r\nOK\r", codePage, true},
+        {"SevenBitCutAtAnOkLine", gen2(4, 0, 12) + "Call me\r\nOK\r", codePage, false},
+        // A handset that counts characters: 20 declared, 18 before the "OK" line; whole or not,
+        // the count proves nothing, so the read waits.
+        {"SevenBitCharacterCountWaits", gen2(4, 0, 20) + "Call me after lunch\r\nOK\r", codePage, false},
+        // 11 characters pack into 10 octets; their 12 UTF-8 bytes would make 11.
+        {"SevenBitUtf8Characters", gen2(4, 0, 10) + "\xc2\xa1Hola amigo\r\n\r\nOK\r", utf8, true},
+        {"SevenBitUtf8BytesAreNoCharacters", gen2(4, 0, 11) + "\xc2\xa1Hola amigo\r\n\r\nOK\r", utf8, false},
+        {"EightBitOctets", gen2(4, 4, 5) + "Hello\r\n\r\nOK\r", codePage, true},
+        {"EightBitCut", gen2(4, 4, 9) + "Hello\r\nOK\r", codePage, false},
+        {"Ucs2HexTwoDigitsAnOctet", gen2(4, 8, 2) + "0041\r\n\r\nOK\r", codePage, true},
+        {"Ucs2AsTextWaits", gen2(4, 8, 4) + "\xd0\x9f\xd1\x80\r\n\r\nOK\r", utf8, false},
+        {"HeaderHex", gen2(68, 0, 3) + "050003\r\n\r\nOK\r", codePage, true},
+        {"NoLengthField", "\r\n+CMGR: \"REC READ\",\"+7\",\"\",\"07/05/12\"\r\nHi\r\n\r\nOK\r", codePage, false},
+        {"EndedByAnErrorLine", gen2(4, 0, 14) + "+CMS ERROR: 500\r", codePage, false},
+        {"RawBytesVariant", gen2(4, 0, 2) + "2,Hi\r\n\r\nOK\r", MessageFormat{2, kVariantRawBytes, false}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AnswerIsProvablyWhole(c.answer, c.format), c.whole) << c.name;
+}
+
 // The last septet of a 7-bit part is the text's own ('@' included) unless the septets fill the
 // octets exactly, where it may be the seven spare bits of a shorter text.
 TEST(SeptetText, TrailingAtIsKeptWhereItCannotBePadding) {
