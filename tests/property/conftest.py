@@ -107,6 +107,9 @@ class Sim:
         self._dir = tempfile.TemporaryDirectory(prefix="hdprop")
         self.dir = pathlib.Path(self._dir.name)
         argv = [str(SIM), "--model", model, *options]
+        # How every handset of the run answers range reads (scripts/property --ranges).
+        if os.environ.get("HD_SIM_RANGES"):
+            argv += ["--ranges", os.environ["HD_SIM_RANGES"]]
         if data is not None:
             path = self.dir / "phone.json"
             path.write_text(json.dumps(data, ensure_ascii=False), encoding="utf-8")
