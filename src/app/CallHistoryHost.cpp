@@ -9,6 +9,7 @@
 #include "organizer/ui/TCallHistory.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "report/OrganizerReport.h"
+#include "app/ViewLayout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -94,11 +95,7 @@ base::ResultCode CallHistoryHost::Load() {
 
 bool CallHistoryHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close) {
-        // Read the file again so keys written since start-up by others stay as they are.
-        base::IniFile ini(m_window.SettingsFile().Path());
-        ini.Load();
-        m_view->StoreLayout(ini);
-        ini.Save();
+        StoreViewLayout(m_window.SettingsFile().Path(), *m_view);
     }
     return QObject::eventFilter(watched, event);
 }
