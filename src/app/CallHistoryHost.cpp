@@ -37,15 +37,7 @@ CallHistoryHost::CallHistoryHost(THandsetDeskForm& window, PhonebookHost* phoneb
         };
     }
 
-    ViewHooks hooks;
-    hooks.widget = m_view;
-    hooks.load = [this] { return Load(); };
-    hooks.openTable = [this] {
-        if (!m_table.IsOpen()) m_table.Open();
-    };
-    hooks.closeTables = [this] { m_table.Close(); };
-    hooks.tableOpen = [this] { return m_table.IsOpen(); };
-    hooks.recordCount = [this] { return m_table.IsOpen() ? m_table.Count() : 0; };
+    ViewHooks hooks = OneTableHooks(m_view, m_table, [this] { return Load(); });
     hooks.setCallFilter = [this](int list) { m_table.SetCallListFilter(list != 0, list); };
     m_window.SetView(View::CallHistory, std::move(hooks));
 
