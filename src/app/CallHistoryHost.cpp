@@ -9,6 +9,7 @@
 #include "organizer/ui/TCallHistory.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "report/OrganizerReport.h"
+#include "app/ViewLayout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -36,15 +37,7 @@ CallHistoryHost::CallHistoryHost(THandsetDeskForm& window, PhonebookHost* phoneb
         };
     }
 
-    ViewHooks hooks;
-    hooks.widget = m_view;
-    hooks.load = [this] { return Load(); };
-    hooks.openTable = [this] {
-        if (!m_table.IsOpen()) m_table.Open();
-    };
-    hooks.closeTables = [this] { m_table.Close(); };
-    hooks.tableOpen = [this] { return m_table.IsOpen(); };
-    hooks.recordCount = [this] { return m_table.IsOpen() ? m_table.Count() : 0; };
+    ViewHooks hooks = OneTableHooks(m_view, m_table, [this] { return Load(); });
     hooks.setCallFilter = [this](int list) { m_table.SetCallListFilter(list != 0, list); };
     m_window.SetView(View::CallHistory, std::move(hooks));
 
@@ -94,11 +87,7 @@ base::ResultCode CallHistoryHost::Load() {
 
 bool CallHistoryHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close) {
-        // Read the file again so keys written since start-up by others stay as they are.
-        base::IniFile ini(m_window.SettingsFile().Path());
-        ini.Load();
-        m_view->StoreLayout(ini);
-        ini.Save();
+        StoreViewLayout(m_window.SettingsFile().Path(), *m_view);
     }
     return QObject::eventFilter(watched, event);
 }

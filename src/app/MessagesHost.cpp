@@ -13,6 +13,7 @@
 #include "phonebook/ui/TNumberSelectDlg.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "report/MessagesReport.h"
+#include "app/ViewLayout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -226,10 +227,7 @@ void MessagesHost::SendTo(const QString& number, const QString& name) {
 
 bool MessagesHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close && m_view) {
-        base::IniFile ini(m_window.SettingsFile().Path());
-        ini.Load();
-        m_view->StoreLayout(ini);
-        ini.Save();
+        StoreViewLayout(m_window.SettingsFile().Path(), *m_view);
     }
     return QObject::eventFilter(watched, event);
 }

@@ -8,6 +8,7 @@
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TPhoneBook.h"
+#include "app/ViewLayout.h"
 
 #include <QAction>
 #include <QEvent>
@@ -224,11 +225,7 @@ void PhonebookHost::SaveAsCommand() {
 
 bool PhonebookHost::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_window && event->type() == QEvent::Close) {
-        // Read the file again so keys written since start-up by others stay as they are.
-        base::IniFile ini(m_window.SettingsFile().Path());
-        ini.Load();
-        m_view->StoreLayout(ini);
-        ini.Save();
+        StoreViewLayout(m_window.SettingsFile().Path(), *m_view);
     }
     return QObject::eventFilter(watched, event);
 }

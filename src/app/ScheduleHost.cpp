@@ -20,16 +20,7 @@ ScheduleHost::ScheduleHost(THandsetDeskForm& window) : m_window(window) {
 
     m_view = new organizer::ui::TScheduleFrm(*m_context, m_table);
 
-    ViewHooks hooks;
-    hooks.widget = m_view;
-    hooks.load = [this] { return Load(); };
-    hooks.openTable = [this] {
-        if (!m_table.IsOpen()) m_table.Open();
-    };
-    hooks.closeTables = [this] { m_table.Close(); };
-    hooks.tableOpen = [this] { return m_table.IsOpen(); };
-    hooks.recordCount = [this] { return m_table.IsOpen() ? m_table.Count() : 0; };
-    m_window.SetView(View::Schedule, std::move(hooks));
+    m_window.SetView(View::Schedule, OneTableHooks(m_view, m_table, [this] { return Load(); }));
 
     // The menu "Заметки" acts while the schedule is the view shown.
     auto command = [this](const char* name, void (organizer::ui::TScheduleFrm::*run)()) {

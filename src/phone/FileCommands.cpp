@@ -424,20 +424,15 @@ ResultCode FsUpload(Session& session, const std::string& name, std::span<const s
                 refused = true;
                 break;
             }
-            const std::size_t count = std::min(static_cast<std::size_t>(blockSize), data.size() - sent);
-            const std::string_view block(reinterpret_cast<const char*>(data.data()) + sent, count);
-            LogText(session, "SEND>\r\n");
-            LogText(session, block);
-            LogText(session, "\r\n");
+            const std::string_view block = NextUploadBlock(session, data, sent, blockSize);
             if (!WriteAll(link, block)) return rc::kWrite;
-            sent += count;
+            sent += block.size();
             if (progress && sent % static_cast<std::size_t>(blockSize) == 0) progress(kProgressStep, 0);
         }
         if (refused) return rc::kBadAnswer;
         step = 3;
-        LogText(session, "<MEDIA END\r\nTAIL START>\r\n");
-        const UploadTail tail = ReadUploadTail(link);
-        LogText(session, "<TAIL END>\r\n");
+        LogText(session, "<MEDIA END\r\n");
+        const UploadTail tail = ReadLoggedUploadTail(session);
         return tail == UploadTail::Ok ? rc::kOk : rc::kBadAnswer;
     } catch (const std::exception& e) {
         char line[96];

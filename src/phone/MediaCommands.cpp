@@ -454,11 +454,7 @@ ResultCode UploadBody(Session& session, int kind, int slot, const std::string& n
         LogText(session, "MEDIA START>\r\n");
         bool writeFailed = false;
         while (sent < data.size()) {
-            const std::size_t count = std::min(static_cast<std::size_t>(blockSize), data.size() - sent);
-            const std::string_view block(reinterpret_cast<const char*>(data.data()) + sent, count);
-            LogText(session, "SEND>\r\n");
-            LogText(session, block);
-            LogText(session, "\r\n");
+            const std::string_view block = NextUploadBlock(session, data, sent, blockSize);
             link.PurgeInput();
             if (!writeFailed && !WriteAll(link, block)) {
                 writeFailed = true;
@@ -469,16 +465,14 @@ ResultCode UploadBody(Session& session, int kind, int slot, const std::string& n
                 continue;
             }
             if (writeFailed && !WriteAll(link, block)) break;
-            sent += count;
+            sent += block.size();
             if (progress) progress(kProgressStep, 0);
             link.Sleep(kBlockPauseMs);
         }
         LogText(session, "<MEDIA END\r\n");
 
         step = 6;
-        LogText(session, "TAIL START>\r\n");
-        const UploadTail tail = ReadUploadTail(link);
-        LogText(session, "<TAIL END>\r\n");
+        const UploadTail tail = ReadLoggedUploadTail(session);
         link.PurgeInput();
         tailFailed = tail != UploadTail::Ok;
         if (writeFailed) return rc::kWrite;

@@ -5,7 +5,9 @@
 #include "phone/MediaCommands.h"
 #include "phone/Session.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -93,5 +95,25 @@ inline base::ResultCode SendTransferCommand(Session& session, const std::string&
 // The handset's last word on data it was sent: single bytes (prompt characters ">" not kept)
 // until "\r\nOK\r", "ERROR" or a "CRCERR" line, or until it falls silent (Pending).
 UploadTail ReadUploadTail(link::Link& link);
+
+// The same, logged between "TAIL START>" and "<TAIL END>".
+inline UploadTail ReadLoggedUploadTail(Session& session) {
+    LogText(session, "TAIL START>\r\n");
+    const UploadTail tail = ReadUploadTail(session.link);
+    LogText(session, "<TAIL END>\r\n");
+    return tail;
+}
+
+// The block of an upload that starts at `sent`: at most `blockSize` bytes of `data`, logged after
+// "SEND>" before it goes out.
+inline std::string_view NextUploadBlock(Session& session, std::span<const std::uint8_t> data,
+                                        std::size_t sent, int blockSize) {
+    const std::size_t count = std::min(static_cast<std::size_t>(blockSize), data.size() - sent);
+    const std::string_view block(reinterpret_cast<const char*>(data.data()) + sent, count);
+    LogText(session, "SEND>\r\n");
+    LogText(session, block);
+    LogText(session, "\r\n");
+    return block;
+}
 
 }  // namespace hd::phone

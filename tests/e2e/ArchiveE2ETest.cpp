@@ -3,6 +3,7 @@
 // and a second run that completes the archive without reading again what is already there.
 #include "support/ReadModeEnv.h"
 #include "support/SimProcess.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -21,14 +22,7 @@ using nlohmann::json;
 
 class ArchiveE2ETest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("hd-archive-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        fs::copy_file(HD_DEMO_DATA, m_dir / "phone.json");
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
+    void SetUp() override { fs::copy_file(HD_DEMO_DATA, m_dir / "phone.json"); }
 
     std::vector<std::string> Sim(std::vector<std::string> faults = {}) const {
         std::vector<std::string> options = {"--model", "SGH-E700", "--data", (m_dir / "phone.json").string()};
@@ -53,7 +47,7 @@ protected:
     }
     fs::path Out() const { return m_dir / "archive"; }
 
-    fs::path m_dir;
+    TestFolder m_dir{"hd-archive-"};
 };
 
 TEST_F(ArchiveE2ETest, EveryFileReadsBackAndCountsMatchTheListCommands) {

@@ -61,7 +61,7 @@ TEST_F(CliContract, BackupRefusesAPartialRead) {
     SimProcess sim({"--model", "SGH-C100", "--data", data, "--drop-after", "40", "--ranges", "refuse"});
     ASSERT_TRUE(sim.Started());
     const std::string file = m_dir.filePath("book.qtx").toStdString();
-    const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--yes", "phonebook", "backup", file});
+    const RunResult r = RunCli(sim, {"--yes", "phonebook", "backup", file});
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::ifstream(file).good());
 }
@@ -69,7 +69,7 @@ TEST_F(CliContract, BackupRefusesAPartialRead) {
 TEST_F(CliContract, CompleteReadIsTheBareList) {
     SimProcess sim({"--model", "SGH-C100", "--data", WriteSim(3)});
     ASSERT_TRUE(sim.Started());
-    const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "phonebook", "read", "--memory", "SM"});
+    const RunResult r = RunCli(sim, {"phonebook", "read", "--memory", "SM"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = nlohmann::json::parse(r.out);
     ASSERT_TRUE(out.is_array());

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/RadicaleProcess.h"
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 
 namespace hd::test {
 namespace {
@@ -95,14 +95,11 @@ json Phone() {
                  {"created", "2026-11-20"}}}}}}};
 }
 
-class DavCli : public ::testing::Test {
+class DavCli : public SimCliTest<> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data) << Phone().dump();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", "SGH-E700", "--data", data});
-        ASSERT_TRUE(sim->Started());
+        ASSERT_NO_FATAL_FAILURE(StartSim({"--model", "SGH-E700", "--data", WriteData(Phone())}));
         server = std::make_unique<RadicaleProcess>(std::map<std::string, std::string>{{kUser, kPassword}});
         ASSERT_TRUE(server->Started());
         Http("PROPFIND", server->Url() + "alice/", kUser, kPassword, {}, {"Depth: 0"});
@@ -113,10 +110,6 @@ class DavCli : public ::testing::Test {
     void TearDown() override { ::unsetenv("HANDSETDESK_DAV_PASSWORD"); }
 
     std::string Books() const { return server->Url() + "alice/friends/"; }
-    RunResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim->Path()});
-        return RunProgram(args);
-    }
     // href -> text of every item in a collection, read with curl.
     std::map<std::string, std::string> Stored(const std::string& collection) const {
         const HttpAnswer a = Http("PROPFIND", collection, kUser, kPassword, {}, {"Depth: 1"});
@@ -135,8 +128,6 @@ class DavCli : public ::testing::Test {
         return json::parse(r.out);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
     std::unique_ptr<RadicaleProcess> server;
 };
 

@@ -8,6 +8,7 @@
 #include "exchange/dav/DavAddressBook.h"
 #include "support/ClientSession.h"
 #include "support/RadicaleProcess.h"
+#include "support/PhonebookData.h"
 
 namespace hd::test {
 namespace {
@@ -144,14 +145,7 @@ TEST_F(Dav, WrongPasswordIsAClearErrorAndWritesNothing) {
 class DavExport : public Dav {
   protected:
     int AddContact(const QString& name, const std::vector<std::pair<int, QString>>& numbers) {
-        phonebook::Contact c;
-        c.id = store.TakeContactId();
-        c.name = name;
-        c.mediaType = 1;
-        store.contacts.Append(c);
-        int cell = 1;
-        for (const auto& [kind, num] : numbers) store.numbers.Append({c.id, num, kind, cell++, 1, 129});
-        return c.id;
+        return test::AddPhoneContact(store, name, numbers);
     }
     bool Export(DavAddressBook& book, const std::vector<int>& ids) {
         tables.CopyPhonebook(store);

@@ -16,7 +16,7 @@
 #include "messages/EmsView.h"
 #include "messages/MessageLoading.h"
 #include "phone/IdentifyCommands.h"
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 
 namespace hd::test {
 namespace {
@@ -140,39 +140,22 @@ void PrintTo(const ModelCase& c, std::ostream* os) {
     *os << c.model;
 }
 
-class EmsSendingE2E : public ::testing::TestWithParam<ModelCase> {
+class EmsSendingE2E : public SimSessionTest<::testing::TestWithParam<ModelCase>> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         sentLog = dir.filePath("sent.log").toStdString();
-        const std::string dataPath = dir.filePath("phone.json").toStdString();
-        std::ofstream(dataPath) << nlohmann::json{{"messages", {{"sentLog", sentLog}}}}.dump();
-        sim = std::make_unique<SimProcess>(
-            std::vector<std::string>{"--model", GetParam().model, "--data", dataPath});
-        ASSERT_TRUE(sim->Started());
-        link.SetSleep([](int) {});
+        const std::string dataPath = WriteData({{"messages", {{"sentLog", sentLog}}}});
         link.State().commonReadTimeout = 300;
         link.State().smsTimeout = 1;
-        ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+        ASSERT_NO_FATAL_FAILURE(Connect({"--model", GetParam().model, "--data", dataPath}));
         ASSERT_EQ(phone::IdentifyHandset(session), 0);
         ASSERT_EQ(session.Model().messageFormatVariant == 1, GetParam().pduMode);
         store.connected = true;
         store.settings.smscNumber = "+79168999100";
     }
-    void TearDown() override {
-        link.CloseLink();
-        sim.reset();
-    }
 
-    QTemporaryDir dir;
     std::string sentLog;
-    std::unique_ptr<SimProcess> sim;
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    base::ScriptedPrompter prompter{true};
-    base::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-    base::NullProgress progress;
     messages::MessageStore store;
 };
 

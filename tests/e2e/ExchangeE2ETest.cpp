@@ -15,7 +15,8 @@
 #include "exchange/VCardReader.h"
 #include "phone/IdentifyCommands.h"
 #include "phonebook/PhonebookLoading.h"
-#include "support/SimProcess.h"
+#include "support/PhonebookData.h"
+#include "support/SimFixtures.h"
 #include "unit/exchange/PythonReader.h"
 
 namespace hd::test {
@@ -23,44 +24,27 @@ namespace {
 
 using phonebook::PhonebookStore;
 
-// memory:name -> the contact's numbers as "kind:number@cell".
-using Book = std::map<std::string, std::set<std::string>>;
-
-Book Summary(const PhonebookStore& store) {
-    Book book;
-    for (const auto& contact : store.contacts.Rows()) {
-        auto& numbers = book[(contact.mediaType == 1 ? "ME:" : "SM:") + contact.name.toStdString()];
-        for (const int row : store.numbers.RowsOf(contact.id)) {
-            const auto& n = store.numbers.At(row);
-            numbers.insert(std::to_string(n.type) + ":" + n.num.toStdString() + "@" +
-                           std::to_string(n.index));
-        }
-    }
-    return book;
-}
-
-class ImportE2E : public ::testing::Test {
+class ImportE2E : public SimSessionTest<> {
   protected:
     void Start(const char* model, const nlohmann::json& phonebook) {
-        ASSERT_TRUE(dir.isValid());
-        const std::string dataPath = dir.filePath("phone.json").toStdString();
-        std::ofstream(dataPath) << nlohmann::json{{"phonebook", phonebook}}.dump();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", model, "--data", dataPath});
-        ASSERT_TRUE(sim->Started());
-        link.SetSleep([](int) {});
-        ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+        ASSERT_NO_FATAL_FAILURE(Connect({"--model", model, "--data", WriteData({{"phonebook", phonebook}})}));
         ASSERT_EQ(phone::IdentifyHandset(session), 0);
         store.connected = true;
         ASSERT_EQ(phonebook::LoadPhonebookFromPhone(store, session, progress), 0);
         store.memoryInfoRead = true;
     }
-    void TearDown() override { link.CloseLink(); }
 
     Book Reload() {
         PhonebookStore fresh;
         fresh.connected = true;
         EXPECT_EQ(phonebook::LoadPhonebookFromPhone(fresh, session, progress), 0);
         return Summary(fresh);
+    }
+    // Imports every contact of `tables` as the wizard does.
+    base::ResultCode ImportAll(const exchange::ImportTables& tables, exchange::ImportDestination destination,
+                               int mode, exchange::ImportReport& report) {
+        exchange::ContactImporter importer(store, session);
+        return importer.Import(tables, AllIds(tables), destination, mode, progress, report);
     }
     std::vector<int> AllIds(const exchange::ImportTables& tables) const {
         std::vector<int> ids;
@@ -74,14 +58,6 @@ class ImportE2E : public ::testing::Test {
         return out;
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    base::ScriptedPrompter prompter{true};
-    base::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-    base::NullProgress progress;
     PhonebookStore store;
 };
 
@@ -107,11 +83,8 @@ TEST_F(ImportE2E, PhonebookFileIntoSimSkipsExistingNumbers) {
     Start("SGH-C100", {{"SM", SimCells(10)}, {"ME", {{"cells", nlohmann::json::array()}}}});
     exchange::ImportTables tables;
     tables.ReadPhonebookFile(FileForSim(), session);
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
-                              exchange::kModeAddMissing, progress, report),
-              0);
+    ASSERT_EQ(ImportAll(tables, exchange::ImportDestination::Sim, exchange::kModeAddMissing, report), 0);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(report.skipped, 1);
     EXPECT_EQ(report.written, 3);
@@ -139,11 +112,8 @@ TEST_F(ImportE2E, NamesAreCutToTheMemoryTheyGoTo) {
     file.records = {{1, 1, "555", 129, "Константинопольский", 0, 1}};  // from the phone memory, to the SIM
     exchange::ImportTables tables;
     tables.ReadPhonebookFile(file, session, exchange::ImportDestination::Sim);
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
-                              exchange::kModeAddMissing, progress, report),
-              0);
+    ASSERT_EQ(ImportAll(tables, exchange::ImportDestination::Sim, exchange::kModeAddMissing, report), 0);
     EXPECT_TRUE(Errors().empty());
     // 12 characters on an 8-bit handset, 12 bytes of UTF-8 on the others.
     const bool eightBit = session.Model().textEncoding == phone::kEncoding8Bit;
@@ -159,11 +129,8 @@ TEST_F(ImportE2E, UpdateModeOverwritesTheCellTheFileNames) {
                     {4, 1, "777", 129, "Мама", 0, 0}};  // cell 4 is Ольга's: a free cell instead
     exchange::ImportTables tables;
     tables.ReadPhonebookFile(file, session);
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Native,
-                              exchange::kModeAddAndUpdate, progress, report),
-              0);
+    ASSERT_EQ(ImportAll(tables, exchange::ImportDestination::Native, exchange::kModeAddAndUpdate, report), 0);
     EXPECT_TRUE(Errors().empty());
     const Book book = Summary(store);
     EXPECT_EQ(book.at("SM:Мама"), (std::set<std::string>{"0:111@1", "2:999@2", "0:777@3"}));
@@ -176,10 +143,8 @@ TEST_F(ImportE2E, FullSimStopsWithMessageAndTablesAsThePhoneHasThem) {
     Start("SGH-C100", {{"SM", SimCells(5)}, {"ME", {{"cells", nlohmann::json::array()}}}});
     exchange::ImportTables tables;
     tables.ReadPhonebookFile(FileForSim(), session);
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    EXPECT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Sim,
-                              exchange::kModeAddMissing, progress, report),
+    EXPECT_EQ(ImportAll(tables, exchange::ImportDestination::Sim, exchange::kModeAddMissing, report),
               base::rc::kPhoneMemoryFull);
     ASSERT_EQ(Errors(), std::vector<std::string>{texts.Text(238)});
     EXPECT_EQ(report.written, 2);
@@ -205,11 +170,8 @@ TEST_F(ImportE2E, GenerationTwoSplitsARepeatedKindUnderACounter) {
     exchange::ImportTables tables;
     tables.ReadPhonebookFile(file, session);
     ASSERT_EQ(tables.numbers.size(), 4u);  // both work numbers kept for the split
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Native,
-                              exchange::kModeAddMissing, progress, report),
-              0);
+    ASSERT_EQ(ImportAll(tables, exchange::ImportDestination::Native, exchange::kModeAddMissing, report), 0);
     for (const auto& e : Errors()) ADD_FAILURE() << e;
     EXPECT_EQ(report.splits, 1);
     const Book book = Summary(store);
@@ -233,11 +195,8 @@ TEST_F(ImportE2E, VCardOfAnotherProgramIntoGenerationTwoPhone) {
         "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Doe;John;;;\r\nTEL;TYPE=WORK,FAX:+1 555 0100\r\nEND:VCARD\r\n";
     exchange::ImportTables tables;
     tables.ReadVCards(exchange::ParseVCards(vcf), exchange::ImportDestination::Phone, session);
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Phone,
-                              exchange::kModeAddMissing, progress, report),
-              0);
+    ASSERT_EQ(ImportAll(tables, exchange::ImportDestination::Phone, exchange::kModeAddMissing, report), 0);
     EXPECT_TRUE(Errors().empty());
     const Book book = Summary(store);
     EXPECT_EQ(book.at("ME:Анна Смирнова"),
@@ -261,11 +220,8 @@ TEST_F(ImportE2E, GenerationTwoAddsToTheContactOfTheSameName) {
         "TEL;TYPE=HOME:84951112233\r\nEMAIL:ivan@example.ru\r\nEND:VCARD\r\n";
     exchange::ImportTables tables;
     tables.ReadVCards(exchange::ParseVCards(vcf), exchange::ImportDestination::Phone, session);
-    exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    ASSERT_EQ(importer.Import(tables, AllIds(tables), exchange::ImportDestination::Phone,
-                              exchange::kModeAddMissing, progress, report),
-              0);
+    ASSERT_EQ(ImportAll(tables, exchange::ImportDestination::Phone, exchange::kModeAddMissing, report), 0);
     EXPECT_TRUE(Errors().empty());
     EXPECT_EQ(report.written, 2);
     EXPECT_EQ(report.skipped, 1);
@@ -305,20 +261,10 @@ TEST_F(ImportE2E, AbortIsNoFinishAndSaysWhatWasWritten) {
 
 // The handset falls silent while a free cell is looked for: the import ends with the link's
 // failure, not with "memory full".
-TEST(ImportFreeCellE2E, SilentHandsetIsNoFullMemory) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string dataPath = dir.filePath("phone.json").toStdString();
-    std::ofstream(dataPath) << nlohmann::json{{"phonebook", {{"SM", SimCells(10)}}}}.dump();
-    SimProcess sim({"--model", "SGH-C100", "--data", dataPath, "--silent-on", "+CPBR"});
-    ASSERT_TRUE(sim.Started());
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    base::ScriptedPrompter prompter{true};
-    base::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-    link.SetSleep([](int) {});
-    ASSERT_EQ(link.OpenLink(sim.Path(), 115200), 0);
+using ImportFreeCellE2E = SimSessionTest<>;
+TEST_F(ImportFreeCellE2E, SilentHandsetIsNoFullMemory) {
+    ASSERT_NO_FATAL_FAILURE(Connect({"--model", "SGH-C100", "--data",
+                                     WriteData({{"phonebook", {{"SM", SimCells(10)}}}}), "--silent-on", "+CPBR"}));
     ASSERT_EQ(phone::IdentifyHandset(session), 0);
     PhonebookStore store;
     store.connected = true;
@@ -328,7 +274,6 @@ TEST(ImportFreeCellE2E, SilentHandsetIsNoFullMemory) {
     tables.ReadPhonebookFile(FileForSim(), session);
     exchange::ContactImporter importer(store, session);
     exchange::ImportReport report;
-    base::NullProgress progress;
     const base::ResultCode result = importer.Import(tables, {2}, exchange::ImportDestination::Sim,
                                                     exchange::kModeAddMissing, progress, report);
     link.CloseLink();
@@ -349,12 +294,12 @@ TEST_F(ImportE2E, CommandLineImportsAndExports) {
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(phonebook::SerializeQtx(FileForSim()));
     }
-    RunResult run = RunProgram({HD_CLI_PATH, "--port", sim->Path(), "import", "qtx", qtx, "--to", "SM"});
+    RunResult run = Cli({"import", "qtx", qtx, "--to", "SM"});
     ASSERT_EQ(run.status, 0) << run.out;
     const auto report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report.at("written"), 3);
     EXPECT_EQ(report.at("skipped"), 1);
-    run = RunProgram({HD_CLI_PATH, "--port", sim->Path(), "phonebook", "read", "--memory", "SM"});
+    run = Cli({"phonebook", "read", "--memory", "SM"});
     ASSERT_EQ(run.status, 0);
     std::set<std::string> numbers;
     for (const auto& contact : nlohmann::json::parse(run.out))
@@ -383,20 +328,12 @@ TEST_F(ImportE2E, CommandLineImportsAndExports) {
 // "name" -> {"kind:number"} of one memory, as `phonebook read` lists it.
 using Listing = std::map<std::string, std::set<std::string>>;
 
-class CliImportE2E : public ::testing::Test {
+class CliImportE2E : public SimCliTest<> {
   protected:
     void Start(const char* model, const nlohmann::json& phonebook, std::vector<std::string> faults = {}) {
-        ASSERT_TRUE(dir.isValid());
-        const std::string dataPath = dir.filePath("phone.json").toStdString();
-        std::ofstream(dataPath) << nlohmann::json{{"phonebook", phonebook}}.dump();
-        std::vector<std::string> args{"--model", model, "--data", dataPath};
+        std::vector<std::string> args{"--model", model, "--data", WriteData({{"phonebook", phonebook}})};
         args.insert(args.end(), faults.begin(), faults.end());
-        sim = std::make_unique<SimProcess>(args);
-        ASSERT_TRUE(sim->Started());
-    }
-    RunResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim->Path()});
-        return RunProgram(args);
+        ASSERT_NO_FATAL_FAILURE(StartSim(args));
     }
     Listing Read(const char* memory) {
         const RunResult run = Cli({"phonebook", "read", "--memory", memory});
@@ -425,9 +362,6 @@ class CliImportE2E : public ::testing::Test {
         file.write(data);
         return path.toStdString();
     }
-
-    QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
 };
 
 const nlohmann::json kEmptyGeneration2 = {

@@ -178,15 +178,15 @@ TEST_F(FsCli, FailedDownloadsWriteNothingAndKeepTheOldFile) {
     {
         SimProcess sim({"--model", "SGH-E700", "--data", data, "--fs-crc-error"});
         ASSERT_TRUE(sim.Started());
-        auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Sounds/tune.mid", existing});
+        auto r = RunCli(sim, {"fs", "get", "/Sounds/tune.mid", existing});
         EXPECT_EQ(r.status, 126) << r.err;
-        r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Sounds/tune.mid", Path("out/fresh.mid")});
+        r = RunCli(sim, {"fs", "get", "/Sounds/tune.mid", Path("out/fresh.mid")});
         EXPECT_EQ(r.status, 126);
     }
     {
         SimProcess sim({"--model", "SGH-E700", "--data", data, "--fs-drop-after", "500"});
         ASSERT_TRUE(sim.Started());
-        auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Sounds/tune.mid", existing});
+        auto r = RunCli(sim, {"fs", "get", "/Sounds/tune.mid", existing});
         EXPECT_NE(r.status, 0);
     }
     EXPECT_EQ(ReadAll(existing), "the old file");
@@ -209,11 +209,11 @@ TEST_F(FsCli, AFolderWithALimitOfNothingTakesNothing) {
     ASSERT_TRUE(sim.Started());
     const std::string mid = Path("one.mid");
     std::ofstream(mid, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14);
-    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "put", mid, "/Full"});
+    auto r = RunCli(sim, {"fs", "put", mid, "/Full"});
     EXPECT_EQ(r.status, 123) << r.err;
     EXPECT_NE(r.err.find(" 0 "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("14"), std::string::npos) << r.err;
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Full"});
+    r = RunCli(sim, {"fs", "ls", "/Full"});
     EXPECT_EQ(Json(r), json::array());
 }
 
@@ -226,35 +226,35 @@ TEST_F(FsCli, CameraHandsetListsItsPhotos) {
                                .dump();
     SimProcess sim({"--model", "SGH-E300", "--data", path});
     ASSERT_TRUE(sim.Started());
-    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/"});
+    auto r = RunCli(sim, {"fs", "ls", "/"});
     ASSERT_EQ(r.status, 0) << r.err;
     const json top = Json(r);
     ASSERT_EQ(top.size(), 3u) << r.out;
     // The language file (English by default) names the camera folder.
     EXPECT_EQ(top[2], (json{{"name", "Camera"}, {"folder", true}, {"size", 0}, {"date", ""}, {"kinds", {106}}}));
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Camera"});
+    r = RunCli(sim, {"fs", "ls", "/Camera"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Json(r), json::parse(R"([
         {"name": "Photo001.jpg", "folder": false, "size": 2048, "date": "2005/07/01 10:20", "kinds": []},
         {"name": "Photo002.jpg", "folder": false, "size": 4096, "date": "2005/07/02 11:30", "kinds": []}])"));
     // Camera handsets copy photos by other means: a download is not offered.
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Camera/Photo001.jpg", Path("out/p.jpg")});
+    r = RunCli(sim, {"fs", "get", "/Camera/Photo001.jpg", Path("out/p.jpg")});
     EXPECT_EQ(r.status, 127);
     EXPECT_NE(r.err.find("no command"), std::string::npos) << r.err;
 
     // No command deletes or writes a photo: both are refused, and picture slot 1 is untouched.
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "rm", "/Camera/Photo001.jpg"});
+    r = RunCli(sim, {"fs", "rm", "/Camera/Photo001.jpg"});
     EXPECT_EQ(r.status, 127) << r.err;
     const std::string jpeg = Path("shot.jpg");
     std::ofstream(jpeg, std::ios::binary) << std::string("\xFF\xD8\xFF\xE0", 4) << std::string(100, 'j');
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "put", jpeg, "/Camera"});
+    r = RunCli(sim, {"fs", "put", jpeg, "/Camera"});
     EXPECT_EQ(r.status, 127) << r.err;
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Pictures"});
+    r = RunCli(sim, {"fs", "ls", "/Pictures"});
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(Json(r).size(), 1u) << r.out;
     EXPECT_EQ(Json(r)[0]["name"], "Logo");
     EXPECT_EQ(Json(r)[0]["size"], 300);
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Camera"});
+    r = RunCli(sim, {"fs", "ls", "/Camera"});
     EXPECT_EQ(Json(r).size(), 2u);
 }
 

@@ -111,7 +111,7 @@ TEST(IdentifyCli, PrintsTheIdentityAsJson) {
     ASSERT_TRUE(sim.Started());
     const auto logPath = std::filesystem::temp_directory_path() / "hd_cli_identify.dat";
     std::filesystem::remove(logPath);
-    const auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--speed", "115200", "--log", logPath.string(),
+    const auto r = RunCli(sim, {"--speed", "115200", "--log", logPath.string(),
                                "identify"});
     ASSERT_EQ(r.status, 0) << r.out;
     const auto json = nlohmann::json::parse(r.out);
@@ -138,9 +138,9 @@ TEST(IdentifyCli, ReportsErrorsAsJsonAndExitCode) {
     EXPECT_EQ(json["message"], "Error opening the COM port");
 
     SimProcess sim({"--model", "SGH-E700", "--manufacturer", "Motorola"});
-    const auto no = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "identify"});
+    const auto no = RunCli(sim, {"identify"});
     EXPECT_EQ(no.status, 7);
-    const auto yes = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--yes", "identify"});
+    const auto yes = RunCli(sim, {"--yes", "identify"});
     EXPECT_EQ(yes.status, 0);
     EXPECT_EQ(nlohmann::json::parse(yes.out)["manufacturer"], "MOTOROLA");
 }

@@ -61,18 +61,18 @@ TEST_F(MediaCli, ListUploadAndDeleteAgainstTheSimulator) {
     const std::string mid = Path("tune.mid");
     std::ofstream(mid, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + std::string(3000, 'x');
 
-    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", mid});
+    auto r = RunCli(sim, {"media", "upload", mid});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(Json(r), (nlohmann::json{{"slot", 2}, {"name", "tune"}, {"bytes", 3014}}));
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "melody"});
+    r = RunCli(sim, {"media", "list", "--kind", "melody"});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(Json(r), (nlohmann::json::array({{{"kind", 4}, {"slot", 1}, {"name", "Старт"}, {"size", 10}},
                                               {{"kind", 4}, {"slot", 2}, {"name", "tune"}, {"size", 3014}}})));
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "delete", "--kind", "melody", "--slot", "1"});
+    r = RunCli(sim, {"media", "delete", "--kind", "melody", "--slot", "1"});
     ASSERT_EQ(r.status, 0);
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "melody"});
+    r = RunCli(sim, {"media", "list", "--kind", "melody"});
     EXPECT_EQ(Json(r), (nlohmann::json::array({{{"kind", 4}, {"slot", 1}, {"name", "tune"}, {"size", 3014}}})));
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "song"});
+    r = RunCli(sim, {"media", "list", "--kind", "song"});
     EXPECT_EQ(r.status, 2);
 }
 
@@ -86,13 +86,13 @@ TEST_F(MediaCli, CameraHandsetUsesTheSlotFolderAndRefusesWithRealLimits) {
                                .dump();
     SimProcess sim({"--model", "SGH-E300", "--data", data});
     ASSERT_TRUE(sim.Started());
-    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "picture"});
+    auto r = RunCli(sim, {"media", "list", "--kind", "picture"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Json(r), (nlohmann::json::array({{{"kind", 5}, {"slot", 1}, {"name", "Logo"}, {"size", 300}}})));
 
     const std::string mid = Path("long.mid");
     std::ofstream(mid, std::ios::binary) << std::string("MThd\0\0\0\6\0\0\0\1\0\x60", 14) + std::string(3000, 'x');
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", mid});
+    r = RunCli(sim, {"media", "upload", mid});
     EXPECT_EQ(r.status, 123) << r.err;
     EXPECT_NE(r.err.find("1000"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("3014"), std::string::npos) << r.err;
@@ -100,13 +100,13 @@ TEST_F(MediaCli, CameraHandsetUsesTheSlotFolderAndRefusesWithRealLimits) {
 
     const std::string bmp = Path("dot.bmp");
     ASSERT_TRUE(WriteBmp24(bmp, 8, 8, std::vector<std::uint32_t>(64, 0xFF0000)));
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", bmp});
+    r = RunCli(sim, {"media", "upload", bmp});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Json(r)["slot"], 2);
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "picture"});
+    r = RunCli(sim, {"media", "list", "--kind", "picture"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Json(r).size(), 2u);
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "ls", "/Camera"});
+    r = RunCli(sim, {"fs", "ls", "/Camera"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Json(r).size(), 1u);
 }
@@ -119,13 +119,13 @@ TEST_F(MediaCli, FitMakesAnyPictureOneTheHandsetShows) {
     {
         SimProcess sim({"--model", "SGH-X400"});
         ASSERT_TRUE(sim.Started());
-        auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", png});
+        auto r = RunCli(sim, {"media", "upload", png});
         EXPECT_EQ(r.status, 13) << r.err;
-        r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "upload", "--fit", png});
+        r = RunCli(sim, {"media", "upload", "--fit", png});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(Json(r)["fitted"], (nlohmann::json{{"kind", 112}, {"width", 128}, {"height", 128}}));
         EXPECT_EQ(Json(r)["name"], "big");
-        r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "media", "list", "--kind", "picture"});
+        r = RunCli(sim, {"media", "list", "--kind", "picture"});
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(Json(r).size(), 1u);
         EXPECT_EQ(Json(r)[0]["name"], "big");
@@ -136,11 +136,11 @@ TEST_F(MediaCli, FitMakesAnyPictureOneTheHandsetShows) {
                                .dump();
     SimProcess sim({"--model", "SGH-E700", "--data", data});
     ASSERT_TRUE(sim.Started());
-    auto r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "put", "--fit", png, "/Pictures"});
+    auto r = RunCli(sim, {"fs", "put", "--fit", png, "/Pictures"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Json(r)["name"], "big.wbmp");
     const std::string back = Path("back.bmp");
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "fs", "get", "/Pictures/big.wbmp", back});
+    r = RunCli(sim, {"fs", "get", "/Pictures/big.wbmp", back});
     ASSERT_EQ(r.status, 0) << r.err;
     r = RunProgram({"/usr/bin/identify", "-format", "%m %wx%h", back});
     ASSERT_EQ(r.status, 0) << r.err;

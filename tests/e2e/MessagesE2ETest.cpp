@@ -6,7 +6,7 @@
 #include "messages/MessageLoading.h"
 #include "phone/IdentifyCommands.h"
 #include "phone/MessageCommands.h"
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -55,13 +55,9 @@ nlohmann::json Item(int index, const char* status, const char* number, const std
     return {{"index", index}, {"status", status}, {"number", number}, {"date", "06/06/01,12:00:05+12"}, {"text", text}};
 }
 
-class MessagesE2E : public ::testing::TestWithParam<ModelCase> {
+class MessagesE2E : public SimSessionTest<::testing::TestWithParam<ModelCase>> {
 protected:
     void SetUp() override { Start({}); }
-    void TearDown() override {
-        link.CloseLink();
-        sim.reset();
-    }
 
     void Start(const nlohmann::json& faults) {
         ASSERT_TRUE(dir.isValid());
@@ -88,15 +84,12 @@ protected:
         sm.push_back(Item(2, "REC READ", "+79161234502", "SIM two"));
         nlohmann::json messages = {{"ME", {{"items", me}}}, {"SM", {{"items", sm}}}, {"sentLog", sentLog}};
         for (const auto& [key, value] : faults.items()) messages[key] = value;
-        const std::string dataPath = dir.filePath("phone.json").toStdString();
-        std::ofstream(dataPath) << nlohmann::json{{"messages", messages}}.dump();
+        const std::string dataPath = WriteData({{"messages", messages}});
         link.CloseLink();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", GetParam().model, "--data", dataPath});
-        ASSERT_TRUE(sim->Started());
         link.SetSleep([this](int ms) { sendPauses += ms == 2000 ? 1 : 0; });
         link.State().commonReadTimeout = 300;
         link.State().smsTimeout = 1;
-        ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+        ASSERT_NO_FATAL_FAILURE(Connect({"--model", GetParam().model, "--data", dataPath}));
         ASSERT_EQ(phone::IdentifyHandset(session), 0);
         ASSERT_EQ(session.handsetGeneration, GetParam().generation);
         ASSERT_EQ(session.Model().messageFormatVariant == 1, GetParam().pduMode);
@@ -132,15 +125,7 @@ protected:
     }
     std::string JoinedText(int row) const { return messages::JoinMessage(store.sms, row).text.toStdString(); }
 
-    QTemporaryDir dir;
     std::string sentLog;
-    std::unique_ptr<SimProcess> sim;
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    base::ScriptedPrompter prompter{true};
-    base::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-    base::NullProgress progress;
     MessageStore store;
     int sendPauses = 0;  // the composer's 2-second pauses (other waits are the link's)
 };

@@ -233,10 +233,7 @@ TEST(OlderOrganizerCli, ALongListReadsWholeAndAFullOneRefusesTheAdd) {
     std::ofstream(file) << nlohmann::json{{"organizer", {{"tasks", 80}, {"items", items}}}}.dump();
     SimProcess sim({"--model", "SGH-C100", "--data", file.string()});
     ASSERT_TRUE(sim.Started());
-    auto cli = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
-        return RunProgram(args);
-    };
+    auto cli = [&](std::vector<std::string> args) { return RunCli(sim, std::move(args)); };
     RunResult r = cli({"organizer", "read"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto read = nlohmann::json::parse(r.out);
@@ -261,7 +258,7 @@ TEST(NewerOrganizerCli, TheSlotScanAsksEachEmptySlotOnceAndStopsAtTheUsedCount) 
     SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
     ASSERT_TRUE(sim.Started());
     const RunResult r =
-        RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--log", (dir / "log.dat").string(), "organizer", "read"});
+        RunCli(sim, {"--log", (dir / "log.dat").string(), "organizer", "read"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto read = nlohmann::json::parse(r.out);
     ASSERT_EQ(read.size(), 1u);
@@ -571,10 +568,7 @@ TEST_P(OrganizerCli, ReadAddDeleteItemsAndCalls) {
     std::ofstream(file) << data.dump();
     SimProcess sim({"--model", GetParam().model, "--data", file.string()});
     ASSERT_TRUE(sim.Started());
-    auto cli = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
-        return RunProgram(args);
-    };
+    auto cli = [&](std::vector<std::string> args) { return RunCli(sim, std::move(args)); };
 
     RunResult r = cli({"organizer", "read"});
     ASSERT_EQ(r.status, 0) << r.out;
@@ -648,8 +642,7 @@ TEST(CallCompleteness, ASkippedEntryIsNeverPassedOffAsTheWholeList) {
     auto run = [&](std::vector<std::string> args) {
         SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string(), "--refuse", "+LOXR@3-5=ERROR"});
         EXPECT_TRUE(sim.Started());
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
-        return RunProgram(args);
+        return RunCli(sim, std::move(args));
     };
 
     RunResult r = run({"calls", "read", "--no-names"});

@@ -5,8 +5,9 @@
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
+#include "support/PhonebookData.h"
 #include "support/ReadModeEnv.h"
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -30,22 +31,7 @@ struct ModelCase {
 };
 void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.model; }
 
-// memory:name -> the contact's numbers as "kind:number@cell", sorted.
-using Book = std::map<std::string, std::set<std::string>>;
-
-Book Summary(const PhonebookStore& store) {
-    Book book;
-    for (const auto& contact : store.contacts.Rows()) {
-        auto& numbers = book[(contact.mediaType == 1 ? "ME:" : "SM:") + contact.name.toStdString()];
-        for (const int row : store.numbers.RowsOf(contact.id)) {
-            const auto& n = store.numbers.At(row);
-            numbers.insert(std::to_string(n.type) + ":" + n.num.toStdString() + "@" + std::to_string(n.index));
-        }
-    }
-    return book;
-}
-
-class PhonebookE2E : public ::testing::TestWithParam<ModelCase> {
+class PhonebookE2E : public SimSessionTest<::testing::TestWithParam<ModelCase>> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -70,19 +56,14 @@ protected:
              {{"index", 3}, {"name", "Ольга"}, {"number", "333"}, {"type", 129}}});
         // SIM answers with a kind field, so that writes after a load keep the kind.
         nlohmann::json data = {{"phonebook", {{"SM", {{"cells", sm}, {"kindField", true}}}, {"ME", {{"cells", me}}}}}};
-        dataPath = dir.filePath("phone.json").toStdString();
-        std::ofstream(dataPath) << data.dump();
-        sim = std::make_unique<SimProcess>(std::vector<std::string>{"--model", GetParam().model, "--data", dataPath});
-        ASSERT_TRUE(sim->Started());
-        link.SetSleep([](int) {});
-        ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+        dataPath = WriteData(data);
+        ASSERT_NO_FATAL_FAILURE(Connect({"--model", GetParam().model, "--data", dataPath}));
         link.State().readMode = TestReadMode();
         ASSERT_EQ(phone::IdentifyHandset(session), 0);
         ASSERT_EQ(session.handsetGeneration, GetParam().generation);
         store.connected = true;
         ASSERT_EQ(phonebook::LoadPhonebookFromPhone(store, session, progress), 0);
     }
-    void TearDown() override { link.CloseLink(); }
 
     // What the handset holds now, read into fresh tables.
     Book Reload() {
@@ -100,15 +81,7 @@ protected:
         for (const auto& m : prompter.shown) EXPECT_EQ(m.icon, base::MessageIcon::Question) << m.text;
     }
 
-    QTemporaryDir dir;
     std::string dataPath;
-    std::unique_ptr<SimProcess> sim;
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    base::ScriptedPrompter prompter{true};
-    base::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-    base::NullProgress progress;
     PhonebookStore store;
 };
 
@@ -340,7 +313,7 @@ TEST(PhonebookE2ECli, MiscountedMemoryAndReadOutput) {
         "ME": {"cells": []}}})";
     SimProcess sim({"--model", "SGH-C100", "--data", data});
     ASSERT_TRUE(sim.Started());
-    const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "phonebook", "read", "--memory", "SM"});
+    const RunResult r = RunCli(sim, {"phonebook", "read", "--memory", "SM"});
     ASSERT_EQ(r.status, 0) << r.out;
     const auto json = nlohmann::json::parse(r.out);
     ASSERT_EQ(json.size(), 1u);

@@ -15,7 +15,7 @@
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 
 namespace hd::test {
 namespace {
@@ -70,25 +70,20 @@ json LastJson(const std::string& err) {
     return json::parse(start == std::string::npos ? text : text.substr(start + 1));
 }
 
-class WriteBack : public ::testing::Test {
+class WriteBack : public SimSessionTest<> {
   protected:
     // Starts the simulator with this phonebook and loads both memories.
     void Start(const char* model, const json& phonebook, std::vector<std::string> options = {}) {
         ASSERT_TRUE(dir.isValid());
-        dataPath = dir.filePath("phone.json").toStdString();
-        std::ofstream(dataPath) << json{{"phonebook", phonebook}}.dump();
+        dataPath = WriteData({{"phonebook", phonebook}});
         options.insert(options.begin(), {"--model", model, "--data", dataPath});
-        sim = std::make_unique<SimProcess>(options);
-        ASSERT_TRUE(sim->Started());
-        link.SetSleep([](int) {});
-        ASSERT_EQ(link.OpenLink(sim->Path(), 115200), 0);
+        ASSERT_NO_FATAL_FAILURE(Connect(options));
         ASSERT_EQ(phone::IdentifyHandset(session), 0);
         store.connected = true;
         ASSERT_EQ(phonebook::LoadPhonebookFromPhone(store, session, progress), 0);
         loaded = Summary(store);
         loadedCells = Cells(store);
     }
-    void TearDown() override { link.CloseLink(); }
 
     // What the handset holds now, read into fresh tables.
     struct Snapshot {
@@ -130,15 +125,7 @@ class WriteBack : public ::testing::Test {
             EXPECT_GE(contact.index, 0) << contact.name.toStdString();
     }
 
-    QTemporaryDir dir;
     std::string dataPath;
-    std::unique_ptr<SimProcess> sim;
-    link::ExchangeLog log{"", "1.0.0.0"};
-    link::Link link{log};
-    base::ScriptedPrompter prompter{true};
-    base::BuiltInTexts texts;
-    phone::Session session{link, prompter, texts};
-    base::NullProgress progress;
     PhonebookStore store;
     Book loaded;
     std::multiset<std::string> loadedCells;
@@ -320,18 +307,18 @@ TEST_F(WriteBack, NumberKindsAreKnownPerMemory) {
     link.CloseLink();
     SimProcess cliSim({"--model", "SGH-C100", "--data", dataPath});
     ASSERT_TRUE(cliSim.Started());
-    const RunResult added = RunProgram({HD_CLI_PATH, "--port", cliSim.Path(), "phonebook", "add", "--memory",
+    const RunResult added = RunCli(cliSim, {"phonebook", "add", "--memory",
                                         "ME", "--name", "Новый", "--number", "+79990001122", "--kind", "2"});
     ASSERT_EQ(added.status, 0) << added.out;
     const RunResult read =
-        RunProgram({HD_CLI_PATH, "--port", cliSim.Path(), "phonebook", "read", "--memory", "ME"});
+        RunCli(cliSim, {"phonebook", "read", "--memory", "ME"});
     ASSERT_EQ(read.status, 0) << read.out;
     bool found = false;
     for (const auto& contact : json::parse(read.out))
         if (contact["name"] == "Новый") found = contact["numbers"][0]["kind"] == 2;
     EXPECT_TRUE(found) << read.out;
     // The SIM keeps no kinds: the editor offers none there, and the command line refuses one.
-    const RunResult kind = RunProgram({HD_CLI_PATH, "--port", cliSim.Path(), "phonebook", "edit", "--memory", "SM",
+    const RunResult kind = RunCli(cliSim, {"phonebook", "edit", "--memory", "SM",
                                        "--index", "1", "--set", "2:555"});
     EXPECT_EQ(kind.status, 8) << kind.err;
 }
@@ -380,7 +367,7 @@ TEST_P(UnreadableNames, AreRefusedWithNothingWritten) {
 
     link.CloseLink();
     const RunResult r =
-        RunProgram({HD_CLI_PATH, "--port", sim->Path(), "phonebook", "add", "--memory",
+        Cli({"phonebook", "add", "--memory",
                     c.memory == 1 ? "ME" : "SM", "--name", c.name, "--number", "+79990001122"});
     ASSERT_EQ(r.status, phone::kUnreadableText) << r.err;
     const json error = LastJson(r.err);
@@ -432,10 +419,7 @@ TEST_F(WriteBack, CommandLineEditMoveAndCopy) {
                            Cell(2, "Иван", {Number(0, "+79160000002")})}}}},
                        {"SM", {{"kindField", true}, {"cells", {Classic(1, "Мама", 0, "111"), Classic(2, "Мама", 0, "222")}}}}});
     link.CloseLink();
-    auto cli = [&](std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim->Path()});
-        return RunProgram(args);
-    };
+    auto cli = [&](std::vector<std::string> args) { return Cli(std::move(args)); };
     auto numbers = [](const json& contact) {
         std::multiset<std::string> set;
         for (const auto& n : contact["numbers"])
@@ -641,7 +625,7 @@ TEST_F(WriteBack, UnreadableCellIsPassedByAndTheRestLoads) {
 
     link.CloseLink();
     const RunResult r =
-        RunProgram({HD_CLI_PATH, "--port", sim->Path(), "--yes", "phonebook", "read", "--memory", "ME"});
+        Cli({"--yes", "phonebook", "read", "--memory", "ME"});
     EXPECT_NE(r.status, 0);
     const json out = json::parse(r.out);
     EXPECT_EQ(out["complete"], false);

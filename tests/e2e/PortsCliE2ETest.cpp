@@ -42,7 +42,7 @@ TEST(PortsCli, ProbeReportsTheHandsetOnItsPtyAndNullForASilentOne) {
     EXPECT_TRUE(quiet->at("model").is_null());
     for (const auto& item : list) EXPECT_TRUE(item.contains("model")) << item.dump();
     // The probe let both ports go: the handset still answers.
-    const RunResult again = RunProgram({HD_CLI_PATH, "--port", phone.Path(), "identify"});
+    const RunResult again = RunCli(phone, {"identify"});
     EXPECT_EQ(again.status, 0) << again.err;
 }
 

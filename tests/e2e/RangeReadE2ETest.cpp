@@ -179,7 +179,7 @@ TEST(ReadModeSwitch, SettingsFileAndCommandLine) {
     EXPECT_EQ(flagLog.find("AT+CPBR=56\r"), std::string::npos);
     EXPECT_EQ(fromIni, fromFlag);
     const RunResult bad =
-        RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--read-mode", "fast", "phonebook", "read"});
+        RunCli(sim, {"--read-mode", "fast", "phonebook", "read"});
     EXPECT_EQ(bad.status, 2);
 }
 

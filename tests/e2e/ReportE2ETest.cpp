@@ -1,6 +1,7 @@
 // The phonebook report printed to PDF by the command line, from the simulated phone and from a
 // phonebook file, read back with poppler's tools.
 #include "support/SimProcess.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,14 +19,7 @@ namespace fs = std::filesystem;
 
 class ReportE2ETest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("hd-report-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::copy_file(HD_DEMO_DATA, dir / "phone.json");
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    void SetUp() override { fs::copy_file(HD_DEMO_DATA, dir / "phone.json"); }
 
     static std::string PdfText(const fs::path& pdf) {
         const RunResult r = RunProgram({"/usr/bin/pdftotext", "-layout", pdf.string(), "-"});
@@ -39,14 +33,14 @@ protected:
         }
     }
 
-    fs::path dir;
+    TestFolder dir{"hd-report-"};
 };
 
 TEST_F(ReportE2ETest, FromThePhoneToPdfAndPng) {
     SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
     ASSERT_TRUE(sim.Started());
     const fs::path pdf = dir / "book.pdf";
-    const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "report", "phonebook", "--pdf", pdf.string()});
+    const RunResult r = RunCli(sim, {"report", "phonebook", "--pdf", pdf.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto out = nlohmann::json::parse(r.out);
     EXPECT_EQ(out["file"], pdf.string());
@@ -63,7 +57,7 @@ TEST_F(ReportE2ETest, FromAPhonebookFileWithoutAPhone) {
     {
         SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
         ASSERT_TRUE(sim.Started());
-        ASSERT_EQ(RunProgram({HD_CLI_PATH, "--port", sim.Path(), "phonebook", "backup", qtx.string()}).status, 0);
+        ASSERT_EQ(RunCli(sim, {"phonebook", "backup", qtx.string()}).status, 0);
     }
     const fs::path pdf = dir / "offline.pdf";
     const RunResult r = RunProgram({HD_CLI_PATH, "report", "phonebook", "--qtx", qtx.string(), "--pdf", pdf.string()});
@@ -82,7 +76,7 @@ TEST_F(ReportE2ETest, MissingTemplateGives12AndNoFile) {
     {
         SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string()});
         ASSERT_TRUE(sim.Started());
-        ASSERT_EQ(RunProgram({HD_CLI_PATH, "--port", sim.Path(), "phonebook", "backup", (dir / "book.qtx").string()}).status, 0);
+        ASSERT_EQ(RunCli(sim, {"phonebook", "backup", (dir / "book.qtx").string()}).status, 0);
     }
     fs::create_directories(dir / "empty");
     r = RunProgram({HD_CLI_PATH, "report", "phonebook", "--qtx", (dir / "book.qtx").string(), "--reports",
@@ -150,7 +144,7 @@ TEST_F(ReportE2ETest, TemplatesFollowTheLanguage) {
     ASSERT_TRUE(sim.Started());
     std::ofstream(dir / "russian.ini") << "[init]\nLangFileName=russian.lng\n";
     const fs::path pdf = dir / "schedule.pdf";
-    RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "--ini", (dir / "russian.ini").string(), "report",
+    RunResult r = RunCli(sim, {"--ini", (dir / "russian.ini").string(), "report",
                               "schedule", "--pdf", pdf.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string text = PdfText(pdf);
@@ -160,7 +154,7 @@ TEST_F(ReportE2ETest, TemplatesFollowTheLanguage) {
     // A reports folder with the Russian templates only serves the English interface too.
     fs::create_directories(dir / "ru");
     fs::copy_file(fs::path(HD_RESOURCES_DIR) / "Reports" / "Schedule.frf", dir / "ru" / "Schedule.frf");
-    r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "report", "schedule", "--reports", (dir / "ru").string(), "--pdf",
+    r = RunCli(sim, {"report", "schedule", "--reports", (dir / "ru").string(), "--pdf",
                     pdf.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     text = PdfText(pdf);
@@ -175,7 +169,7 @@ TEST_F(ReportE2ETest, PartialReadWritesNoPdf) {
         SimProcess sim({"--model", "SGH-E700", "--data", (dir / "phone.json").string(), "--drop-after", "10"});
         ASSERT_TRUE(sim.Started());
         const fs::path pdf = dir / (std::string(view) + ".pdf");
-        const RunResult r = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "report", view, "--pdf", pdf.string()});
+        const RunResult r = RunCli(sim, {"report", view, "--pdf", pdf.string()});
         // Connected, then the handset's answers stop: an invalid answer, not a port failure.
         EXPECT_EQ(r.status, 7) << r.err;
         const auto error = nlohmann::json::parse(r.err.substr(r.err.rfind("{\"error\"")));

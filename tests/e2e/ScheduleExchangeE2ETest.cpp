@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "exchange/ScheduleFile.h"
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 #include "unit/exchange/PythonReader.h"
 
 namespace hd::test {
 namespace {
 
-class ScheduleExchangeE2E : public ::testing::Test {
+class ScheduleExchangeE2E : public SimCliTest<> {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -30,8 +30,7 @@ class ScheduleExchangeE2E : public ::testing::Test {
                const std::vector<std::string>& faults = {}) {
         std::vector<std::string> args{"--model", model, "--data", data};
         args.insert(args.end(), faults.begin(), faults.end());
-        sim = std::make_unique<SimProcess>(args);
-        ASSERT_TRUE(sim->Started());
+        ASSERT_NO_FATAL_FAILURE(StartSim(args));
     }
     // A phone whose organizer holds these items.
     void StartWith(const nlohmann::json& items, const char* model = "SGH-E700",
@@ -44,10 +43,6 @@ class ScheduleExchangeE2E : public ::testing::Test {
         sim.reset();
         Start(data, model, faults);
     }
-    RunResult Cli(std::vector<std::string> args) {
-        args.insert(args.begin(), {HD_CLI_PATH, "--port", sim->Path()});
-        return RunProgram(args);
-    }
     // "kind|date|time|text" of every item the phone holds, in the order it lists them.
     std::vector<std::string> Items() {
         const RunResult run = Cli({"organizer", "read"});
@@ -59,9 +54,6 @@ class ScheduleExchangeE2E : public ::testing::Test {
         return out;
     }
     std::string Path(const char* name) const { return dir.filePath(name).toStdString(); }
-
-    QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(ScheduleExchangeE2E, ScheduleFileRoundTripReplacesItemsOfTheSameText) {

@@ -1,5 +1,5 @@
 // The command line's "sms" commands against the simulated phone of the demo data.
-#include "support/SimProcess.h"
+#include "support/SimFixtures.h"
 
 #include <QTemporaryDir>
 
@@ -12,21 +12,12 @@
 namespace hd::test {
 namespace {
 
-class SmsCli : public ::testing::Test {
+class SmsCli : public SimCliTest<> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        sim = std::make_unique<SimProcess>(
-            std::vector<std::string>{"--model", "SGH-E700", "--data", HD_SOURCE_DIR "/resources/demo/phone.json"});
-        ASSERT_TRUE(sim->Started());
+        StartSim({"--model", "SGH-E700", "--data", HD_SOURCE_DIR "/resources/demo/phone.json"});
     }
-    RunResult Cli(std::vector<std::string> args) {
-        std::vector<std::string> argv{HD_CLI_PATH, "--port", sim->Path()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return RunProgram(argv);
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<SimProcess> sim;
 };
 
 TEST_F(SmsCli, ReadOpenSendDeleteAndExport) {
@@ -101,7 +92,7 @@ TEST_F(SmsCli, ThreadsGroupByNumberOldestFirst) {
 TEST(SmsCliVariant4, LongUcs2MessagesJoinWithTheirEmoji) {
     SimProcess sim({"--model", "SGH-X120", "--data", HD_SOURCE_DIR "/resources/demo/phone.json"});
     ASSERT_TRUE(sim.Started());
-    const auto read = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "read", "--memory", "ME"});
+    const auto read = RunCli(sim, {"sms", "read", "--memory", "ME"});
     ASSERT_EQ(read.status, 0) << read.err;
     int seen = 0;
     for (const auto& part : nlohmann::json::parse(read.out)) {
@@ -116,7 +107,7 @@ TEST(SmsCliVariant4, LongUcs2MessagesJoinWithTheirEmoji) {
         }
     }
     EXPECT_EQ(seen, 2);
-    const auto open = RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "open", "--memory", "ME", "--index", "16"});
+    const auto open = RunCli(sim, {"sms", "open", "--memory", "ME", "--index", "16"});
     ASSERT_EQ(open.status, 0) << open.err;
     EXPECT_EQ(nlohmann::json::parse(open.out).at("text"), "Длинное сообщение в UCS2: первая часть, вторая часть. ✓");
 }
@@ -157,7 +148,7 @@ TEST(SmsCliRawUcs2, TerminatorBytesGoInPduModeOrAreRefused) {
     SimProcess textOnly({"--model", "SGH-A800", "--data", data});
     ASSERT_TRUE(textOnly.Started());
     auto send = [](SimProcess& sim, const char* text) {
-        return RunProgram({HD_CLI_PATH, "--port", sim.Path(), "sms", "send", "--smsc", "+79168999100", "--store", "--to",
+        return RunCli(sim, {"sms", "send", "--smsc", "+79168999100", "--store", "--to",
                            "+7903", "--text", text});
     };
     for (const char* text : {"Кот", "Лес"}) {
@@ -165,7 +156,7 @@ TEST(SmsCliRawUcs2, TerminatorBytesGoInPduModeOrAreRefused) {
         EXPECT_EQ(sent.status, 8) << text;
         EXPECT_NE(sent.err.find("U+041"), std::string::npos) << sent.err;
     }
-    auto read = RunProgram({HD_CLI_PATH, "--port", textOnly.Path(), "sms", "read", "--memory", "all"});
+    auto read = RunCli(textOnly, {"sms", "read", "--memory", "all"});
     ASSERT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(nlohmann::json::parse(read.out).size(), 0u);
     // Other Cyrillic letters still go in text mode.
@@ -174,7 +165,7 @@ TEST(SmsCliRawUcs2, TerminatorBytesGoInPduModeOrAreRefused) {
     SimProcess both({"--model", "SGH-A800"});
     ASSERT_TRUE(both.Started());
     ASSERT_EQ(send(both, "Кот и Лес").status, 0);
-    read = RunProgram({HD_CLI_PATH, "--port", both.Path(), "sms", "read", "--memory", "ME"});
+    read = RunCli(both, {"sms", "read", "--memory", "ME"});
     ASSERT_EQ(read.status, 0) << read.err;
     const auto parts = nlohmann::json::parse(read.out);
     ASSERT_EQ(parts.size(), 1u);

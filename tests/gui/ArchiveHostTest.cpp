@@ -39,9 +39,7 @@ TEST(ArchiveHost, AnAbortedArchiveIsCompletedByTheNextRun) {
     THandsetDeskForm window(test::TestWindowOptions(dir.path(), prompter));
     const QString folder = dir.filePath("archive");
     ArchiveHost archive(window, [folder] { return folder; });
-    QSignalSpy finished(&window, &THandsetDeskForm::StartupFinished);
-    window.show();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(test::ShowAndAwaitStartup(window));
     ASSERT_TRUE(window.Connected());
     QAction* command = window.findChild<QAction*>("miSaveEverything");
     ASSERT_NE(command, nullptr);

@@ -20,7 +20,7 @@
 #include "app/MessagesHost.h"
 #include "app/PhonebookHost.h"
 #include "app/THandsetDeskForm.h"
-#include "gui/TestWindow.h"
+#include "gui/MessagesWindow.h"
 #include "media/TextRoutines.h"
 #include "messages/EmsBuilder.h"
 #include "messages/ui/TEMSLoader.h"
@@ -35,33 +35,12 @@ namespace {
 using messages::ui::TEMSLoader;
 using messages::ui::TEmsView;
 
-class EmsLoaderTest : public ::testing::Test {
+class EmsLoaderTest : public test::MessagesWindowTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         sentLog = dir.filePath("sent.log").toStdString();
-        const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data) << nlohmann::json{{"messages",
-                                               {{"sentLog", sentLog},
-                                                {"ME", {{"items", nlohmann::json::array()}}}}}}
-                                   .dump();
-        sim = std::make_unique<test::SimProcess>(
-            std::vector<std::string>{"--model", "SGH-E700", "--data", data});
-        ASSERT_TRUE(sim->Started());
-        ASSERT_TRUE(test::WriteConnectingIni(dir.path(), sim->Path(),
-                                             "LoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n"));
-        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
-        phonebook = std::make_unique<PhonebookHost>(*window);
-        messages = std::make_unique<MessagesHost>(*window, *phonebook);
-        QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
-        window->show();
-        ASSERT_TRUE(finished.wait(20000));
-        ASSERT_TRUE(window->Connected());
-    }
-    void TearDown() override {
-        messages.reset();
-        phonebook.reset();
-        window.reset();
+        Start({{"messages", {{"sentLog", sentLog}, {"ME", {{"items", nlohmann::json::array()}}}}}});
     }
 
     std::unique_ptr<TEMSLoader> Loader(const QString& number = {}) {
@@ -84,14 +63,8 @@ class EmsLoaderTest : public ::testing::Test {
         return prompter.shown.empty() ? std::string() : prompter.shown.back().text;
     }
 
-    QTemporaryDir dir;
     std::string sentLog;
-    std::unique_ptr<test::SimProcess> sim;
-    base::ScriptedPrompter prompter{true};
     media::QtImageDecoder decoder;
-    std::unique_ptr<THandsetDeskForm> window;
-    std::unique_ptr<PhonebookHost> phonebook;
-    std::unique_ptr<MessagesHost> messages;
 };
 
 TEST_F(EmsLoaderTest, EnablingRulesThresholdAndSettings) {

@@ -40,9 +40,7 @@ TEST(ExchangeHost, CommandsOpenTheWizardsOnTheWindowsTables) {
     THandsetDeskForm window(test::TestWindowOptions(dir.path(), prompter));
     PhonebookHost phonebook(window);
     ExchangeHost exchange(window, phonebook);
-    QSignalSpy finished(&window, &THandsetDeskForm::StartupFinished);
-    window.show();
-    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(test::ShowAndAwaitStartup(window));
     ASSERT_EQ(phonebook.Store().contacts.Count(), 1);
 
     int available = -1;

@@ -129,9 +129,7 @@ class FileManagerTest : public ::testing::Test {
                 names.pop_front();
                 return true;
             });
-        QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
-        window->show();
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(test::ShowAndAwaitStartup(*window));
         EXPECT_TRUE(window->Connected());
         window->Action("miFileManager")->trigger();
         TQTXFileManager* manager = host->FileManager();

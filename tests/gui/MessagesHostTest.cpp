@@ -29,7 +29,7 @@
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
 #include "base/IniFile.h"
-#include "gui/TestWindow.h"
+#include "gui/MessagesWindow.h"
 #include "messages/MessageDeleting.h"
 #include "messages/SmsDate.h"
 #include "messages/ui/SmsTableModel.h"
@@ -43,7 +43,7 @@ namespace {
 using messages::ui::SmsTableModel;
 using messages::ui::TSMSEditor;
 
-class MessagesHostTest : public ::testing::Test {
+class MessagesHostTest : public test::MessagesWindowTest {
   protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -75,41 +75,15 @@ class MessagesHostTest : public ::testing::Test {
         // "+7" is replaced by "8" when looking the number up.
         nlohmann::json messagesSm =
             nlohmann::json::array({item(1, "REC UNREAD", "+79161234501", "SIM message")});
-        const std::string data = dir.filePath("phone.json").toStdString();
-        std::ofstream(data)
-            << nlohmann::json{{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}},
-                              {"messages",
-                               {{"ME", {{"items", messagesMe}}}, {"SM", {{"items", messagesSm}}}}}}
-                   .dump();
-        sim = std::make_unique<test::SimProcess>(
-            std::vector<std::string>{"--model", "SGH-E700", "--data", data});
-        ASSERT_TRUE(sim->Started());
-        ASSERT_TRUE(test::WriteConnectingIni(dir.path(), sim->Path(),
-                                             "LoadDataAtStartup=1\r\nSMSCNumber=+79168999100\r\n"));
-        window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
-        phonebook = std::make_unique<PhonebookHost>(*window);
-        messages = std::make_unique<MessagesHost>(*window, *phonebook);
-        QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
-        window->show();
-        ASSERT_TRUE(finished.wait(20000));
-        ASSERT_TRUE(window->Connected());
+        ASSERT_NO_FATAL_FAILURE(
+            Start({{"phonebook", {{"SM", {{"cells", sm}}}, {"ME", {{"cells", me}}}}},
+                   {"messages", {{"ME", {{"items", messagesMe}}}, {"SM", {{"items", messagesSm}}}}}}));
         window->ShowView(View::Messages);
-    }
-    void TearDown() override {
-        messages.reset();
-        phonebook.reset();
-        window.reset();
     }
 
     QTableView* Grid() const { return messages->MessagesView().Grid(); }
     QString Cell(int row, int column) const { return Grid()->model()->index(row, column).data().toString(); }
 
-    QTemporaryDir dir;
-    std::unique_ptr<test::SimProcess> sim;
-    base::ScriptedPrompter prompter{true};
-    std::unique_ptr<THandsetDeskForm> window;
-    std::unique_ptr<PhonebookHost> phonebook;
-    std::unique_ptr<MessagesHost> messages;
 };
 
 TEST_F(MessagesHostTest, ListShowsBothMemoriesWithNamesFromThePhonebook) {

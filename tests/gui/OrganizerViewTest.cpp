@@ -342,9 +342,7 @@ class OrganizerHostsTest : public ::testing::Test {
         phonebook = std::make_unique<app::PhonebookHost>(*window);
         schedule = std::make_unique<app::ScheduleHost>(*window);
         calls = std::make_unique<app::CallHistoryHost>(*window, phonebook.get());
-        QSignalSpy finished(window.get(), &app::THandsetDeskForm::StartupFinished);
-        window->show();
-        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(ShowAndAwaitStartup(*window));
     }
     // Switches of the simulator for a test's own handset.
     virtual std::vector<std::string> Faults() const { return {}; }

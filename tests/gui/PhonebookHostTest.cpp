@@ -70,9 +70,7 @@ class PhonebookHostTest : public ::testing::Test {
         window = std::make_unique<THandsetDeskForm>(test::TestWindowOptions(dir.path(), prompter));
         host = std::make_unique<PhonebookHost>(
             *window, [this](bool save, const QString&) { return save ? saveName : loadName; });
-        QSignalSpy finished(window.get(), &THandsetDeskForm::StartupFinished);
-        window->show();
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(test::ShowAndAwaitStartup(*window));
         return *window;
     }
     QString IniPath() const { return dir.path() + "/handsetdesk.ini"; }

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "gui/TestWindow.h"
 #include "app/QtPrompter.h"
 #include "app/SetupHost.h"
 #include "app/THandsetDeskForm.h"
@@ -78,9 +79,7 @@ class SettingsDialogTest : public ::testing::Test {
         hooks.chooseFolder = [this](const QString&, const QString&) { return chosenFolder; };
         hooks.sleep = [](int) {};
         m_host = std::make_unique<SetupHost>(*m_window, hooks);
-        QSignalSpy finished(m_window.get(), &THandsetDeskForm::StartupFinished);
-        m_window->show();
-        EXPECT_TRUE(finished.wait(20000));
+        EXPECT_TRUE(test::ShowAndAwaitStartup(*m_window));
         return *m_window;
     }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QString>
 #include <string>
 
@@ -32,6 +33,13 @@ inline bool WriteConnectingIni(const QString& dir, const std::string& port, cons
     const std::string text =
         "[init]\r\nPortName=" + port + "\r\nPortSpeed=6\r\nConnectAtStartup=1\r\n" + more;
     return ini.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+}
+
+// Shows the window and waits up to 20 s for its start-up (connecting and loading) to finish.
+inline bool ShowAndAwaitStartup(app::THandsetDeskForm& window) {
+    QSignalSpy finished(&window, &app::THandsetDeskForm::StartupFinished);
+    window.show();
+    return finished.wait(20000);
 }
 
 }  // namespace hd::test

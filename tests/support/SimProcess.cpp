@@ -116,4 +116,9 @@ RunResult RunProgram(const std::vector<std::string>& args, const std::string& in
     return result;
 }
 
+RunResult RunCli(const SimProcess& sim, std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), {HD_CLI_PATH, "--port", sim.Path()});
+    return RunProgram(args, input);
+}
+
 }  // namespace hd::test

@@ -34,4 +34,7 @@ struct RunResult {
 };
 RunResult RunProgram(const std::vector<std::string>& argv, const std::string& input = {});
 
+// Runs handsetdesk-cli on the simulator's port: `handsetdesk-cli --port PATH args...`.
+RunResult RunCli(const SimProcess& sim, std::vector<std::string> args, const std::string& input = {});
+
 }  // namespace hd::test

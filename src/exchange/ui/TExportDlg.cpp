@@ -65,12 +65,7 @@ void TExportDlg::BuildPages() {
     const auto& texts = m_context.session.texts;
     setWindowTitle(Res(texts, 53));
     m_pages = new QStackedWidget(this);
-    auto addPage = [&](const char* name) {
-        auto* page = new QWidget(m_pages);
-        page->setObjectName(QLatin1String(name));
-        m_pages->addWidget(page);
-        return new QVBoxLayout(page);
-    };
+    auto addPage = [&](const char* name) { return AddWizardPage(m_pages, name); };
 
     QVBoxLayout* kind = addPage("ExportKind");
     kind->addWidget(new QLabel(QStringLiteral("Куда переносим данные?"), this));
@@ -150,16 +145,12 @@ void TExportDlg::BuildPages() {
 
     QVBoxLayout* file = addPage("SelectFile");
     m_fileRow = new QWidget(this);
-    auto* fileLayout = new QHBoxLayout(m_fileRow);
-    m_edFileName = new QLineEdit(m_fileRow);
-    m_edFileName->setObjectName(QStringLiteral("edFileName"));
-    auto* browseFile = new QPushButton(QStringLiteral("..."), m_fileRow);
-    browseFile->setObjectName(QStringLiteral("btnBrowseFile"));
-    fileLayout->addWidget(new QLabel(QStringLiteral("Файл:"), m_fileRow));
-    fileLayout->addWidget(m_edFileName);
-    fileLayout->addWidget(browseFile);
+    const BrowseLine fileLine =
+        MakeBrowseLine(m_fileRow, QStringLiteral("Файл:"), "edFileName", "btnBrowseFile");
+    m_fileRow->setLayout(fileLine.layout);
+    m_edFileName = fileLine.edit;
     file->addWidget(m_fileRow);
-    connect(browseFile, &QPushButton::clicked, this, [this] {
+    connect(fileLine.browse, &QPushButton::clicked, this, [this] {
         const bool schedule = ScheduleChosen();
         const bool modern = Destination() == kDestModern;
         const QString filter =
@@ -176,15 +167,10 @@ void TExportDlg::BuildPages() {
     });
     m_folderRow = new QWidget(this);
     auto* folderLayout = new QVBoxLayout(m_folderRow);
-    auto* folderLine = new QHBoxLayout;
-    m_edFolder = new QLineEdit(m_folderRow);
-    m_edFolder->setObjectName(QStringLiteral("edFolder"));
-    auto* browseFolder = new QPushButton(QStringLiteral("..."), m_folderRow);
-    browseFolder->setObjectName(QStringLiteral("btnBrowseFolder"));
-    folderLine->addWidget(new QLabel(QStringLiteral("Папка:"), m_folderRow));
-    folderLine->addWidget(m_edFolder);
-    folderLine->addWidget(browseFolder);
-    folderLayout->addLayout(folderLine);
+    const BrowseLine folderLine =
+        MakeBrowseLine(m_folderRow, QStringLiteral("Папка:"), "edFolder", "btnBrowseFolder");
+    m_edFolder = folderLine.edit;
+    folderLayout->addLayout(folderLine.layout);
     auto* charset = new QGroupBox(QStringLiteral("Кодировка"), m_folderRow);
     auto* charsetLayout = new QVBoxLayout(charset);
     m_rbNative = Radio("rbNative", QStringLiteral("Родная Windows"), charset, charsetLayout);
@@ -192,36 +178,23 @@ void TExportDlg::BuildPages() {
     folderLayout->addWidget(charset);
     file->addWidget(m_folderRow);
     file->addStretch();
-    connect(browseFolder, &QPushButton::clicked, this, [this] {
+    connect(folderLine.browse, &QPushButton::clicked, this, [this] {
         const QString folder = m_context.chooseFolder
                                    ? m_context.chooseFolder(m_edFolder->text())
                                    : QFileDialog::getExistingDirectory(this, QString(), m_edFolder->text());
         if (!folder.isEmpty()) m_edFolder->setText(folder);
     });
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    m_btnBack = button("btnBack", QStringLiteral("< Назад"));
-    m_btnNext = button("btnNext", QStringLiteral("Далее >"));
-    m_btnExport = button("btnExport", QStringLiteral("Экспорт"));
-    QPushButton* close = button("btnClose", QStringLiteral("Закрыть"));
+    const WizardButtons buttons = AddWizardButtons(this, m_pages, "btnExport", QStringLiteral("Экспорт"));
+    m_btnBack = buttons.back;
+    m_btnNext = buttons.next;
+    m_btnExport = buttons.action;
     connect(m_btnBack, &QPushButton::clicked, this, &TExportDlg::BackClick);
     connect(m_btnNext, &QPushButton::clicked, this, &TExportDlg::NextClick);
     connect(m_btnExport, &QPushButton::clicked, this, &TExportDlg::ExportClick);
-    connect(close, &QPushButton::clicked, this, &TExportDlg::CloseClick);
+    connect(buttons.close, &QPushButton::clicked, this, &TExportDlg::CloseClick);
     for (QRadioButton* b : m_destButtons)
         connect(b, &QRadioButton::toggled, this, [this] { UpdateButtons(); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
-    layout->addLayout(buttons);
-    resize(560, 420);
 }
 
 QString TExportDlg::DestinationName(int dest) const {

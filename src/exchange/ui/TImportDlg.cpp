@@ -52,12 +52,7 @@ void TImportDlg::BuildPages() {
     const auto& texts = m_context.session.texts;
     setWindowTitle(Res(texts, 54));
     m_pages = new QStackedWidget(this);
-    auto addPage = [&](const char* name) {
-        auto* page = new QWidget(m_pages);
-        page->setObjectName(QLatin1String(name));
-        m_pages->addWidget(page);
-        return new QVBoxLayout(page);
-    };
+    auto addPage = [&](const char* name) { return AddWizardPage(m_pages, name); };
 
     QVBoxLayout* source = addPage("ImportSource");
     source->addWidget(new QLabel(QStringLiteral("Откуда переносим данные?"), this));
@@ -82,17 +77,11 @@ void TImportDlg::BuildPages() {
     options->addStretch();
 
     QVBoxLayout* file = addPage("SelectFile");
-    auto* fileLine = new QHBoxLayout;
-    m_edFileName = new QLineEdit(this);
-    m_edFileName->setObjectName(QStringLiteral("edFileName"));
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    browse->setObjectName(QStringLiteral("btnBrowseFile"));
-    fileLine->addWidget(new QLabel(QStringLiteral("Файл:"), this));
-    fileLine->addWidget(m_edFileName);
-    fileLine->addWidget(browse);
-    file->addLayout(fileLine);
+    const BrowseLine fileLine = MakeBrowseLine(this, QStringLiteral("Файл:"), "edFileName", "btnBrowseFile");
+    m_edFileName = fileLine.edit;
+    file->addLayout(fileLine.layout);
     file->addStretch();
-    connect(browse, &QPushButton::clicked, this, [this] {
+    connect(fileLine.browse, &QPushButton::clicked, this, [this] {
         const auto& t = m_context.session.texts;
         const bool other = SourceChoice() == kSourceVCard;
         const QString filter = other && ScheduleChosen() ? QStringLiteral("iCalendar (*.ics);;* (*)")
@@ -153,27 +142,14 @@ void TImportDlg::BuildPages() {
     m_dropped->setObjectName(QStringLiteral("lbDropped"));
     summary->addWidget(m_dropped);
 
-    auto* buttons = new QHBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    m_btnBack = button("btnBack", QStringLiteral("< Назад"));
-    m_btnNext = button("btnNext", QStringLiteral("Далее >"));
-    m_btnImport = button("btnImport", Res(texts, 234));
-    QPushButton* close = button("btnClose", QStringLiteral("Закрыть"));
+    const WizardButtons buttons = AddWizardButtons(this, m_pages, "btnImport", Res(texts, 234));
+    m_btnBack = buttons.back;
+    m_btnNext = buttons.next;
+    m_btnImport = buttons.action;
     connect(m_btnBack, &QPushButton::clicked, this, &TImportDlg::BackClick);
     connect(m_btnNext, &QPushButton::clicked, this, &TImportDlg::NextClick);
     connect(m_btnImport, &QPushButton::clicked, this, &TImportDlg::ImportClick);
-    connect(close, &QPushButton::clicked, this, &TImportDlg::CloseClick);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
-    layout->addLayout(buttons);
-    resize(560, 420);
+    connect(buttons.close, &QPushButton::clicked, this, &TImportDlg::CloseClick);
 }
 
 QString TImportDlg::SourceName(int source) const {

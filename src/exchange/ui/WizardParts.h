@@ -6,8 +6,14 @@
 #include "base/TextSource.h"
 #include "phone/Session.h"
 
+class QDialog;
+class QHBoxLayout;
 class QLayout;
+class QLineEdit;
+class QPushButton;
 class QRadioButton;
+class QStackedWidget;
+class QVBoxLayout;
 class QWidget;
 
 namespace hd::exchange::ui {
@@ -19,6 +25,29 @@ QString Res(const base::TextSource& texts, int n);
 
 // A radio button with the object name `name`, added to `layout`.
 QRadioButton* Radio(const char* name, const QString& text, QWidget* parent, QLayout* layout);
+
+// A new page of `pages` with the object name `name`; its layout.
+QVBoxLayout* AddWizardPage(QStackedWidget* pages, const char* name);
+
+// "< Назад", "Далее >", the wizard's own action and "Закрыть" in a row below `pages`, which
+// together fill `dialog`.
+struct WizardButtons {
+    QPushButton* back = nullptr;
+    QPushButton* next = nullptr;
+    QPushButton* action = nullptr;
+    QPushButton* close = nullptr;
+};
+WizardButtons AddWizardButtons(QDialog* dialog, QStackedWidget* pages, const char* actionName,
+                               const QString& actionText);
+
+// A line of `label`, an edit and a "..." button that browses for a file or folder.
+struct BrowseLine {
+    QHBoxLayout* layout = nullptr;
+    QLineEdit* edit = nullptr;
+    QPushButton* browse = nullptr;
+};
+BrowseLine MakeBrowseLine(QWidget* parent, const QString& label, const char* editName,
+                          const char* buttonName);
 
 // A message through the session's prompter: the error caption and icon, or "Сообщение" (132).
 void WizardMessage(phone::Session& session, const QString& text, bool error);

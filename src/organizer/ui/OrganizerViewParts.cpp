@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -33,6 +34,25 @@ void ShowViewTitle(QLabel* title, const QString& text, bool complete, const base
     // No resource number: Russian built in, English with a language file.
     const QString partial = texts.LanguageLoaded() ? QStringLiteral("read in part") : QStringLiteral("прочитано не полностью");
     title->setText(QStringLiteral("%1 (%2)").arg(text, partial));
+}
+
+QTableView* AddViewGrid(QVBoxLayout* layout, QAbstractItemModel* model, QWidget* parent) {
+    auto* grid = new QTableView(parent);
+    grid->setObjectName("DBGridPro1");
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(grid, 1);
+    return grid;
+}
+
+void PopupOnRequest(QTableView* grid, QMenu* popup) {
+    QObject::connect(grid, &QWidget::customContextMenuRequested, popup,
+                     [grid, popup](const QPoint& at) { popup->popup(grid->viewport()->mapToGlobal(at)); });
 }
 
 void AddStatusLine(QVBoxLayout* layout, const std::vector<std::pair<QString, QString>>& panels, QWidget* parent) {

@@ -8,8 +8,10 @@
 #include <utility>
 #include <vector>
 
+class QAbstractItemModel;
 class QItemSelectionModel;
 class QLabel;
+class QMenu;
 class QTableView;
 class QVBoxLayout;
 class QWidget;
@@ -27,6 +29,12 @@ namespace hd::organizer::ui {
 QLabel* AddViewTitle(QVBoxLayout* layout, const QString& text, QWidget* parent);
 // The title after a load: a list that was not read whole says so.
 void ShowViewTitle(QLabel* title, const QString& text, bool complete, const base::TextSource& texts);
+
+// Adds the grid "DBGridPro1" over `model`, taking the room left in `layout`: whole rows selected
+// (several at once), nothing edited in place, no row header, the last column stretched.
+QTableView* AddViewGrid(QVBoxLayout* layout, QAbstractItemModel* model, QWidget* parent);
+// Opens `popup` where the grid's context menu is asked for.
+void PopupOnRequest(QTableView* grid, QMenu* popup);
 
 // Adds the status line: one framed panel "shortcut - action" each, named lblStatus0, 1, ...
 void AddStatusLine(QVBoxLayout* layout, const std::vector<std::pair<QString, QString>>& panels, QWidget* parent);

@@ -42,20 +42,11 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     m_proxy->SetAccept([this](int row) { return m_table.IsVisible(row); });
     connect(m_model, &CallHistoryTableModel::FilterSwitched, m_proxy, &phonebook::ui::TableProxyModel::Refilter);
 
-    m_grid = new QTableView(this);
-    m_grid->setObjectName("DBGridPro1");
-    m_grid->setModel(m_proxy);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = AddViewGrid(layout, m_proxy, this);
     const int widths[kSavedColumns] = {55, 110, 70, 120, 130, 160};
     for (int column = 0; column < kSavedColumns; ++column) {
         m_grid->setColumnWidth(column, widths[column]);
     }
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(m_grid, 1);
     // The handset's order at first; a click on a header orders by that column.
     SortByHeader(
         m_grid, m_proxy,
@@ -95,8 +86,7 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
     connect(remove, &QAction::triggered, this, &TCallHistory::DeleteCommand);
     connect(removeAll, &QAction::triggered, this, &TCallHistory::DeleteAllCommand);
     connect(m_popup, &QMenu::aboutToShow, this, &TCallHistory::UpdatePopup);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+    PopupOnRequest(m_grid, m_popup);
     UpdatePopup();
 
     AddStatusLine(layout, {{"Ctrl+Del", ctx.Text(308)}}, this);

@@ -35,20 +35,11 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
     m_model = new ScheduleTableModel(table, ctx.session.texts, this);
     m_proxy = new phonebook::ui::TableProxyModel(this);
     m_proxy->setSourceModel(m_model);
-    m_grid = new QTableView(this);
-    m_grid->setObjectName("DBGridPro1");
-    m_grid->setModel(m_proxy);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = AddViewGrid(layout, m_proxy, this);
     m_grid->setColumnWidth(ScheduleTableModel::kColIndex, 70);
     m_grid->setColumnWidth(ScheduleTableModel::kColDate, 90);
     m_grid->setColumnWidth(ScheduleTableModel::kColTime, 60);
     m_grid->setColumnWidth(ScheduleTableModel::kColAlarm, 28);
-    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(m_grid, 1);
     // In date order from the start; a click on a header orders by that column.
     SortByHeader(
         m_grid, m_proxy,
@@ -79,8 +70,7 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
     add("miCopy", 28, QKeySequence(Qt::SHIFT | Qt::Key_Insert), &TScheduleFrm::CopyCommand);
     m_popup->addSeparator();
     add("miDelete", 22, QKeySequence(Qt::CTRL | Qt::Key_Delete), &TScheduleFrm::DeleteCommand);
-    connect(m_grid, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { m_popup->popup(m_grid->viewport()->mapToGlobal(at)); });
+    PopupOnRequest(m_grid, m_popup);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { EditCommand(); });
 
     AddStatusLine(layout,

@@ -1,5 +1,6 @@
 #include "app/LanguageTable.h"
 #include "base/Resources.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +15,6 @@ namespace fs = std::filesystem;
 
 class LanguageTableTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("hd-lang-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
         const fs::path path = m_dir / name;
@@ -35,7 +30,7 @@ protected:
         };
     }
 
-    fs::path m_dir;
+    test::TestFolder m_dir{"hd-lang-"};
 };
 
 TEST_F(LanguageTableTest, RussianInAnyCaseMeansBuiltInTextsWithoutReadingOrAsking) {

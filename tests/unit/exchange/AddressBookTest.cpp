@@ -3,6 +3,7 @@
 #include "exchange/AddressBookExchange.h"
 #include "support/ClientSession.h"
 #include "support/MemoryAddressBook.h"
+#include "support/PhonebookData.h"
 
 namespace hd::exchange {
 namespace {
@@ -14,14 +15,7 @@ QString U(const char* s) {
 class AddressBookExport : public ::testing::Test {
   protected:
     int AddContact(const QString& name, const std::vector<std::pair<int, QString>>& numbers) {
-        phonebook::Contact c;
-        c.id = store.TakeContactId();
-        c.name = name;
-        c.mediaType = 1;
-        store.contacts.Append(c);
-        int cell = 1;
-        for (const auto& [kind, num] : numbers) store.numbers.Append({c.id, num, kind, cell++, 1, 129});
-        return c.id;
+        return test::AddPhoneContact(store, name, numbers);
     }
     std::vector<MemoryItem*> Named(const QString& name) {
         std::vector<MemoryItem*> out;

@@ -4,6 +4,7 @@
 #include "media/GifImage.h"
 #include "media/qt/QtImageDecoder.h"
 #include "support/PictureFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,6 @@ using media::Bitmap;
 
 class AnimationFramesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() / ("hd_anim_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
 
     // A picture whose every pixel tells where it came from: 0xXXYY00.
@@ -34,7 +29,7 @@ protected:
         return b;
     }
 
-    std::filesystem::path m_dir;
+    test::TestFolder m_dir{"hd_anim_"};
     media::QtImageDecoder decoder;
     base::NullProgress progress;
 };

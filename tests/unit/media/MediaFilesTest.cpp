@@ -4,6 +4,7 @@
 #include "media/PicturePacker.h"
 #include "media/qt/QtImageDecoder.h"
 #include "support/PictureFiles.h"
+#include "support/TestFolder.h"
 
 #include <QImage>
 
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 class MediaFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("hd_media_" + std::to_string(::getpid()) + "_" +
-                                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
         const std::string path = (m_dir / name).string();
@@ -57,7 +52,7 @@ protected:
         return b;
     }
 
-    fs::path m_dir;
+    test::TestFolder m_dir{"hd_media_"};
     QtImageDecoder m_decoder;
 };
 

@@ -2,6 +2,7 @@
 #include "media/AbmFile.h"
 #include "media/qt/PictureFit.h"
 #include "support/PictureFiles.h"
+#include "support/TestFolder.h"
 
 #include <QImage>
 
@@ -40,14 +41,9 @@ TEST(PictureFit, PlanScalesDownToCoverTheBoxThenCrops) {
 
 class PictureFitFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("hd_fit_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(m_dir / "work");
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    void SetUp() override { std::filesystem::create_directories(m_dir / "work"); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
-    std::filesystem::path m_dir;
+    test::TestFolder m_dir{"hd_fit_"};
 };
 
 TEST_F(PictureFitFiles, PicturesBecomeAKindTheFolderTakes) {

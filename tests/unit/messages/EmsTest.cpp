@@ -4,6 +4,7 @@
 #include "messages/EmsView.h"
 #include "media/GsmPdu.h"
 #include "support/PictureFiles.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,8 @@ Bitmap Framed(int width, int height) {
 
 class EmsFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("hd_ems_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string Path(const char* name) const { return (dir / name).string(); }
-    std::filesystem::path dir;
+    test::TestFolder dir{"hd_ems_"};
     media::QtImageDecoder decoder;
 };
 

@@ -4,6 +4,7 @@
 #include "base/ResultText.h"
 #include "media/CodePage.h"
 #include "support/FakeTexts.h"
+#include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -102,14 +103,6 @@ TEST(Translate, TextBoundaryGoesThroughTheCodePage) {
 // A folder of its own per test, removed afterwards.
 class TraFiles : public testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("hd_tra_" + std::to_string(::getpid()) + "_" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::string Write(const std::string& name, const std::string& bytes) {
         const auto path = (m_dir / name).string();
@@ -130,7 +123,7 @@ protected:
         return header;
     }
 
-    fs::path m_dir;
+    test::TestFolder m_dir{"hd_tra_"};
 };
 
 TEST_F(TraFiles, Version1EntriesWorkBothWays) {
