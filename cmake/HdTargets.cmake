@@ -1,3 +1,20 @@
+# A faster linker where the machine has one: the test programs link the same big static libraries
+# many times over. HD_LINKER names one (mold, lld, gold, or "default" for the compiler's own).
+if(NOT DEFINED HD_LINKER AND NOT CMAKE_CROSSCOMPILING)
+  include(CheckLinkerFlag)
+  foreach(linker mold lld)
+    check_linker_flag(CXX "-fuse-ld=${linker}" HD_HAVE_LD_${linker})
+    if(HD_HAVE_LD_${linker})
+      set(HD_LINKER ${linker})
+      break()
+    endif()
+  endforeach()
+endif()
+set(HD_LINKER "${HD_LINKER}" CACHE STRING "The linker (mold, lld, gold; empty or default for the compiler's own)")
+if(HD_LINKER AND NOT HD_LINKER STREQUAL "default")
+  add_link_options(-fuse-ld=${HD_LINKER})
+endif()
+
 # Common compile settings for every target of the project.
 function(hd_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
