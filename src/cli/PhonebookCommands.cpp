@@ -1,12 +1,12 @@
 #include "cli/CliContext.h"
 
-#include "media/TextRoutines.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/SimCells.h"
+#include "text/TextRoutines.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,10 +1,10 @@
 #include "exchange/ContactImporter.h"
 
-#include "media/TextRoutines.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/Retry.h"
+#include "text/TextRoutines.h"
 
 namespace hd::exchange {
 

@@ -2,10 +2,10 @@
 
 #include "base/ResultText.h"
 #include "base/TextSource.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
 #include "phone/MessageCommands.h"
 #include "phonebook/Retry.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 namespace hd::messages {
 namespace rc = base::rc;

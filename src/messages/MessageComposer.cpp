@@ -1,11 +1,11 @@
 #include "messages/MessageComposer.h"
 
-#include "media/GsmAlphabet.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
 #include "messages/MessageJoining.h"
 #include "phone/MessageCommands.h"
 #include "phonebook/Retry.h"
+#include "text/GsmAlphabet.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 #include <QDateTime>
 

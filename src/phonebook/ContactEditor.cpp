@@ -1,14 +1,14 @@
 #include "phonebook/ContactEditor.h"
 
 #include "base/ResultText.h"
-#include "media/TextRoutines.h"
-#include "media/Utf8.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
-#include "phonebook/PhonebookLoading.h"
 #include "phonebook/PhonebookEditing.h"
+#include "phonebook/PhonebookLoading.h"
 #include "phonebook/Retry.h"
 #include "phonebook/SimCells.h"
+#include "text/TextRoutines.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 

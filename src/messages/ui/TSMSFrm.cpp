@@ -1,12 +1,12 @@
 #include "messages/ui/TSMSFrm.h"
 
-#include "media/GridLayout.h"
 #include "messages/MessageDeleting.h"
 #include "messages/MessageExport.h"
 #include "messages/MessageThreads.h"
 #include "messages/ui/SmsTableModel.h"
 #include "messages/ui/TSMSEditor.h"
 #include "phonebook/Retry.h"
+#include "text/GridLayout.h"
 
 #include <QAction>
 #include <QHBoxLayout>

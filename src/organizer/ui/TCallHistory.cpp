@@ -1,12 +1,12 @@
 #include "organizer/ui/TCallHistory.h"
 
-#include "media/GridLayout.h"
 #include "organizer/CallHistory.h"
 #include "organizer/ui/CallHistoryTableModel.h"
 #include "organizer/ui/OrganizerViewParts.h"
 #include "phonebook/Retry.h"
 #include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TableProxyModel.h"
+#include "text/GridLayout.h"
 
 #include <QAction>
 #include <QHBoxLayout>

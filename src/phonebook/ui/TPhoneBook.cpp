@@ -2,7 +2,6 @@
 
 #include "base/ResultText.h"
 #include "base/UserDialogs.h"
-#include "media/GridLayout.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/Retry.h"
@@ -14,6 +13,7 @@
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "phonebook/ui/TableProxyModel.h"
 #include "phonebook/ui/UiText.h"
+#include "text/GridLayout.h"
 #include "translation/TransTable.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "base/Prompter.h"
 #include "base/ResultText.h"
-#include "media/CodePage.h"
 #include "support/FakeTexts.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 
