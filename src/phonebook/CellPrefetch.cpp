@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
 
 namespace hd::phonebook {
 
 using base::ResultCode;
 namespace rc = base::rc;
+using base::Format;
+using phone::Retry;
 
 namespace {
 

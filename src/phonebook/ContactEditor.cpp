@@ -1,8 +1,10 @@
 #include "phonebook/ContactEditor.h"
 
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/Retry.h"
@@ -16,6 +18,11 @@ namespace hd::phonebook {
 
 using base::ResultCode;
 namespace rc = base::rc;
+using base::Format;
+using base::FormatText;
+using base::ShowNotConnected;
+using phone::Retry;
+using phone::ShowFailure;
 
 namespace {
 
@@ -249,7 +256,7 @@ bool ContactEditor::Refused(const QString& text, bool isName) {
     if (m_store.phonebookFromFile) return false;
     const std::string character = phone::UnreadableCharacter(m_session, memory, text.toStdString(), isName);
     if (character.empty()) return false;
-    Tell(UnreadableTextMessage(m_session, character), phone::kUnreadableText);
+    Tell(phone::UnreadableTextMessage(m_session, character), phone::kUnreadableText);
     return true;
 }
 

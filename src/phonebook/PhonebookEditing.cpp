@@ -1,7 +1,9 @@
 #include "phonebook/PhonebookEditing.h"
 
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/Retry.h"
 #include "phonebook/SimCells.h"
 
@@ -11,6 +13,11 @@ namespace hd::phonebook {
 
 using base::ResultCode;
 namespace rc = base::rc;
+using base::Format;
+using base::ShowNotConnected;
+using phone::Retry;
+using phone::RetryOrShow;
+using phone::ShowFailure;
 
 namespace {
 
@@ -60,10 +67,6 @@ ResultCode SelectWithPause(phone::Session& session, int memory) {
 }
 
 }  // namespace
-
-std::string UnreadableTextMessage(const phone::Session& session, const std::string& character) {
-    return base::ResultText(phone::kUnreadableText, {}, session.texts) + ": \"" + character + "\"";
-}
 
 std::string UnreadableInContact(const PhonebookStore& store, const phone::Session& session, int memory,
                                 const QString& name, const std::vector<int>& numberRows) {
@@ -347,7 +350,7 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         store.numbers.SetNumbersFilter(true, source.id);
         const std::vector<int> rows = store.numbers.RowsOf(source.id);
         if (const std::string bad = UnreadableInContact(store, session, target, source.name, rows); !bad.empty()) {
-            Tell(session, UnreadableTextMessage(session, bad));
+            Tell(session, phone::UnreadableTextMessage(session, bad));
             result = phone::kUnreadableText;
             break;
         }
@@ -545,7 +548,7 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
             if (bad.empty() && (kind == kKindEMail || kind == kKindWWW))
                 bad = phone::UnreadableCharacter(session, memory, text.trimmed().toStdString(), false);
         if (!bad.empty()) {
-            Tell(session, UnreadableTextMessage(session, bad));
+            Tell(session, phone::UnreadableTextMessage(session, bad));
             return phone::kUnreadableText;
         }
     }

@@ -1,8 +1,8 @@
 #include "phonebook/PhonebookFile.h"
 
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 #include "phone/ModelTable.h"
-#include "phonebook/Retry.h"
 #include "text/CodePage.h"
 #include "text/LittleEndian.h"
 

@@ -1,10 +1,11 @@
 #include "phonebook/PhonebookLoading.h"
 
 #include "base/ResultText.h"
-#include "phonebook/CellPrefetch.h"
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/SessionDialogs.h"
+#include "phonebook/CellPrefetch.h"
 #include "phonebook/PhonebookFile.h"
-#include "phonebook/Retry.h"
 
 #include <algorithm>
 
@@ -12,6 +13,10 @@ namespace hd::phonebook {
 
 using base::ResultCode;
 namespace rc = base::rc;
+using base::Format;
+using base::ShowNotConnected;
+using phone::Retry;
+using phone::ShowFailure;
 
 namespace {
 
