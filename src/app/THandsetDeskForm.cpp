@@ -29,6 +29,15 @@ namespace {
 
 constexpr const char* kPlacementSection = "MainForm";
 
+// The settings file could not be written: said in an error box.
+void ShowSettingsWriteError(base::Prompter& prompter, const LanguageTable& lang, const QString& file) {
+    base::Message message;
+    message.caption = base::CaptionError(lang);
+    message.text = ProgramText(lang, ProgramTextId::SettingsWriteError).arg(file).toStdString();
+    message.icon = base::MessageIcon::Error;
+    prompter.Show(message);
+}
+
 }  // namespace
 
 THandsetDeskForm::THandsetDeskForm(MainWindowOptions options, QWidget* parent)
@@ -133,13 +142,7 @@ void THandsetDeskForm::SetLastPbPath(const std::string& path) {
     bool saved = ini.Load();
     ini.WriteString(kInitSection, "LastPBPath", path);
     saved = saved && ini.Save();
-    if (!saved) {
-        base::Message message;
-        message.caption = base::CaptionError(m_lang);
-        message.text = ProgramText(m_lang, ProgramTextId::SettingsWriteError).arg(m_options.settingsFile).toStdString();
-        message.icon = base::MessageIcon::Error;
-        m_prompter->Show(message);
-    }
+    if (!saved) ShowSettingsWriteError(*m_prompter, m_lang, m_options.settingsFile);
 }
 
 bool THandsetDeskForm::OperationRunning() const {
@@ -260,13 +263,7 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
     m_settings.WriteCloseKeys(ini);
     StorePlacement(ini);
     saved = saved && ini.Save();
-    if (!saved) {
-        base::Message message;
-        message.caption = base::CaptionError(m_lang);
-        message.text = ProgramText(m_lang, ProgramTextId::SettingsWriteError).arg(m_options.settingsFile).toStdString();
-        message.icon = base::MessageIcon::Error;
-        m_prompter->Show(message);
-    }
+    if (!saved) ShowSettingsWriteError(*m_prompter, m_lang, m_options.settingsFile);
     DisconnectPhone();
     for (int v = 0; v < kViewCount; ++v) ViewWidget(static_cast<View>(v))->hide();
     m_transTable = {};

@@ -10,8 +10,6 @@ namespace hd::phonebook {
 
 using base::ResultCode;
 namespace rc = base::rc;
-using base::Format;
-using phone::Retry;
 
 namespace {
 
@@ -28,7 +26,7 @@ bool MultiNumberCells(const phone::Session& session, int memory) {
 ResultCode ReadCell(phone::Session& session, int memory, int start,
                     std::vector<phone::PhonebookEntry>& list) {
     const auto& info = session.phonebookInfo[phone::kMemoryPhone];
-    return Retry(session, 3, 100, [&] {
+    return phone::Retry(session, 3, 100, [&] {
         list.clear();
         return MultiNumberCells(session, memory)
                    ? phone::GetEntryInfo1(session, start, list, info.maxNumberLength, info.maxTextLength)
@@ -81,7 +79,7 @@ void CellPrefetch::Read(phone::Session& session, int memory, int used, base::Pro
 
     while (found < used && cursor <= last) {
         if (progress.AbortRequested()) break;
-        progress.SetLabels({}, Format(session.texts, 76, found, used));
+        progress.SetLabels({}, base::Format(session.texts, 76, found, used));
         progress.SetBar(used, found);
         if (byCells) {
             if (!readCells(last)) break;
