@@ -10,6 +10,7 @@
 #include "app/TSupportedPhonesForm.h"
 #include "base/Resources.h"
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -179,13 +180,7 @@ void THandsetDeskForm::StorePlacement(base::IniFile& ini) const {
 // ---- Commands of the shell ----------------------------------------------------------------
 
 void THandsetDeskForm::ExitCommand() {
-    base::Message question;
-    question.caption = base::CaptionQuestion(m_lang);
-    question.text = m_lang.Text(64);
-    question.icon = base::MessageIcon::Question;
-    question.buttons = base::Buttons::YesNo;
-    question.defaultAnswer = base::Answer::No;
-    if (m_prompter->Show(question) == base::Answer::Yes) close();
+    if (base::AskYesNo(*m_prompter, m_lang, m_lang.Text(64))) close();
 }
 
 void THandsetDeskForm::SettingsCommand() {
@@ -244,13 +239,7 @@ void THandsetDeskForm::closeEvent(QCloseEvent* event) {
     if (OperationRunning()) {
         event->ignore();
         if (m_closePending) return;
-        base::Message question;
-        question.caption = base::CaptionQuestion(m_lang);
-        question.text = m_lang.Text(403);
-        question.icon = base::MessageIcon::Question;
-        question.buttons = base::Buttons::YesNo;
-        question.defaultAnswer = base::Answer::No;
-        if (m_prompter->Show(question) == base::Answer::Yes && OperationRunning()) {
+        if (base::AskYesNo(*m_prompter, m_lang, m_lang.Text(403)) && OperationRunning()) {
             m_closePending = true;
             m_progress->RequestAbort();
         }
