@@ -4,8 +4,8 @@
 // received, then dialled); newer ones report counts with "AT+LOXR?", read one entry with
 // "+LOXR=type,position" and delete with "+LOXD=type,position-1". A delete closes the gap, as
 // handsets do, so the entries after it move up one place.
-#include "media/CodePage.h"
 #include "sim/HandsetSim.h"
+#include "text/CodePage.h"
 
 #include <array>
 #include <cstdio>

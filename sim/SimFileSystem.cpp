@@ -3,10 +3,10 @@
 // "#OK#" and the next one sent when the PC asks with "##>". Uploads are paced by "##>"
 // requests and checked by their CRC-32; downloads go out in chunks, one per "##>". Camera
 // handsets list the photos they took with "+MPLC" and "+UPLL".
-#include "media/Checksum.h"
 #include "phone/ModelTable.h"
 #include "sim/HandsetSim.h"
 #include "sim/SimArgs.h"
+#include "text/Checksum.h"
 
 #include <algorithm>
 #include <memory>

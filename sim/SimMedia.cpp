@@ -3,11 +3,11 @@
 // "+MEXD" and the "+IMX" forms) keep a list whose slots close up on delete. Uploads follow the
 // block protocol: header, slot and prompt, the announced bytes, then "OK" or "CRCERR" by the
 // CRC-32 of what arrived.
-#include "media/Checksum.h"
-#include "media/CodePage.h"
 #include "phone/ModelTable.h"
 #include "sim/HandsetSim.h"
 #include "sim/SimArgs.h"
+#include "text/Checksum.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <map>

@@ -4,13 +4,13 @@
 // Faults: "refuseSend" (n: sends answer "+CMS ERROR: n"), "silentSend" (no answer after data) and
 // "noSim" (the SIM memory answers "+CMS ERROR: 310"), "textModeOnly" (PDU mode refused), "failRead" (phone-memory slots whose "+CMGR"
 // answers "+CMS ERROR: 500").
-#include "media/CodePage.h"
-#include "media/GsmAlphabet.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
-#include "media/Utf8.h"
 #include "phone/MessageTypes.h"
 #include "sim/HandsetSim.h"
+#include "text/CodePage.h"
+#include "text/GsmAlphabet.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
+#include "text/Utf8.h"
 
 #include <fstream>
 #include <map>

@@ -2,8 +2,8 @@
 // "+SCHD"); newer ones keep tasks ("+SCX*") and anniversaries ("+ANX*") apart, each in numbered
 // slots, and delete two further kinds with "+TOXD" and "+RCXD". Items keep their slot when
 // others are deleted; a new item takes the first free slot.
-#include "media/CodePage.h"
 #include "sim/HandsetSim.h"
+#include "text/CodePage.h"
 
 #include <cstdio>
 #include <map>

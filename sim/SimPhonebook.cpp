@@ -1,9 +1,9 @@
 // The simulated handset's phonebook: a SIM and a phone memory, answering "+CPBS", "+CPBR" and
 // "+CPBW" in the layouts of the model's row. Classic cells hold one number; the phone memory of
 // newer handsets holds up to seven typed numbers and texts per cell.
-#include "media/CodePage.h"
 #include "phone/PhonebookTypes.h"
 #include "sim/HandsetSim.h"
+#include "text/CodePage.h"
 
 #include <iterator>
 #include <map>

@@ -1,6 +1,6 @@
 #include "app/AppSettings.h"
 
-#include "media/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 #include "app/AppSettings.h"
 #include "base/IniFile.h"
 #include "base/Resources.h"
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cctype>

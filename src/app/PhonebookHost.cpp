@@ -4,9 +4,9 @@
 #include "app/TGroupBar.h"
 #include "app/THandsetDeskForm.h"
 #include "app/TProgressForm.h"
+#include "base/ProgressOnDemand.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
-#include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "app/ViewLayout.h"
 
@@ -120,7 +120,7 @@ PhonebookHost::PhonebookHost(THandsetDeskForm& window, FileChooser chooseFile)
     m_window.Action("miSaveAs")->setEnabled(false);
 
     m_window.SetPhonebookSaveOffer([this] {
-        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        base::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
         phonebook::OfferSavePhonebook(m_store, m_window.PhoneSession().handsetModel, m_window.Prompter(),
                                       m_window.Texts(), progress);
         SyncFlags();
@@ -185,7 +185,7 @@ void PhonebookHost::LoadFromFileCommand() {
     if (fileName.isEmpty()) return;
     base::ResultCode result = base::rc::kOk;
     {
-        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        base::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
         result = phonebook::LoadPhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, progress);
     }
     SyncFlags();
@@ -207,7 +207,7 @@ void PhonebookHost::LoadFromFileCommand() {
 
 void PhonebookHost::SaveChangesCommand() {
     {
-        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        base::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
         phonebook::SavePhonebookFileCommand(m_store, m_window.PhoneSession(), QString(), progress);
     }
     SyncFlags();
@@ -217,7 +217,7 @@ void PhonebookHost::SaveAsCommand() {
     const QString fileName = m_chooseFile(true, m_store.lastPbPath);
     if (fileName.isEmpty()) return;
     {
-        phonebook::ui::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
+        base::ProgressOnDemand progress(*m_window.ProgressForm(), m_context->showProgress);
         phonebook::SavePhonebookFileCommand(m_store, m_window.PhoneSession(), fileName, progress);
     }
     SyncFlags();

@@ -175,7 +175,12 @@ private:
     QAction* AddAction(QMenu* menu, const char* objectName, int res, const char* builtIn, int hintRes = -1);
     QMenu* AddMenu(QMenu* parentMenu, const char* objectName, int res, const char* builtIn, int hintRes = -1);
     void Bind(QObject* target, TextBinding::Kind kind, int res);
+    // The built-in hint of resource `hintRes` as the action's tool and status tip, bound to the
+    // language file's text.
+    void BindHint(QAction* action, int hintRes);
     void OnStartupTimer();
+    // The progress window up and the window busy while `load` runs; import and export wait.
+    void RunBusy(const std::function<void()>& load);
     void OnGroupItemClicked(int group, int item);
     void SetConnectedIcon(bool connected);
     void SetPhonePanels(const phone::PhoneInfo* info);

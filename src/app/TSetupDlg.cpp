@@ -30,9 +30,9 @@
 #include "base/IniFile.h"
 #include "base/Resources.h"
 #include "base/ResultText.h"
-#include "media/TextRoutines.h"
 #include "phone/PortProbe.h"
 #include "phone/ServiceCentreCommands.h"
+#include "text/TextRoutines.h"
 
 namespace hd::app {
 namespace {

@@ -15,6 +15,13 @@ namespace hd::base {
 bool AskYesNo(Prompter& prompter, const TextSource& texts, const std::string& text);
 void TellError(Prompter& prompter, const TextSource& texts, const std::string& text);
 
+// "TextNotConnected" in an error box.
+void ShowNotConnected(Prompter& prompter, const TextSource& texts);
+
+// The text of resource n as a QString-ready UTF-8 string with "%d" / "%s" filled in order.
+std::string Format(const TextSource& texts, int resource, int a, int b = 0);
+std::string FormatText(const TextSource& texts, int resource, const std::string& s);
+
 // Runs a phone command up to `attempts` times while it fails, pausing `pauseMs` after a failed
 // attempt that is not the last. `sleeper` is anything with Sleep(int ms) (the link), so tests
 // with a scripted link do not wait.

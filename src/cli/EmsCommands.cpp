@@ -1,9 +1,9 @@
 #include "cli/CliContext.h"
 
-#include "media/TextRoutines.h"
 #include "media/qt/QtImageDecoder.h"
 #include "messages/EmsBuilder.h"
 #include "messages/EmsView.h"
+#include "text/TextRoutines.h"
 
 #include <CLI/CLI.hpp>
 

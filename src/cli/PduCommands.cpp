@@ -1,7 +1,7 @@
 #include "cli/CliContext.h"
 
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 #include <CLI/CLI.hpp>
 

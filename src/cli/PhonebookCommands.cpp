@@ -1,12 +1,12 @@
 #include "cli/CliContext.h"
 
-#include "media/TextRoutines.h"
 #include "phone/PhonebookCommands.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/SimCells.h"
+#include "text/TextRoutines.h"
 
 #include <CLI/CLI.hpp>
 
@@ -161,7 +161,7 @@ int Add(CliContext& context, const PhonebookOptions& o) {
         // The refusal names the character, as the window's message does.
         std::string character = phone::UnreadableCharacter(*context.session, memory, o.name, true);
         if (character.empty()) character = phone::UnreadableCharacter(*context.session, memory, o.number, false);
-        return PrintRefusal(result, phonebook::UnreadableTextMessage(*context.session, character));
+        return PrintRefusal(result, phone::UnreadableTextMessage(*context.session, character));
     }
     if (result != base::rc::kOk) return PrintError(result, context.texts);
     PrintJson(ContactJson(store, id));
@@ -275,13 +275,13 @@ int Edit(CliContext& context, const PhonebookOptions& o) {
         if (const std::string bad = phone::UnreadableCharacter(session, memory, number.toStdString(), false);
             text && !bad.empty()) {
             context.link->CloseLink();
-            return PrintRefusal(phone::kUnreadableText, phonebook::UnreadableTextMessage(session, bad));
+            return PrintRefusal(phone::kUnreadableText, phone::UnreadableTextMessage(session, bad));
         }
     }
     if (const std::string bad = phone::UnreadableCharacter(session, memory, name.trimmed().toStdString(), true);
         !bad.empty()) {
         context.link->CloseLink();
-        return PrintRefusal(phone::kUnreadableText, phonebook::UnreadableTextMessage(session, bad));
+        return PrintRefusal(phone::kUnreadableText, phone::UnreadableTextMessage(session, bad));
     }
     for (const std::string& number : o.remove) {
         const int row = rowOf([&](const phonebook::NumberRow& n) { return n.num.toStdString() == number; });
@@ -347,7 +347,7 @@ int CopyMove(CliContext& context, const PhonebookOptions& o, bool move) {
         result = phonebook::CopyMoveEntries(store, *context.session, {id}, target, move, progress, &leftOut);
         context.link->CloseLink();
         if (result == phone::kUnreadableText)
-            return PrintRefusal(result, phonebook::UnreadableTextMessage(*context.session, unreadable));
+            return PrintRefusal(result, phone::UnreadableTextMessage(*context.session, unreadable));
         if (result == base::rc::kOk && (store.nextContactId == before || store.contacts.FindById(before) < 0)) {
             // Not confirmed (--yes answers the questions), or nothing of it fits the target.
             nlohmann::json out{{move ? "moved" : "copied", false}};

@@ -1,7 +1,6 @@
 #include "cli/CliContext.h"
 
 #include "base/IniFile.h"
-#include "media/TextRoutines.h"
 #include "messages/MessageComposer.h"
 #include "messages/MessageDeleting.h"
 #include "messages/MessageExport.h"
@@ -10,6 +9,7 @@
 #include "messages/MessageThreads.h"
 #include "phone/ServiceCentreCommands.h"
 #include "phonebook/PhonebookLoading.h"
+#include "text/TextRoutines.h"
 
 #include <CLI/CLI.hpp>
 

@@ -1,6 +1,6 @@
 #include "cli/CliContext.h"
 
-#include "media/TextRoutines.h"
+#include "text/TextRoutines.h"
 #include "translation/TransTable.h"
 
 #include <CLI/CLI.hpp>

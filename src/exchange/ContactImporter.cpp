@@ -1,10 +1,12 @@
 #include "exchange/ContactImporter.h"
 
-#include "media/TextRoutines.h"
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/PhonebookEditing.h"
 #include "phonebook/PhonebookLoading.h"
 #include "phonebook/Retry.h"
+#include "text/TextRoutines.h"
 
 namespace hd::exchange {
 
@@ -49,9 +51,9 @@ bool ContactImporter::Acceptable(const ImportContact& record, const ImportNumber
 ResultCode ContactImporter::SelectMemory(int memory) {
     if (memory == m_lastMemory) return rc::kOk;
     const ResultCode result =
-        phonebook::Retry(m_session, 3, 100, [&] { return phone::SelectMedia(m_session, memory); });
+        phone::Retry(m_session, 3, 100, [&] { return phone::SelectMedia(m_session, memory); });
     if (result != rc::kOk) {
-        phonebook::ShowFailure(m_session, result);
+        phone::ShowFailure(m_session, result);
         return result;
     }
     m_lastMemory = memory;
@@ -73,7 +75,7 @@ ResultCode ContactImporter::FreeCell(int memory, int& found) {
         }
         if (result != phonebook::kCellOccupied) {
             // The phone did not answer as it should: that is the failure, not a full memory.
-            phonebook::ShowFailure(m_session, result);
+            phone::ShowFailure(m_session, result);
             return result;
         }
     }
@@ -133,7 +135,7 @@ ResultCode ContactImporter::Import(const ImportTables& tables, const std::vector
                                    ImportDestination destination, int mode, base::Progress& progress,
                                    ImportReport& report) {
     if (!m_store.connected || m_store.phonebookFromFile) {
-        phonebook::ShowNotConnected(m_session.prompter, m_session.texts);
+        base::ShowNotConnected(m_session.prompter, m_session.texts);
         return rc::kNoPhone;
     }
     if (!m_store.memoryInfoRead) {
@@ -203,10 +205,10 @@ ResultCode ContactImporter::ImportOneCellPerNumber(const ImportTables& tables, i
                                                             : phonebook::kNumberTypeOther;
         std::vector<phone::PhonebookEntry> list{
             phonebook::MakeEntry(cell, num, format, record.name, number.type)};
-        const ResultCode written = phonebook::Retry(
+        const ResultCode written = phone::Retry(
             m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
         if (written != rc::kOk) {
-            phonebook::ShowFailure(m_session, written);
+            phone::ShowFailure(m_session, written);
             ++report.failed;
             continue;
         }
@@ -226,11 +228,11 @@ ResultCode ContactImporter::WriteEntry(Entry& entry, ImportReport& report) {
                                                             : phonebook::kNumberTypeOther;
         list.push_back(phonebook::MakeEntry(entry.cell, num, format, entry.name, number.type));
     }
-    const ResultCode written = phonebook::Retry(m_session, 3, 100, [&] {
+    const ResultCode written = phone::Retry(m_session, 3, 100, [&] {
         return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, entry.cell, list);
     });
     if (written != rc::kOk) {
-        phonebook::ShowFailure(m_session, written);
+        phone::ShowFailure(m_session, written);
         ++report.failed;
     } else {
         report.written += static_cast<int>(entry.numbers.size() - entry.kept);

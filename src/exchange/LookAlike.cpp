@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "media/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 namespace hd::exchange {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "exchange/DroppedValue.h"
-#include "media/CodePage.h"
-#include "media/LittleEndian.h"
+#include "text/CodePage.h"
+#include "text/LittleEndian.h"
 
 namespace hd::exchange {
 

@@ -4,7 +4,7 @@
 
 #include "organizer/Schedule.h"
 #include "organizer/ScheduleTable.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
 
 namespace hd::exchange {
 
@@ -83,13 +83,13 @@ ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone
                                item.alarmTime.toString(QStringLiteral("HH:mm")),
                                QStringLiteral("the phone rings at the item's own time")});
         int newIndex = 0;
-        const ResultCode written = phonebook::Retry(session, 3, 100, [&] {
+        const ResultCode written = phone::Retry(session, 3, 100, [&] {
             if (oneList) return commands.AddItem(toWrite, newIndex);
             return item.type == kScheduleBirthday ? commands.SetAnniversary(toWrite, newIndex)
                                                   : commands.SetTask(toWrite, newIndex);
         });
         if (written != rc::kOk) {
-            phonebook::ShowFailure(session, written);
+            phone::ShowFailure(session, written);
             ++report.failed;
             progress.SetBar(count, i + 1);
             continue;
@@ -98,13 +98,13 @@ ResultCode ImportSchedule(ScheduleRows& table, ScheduleCommands& commands, phone
         report.dropped.insert(report.dropped.end(), changes.begin(), changes.end());
         if (replaced >= 0) {
             const ScheduleItem old = table.At(replaced);
-            const ResultCode deleted = phonebook::Retry(session, 3, 100, [&] {
+            const ResultCode deleted = phone::Retry(session, 3, 100, [&] {
                 return oneList ? commands.DeleteItem(kScheduleNote, old.index - 1)
                                : commands.DeleteItem(old.type, old.index);
             });
             if (deleted != rc::kOk) {
                 // The new item is on the phone; the old one stays too, and both rows show it.
-                phonebook::ShowFailure(session, deleted);
+                phone::ShowFailure(session, deleted);
                 table.Append(item);
                 ours.insert(table.Count() - 1);
                 ++report.added;

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringDecoder>
 
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 
 namespace hd::exchange {
 namespace {

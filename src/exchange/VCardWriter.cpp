@@ -4,7 +4,7 @@
 #include <QSaveFile>
 
 #include "exchange/FoldedLine.h"
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 
 namespace hd::exchange {
 namespace {

@@ -1,7 +1,7 @@
 #include "media/AbmFile.h"
 
-#include "media/CodePage.h"
-#include "media/Utf8.h"
+#include "text/CodePage.h"
+#include "text/Utf8.h"
 
 #include <cstring>
 #include <fstream>

@@ -1,8 +1,8 @@
 #include "messages/EmsBuilder.h"
 
-#include "media/GsmPdu.h"
 #include "media/ImageDecoder.h"
 #include "media/PicturePacker.h"
+#include "text/GsmPdu.h"
 
 #include <cstdio>
 

@@ -2,10 +2,11 @@
 
 #include "base/ResultText.h"
 #include "base/TextSource.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
+#include "base/UserDialogs.h"
 #include "phone/MessageCommands.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 namespace hd::messages {
 namespace rc = base::rc;
@@ -63,9 +64,9 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
     }
     phone::MessageMemoryCounts counts;
     base::ResultCode result =
-        phonebook::Retry(session, 3, 100, [&] { return phone::SMSSelectMedia(session, 1, counts); });
+        phone::Retry(session, 3, 100, [&] { return phone::SMSSelectMedia(session, 1, counts); });
     if (result != rc::kOk) {
-        phonebook::ShowFailure(session, result);
+        phone::ShowFailure(session, result);
         return result;
     }
     std::vector<std::uint8_t> userData;
@@ -77,7 +78,7 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
         return result;
     }
     if (result == rc::kBadParameter) {
-        phonebook::ShowFailure(session, result);
+        phone::ShowFailure(session, result);
         return result;
     }
     if (result != rc::kOk || userData.size() > 400) {
@@ -104,7 +105,7 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
         result =
             phone::SMSSetFlags(session, store.settings, kEmsFirstOctet, kEmsValidity, kEmsProtocolId, coding);
         if (result != rc::kOk) {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
         payload = media::BytesToHex(userData);
@@ -112,7 +113,7 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
     if (octets > store.maxLenAnsi) {
         base::Message m;
         m.caption = session.texts.Text(base::kResCaptionQuestion);
-        m.text = phonebook::Format(session.texts, 442, octets, store.maxLenAnsi);
+        m.text = base::Format(session.texts, 442, octets, store.maxLenAnsi);
         m.icon = base::MessageIcon::Question;
         m.buttons = base::Buttons::YesNo;
         m.defaultAnswer = base::Answer::No;
@@ -121,7 +122,7 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
     int errorNumber = 0;
     {
         const ProgressShown shown(showProgress);
-        progress.SetLabels(session.texts.Text(174), phonebook::Format(session.texts, 76, 1, 1));
+        progress.SetLabels(session.texts.Text(174), base::Format(session.texts, 76, 1, 1));
         progress.SetBar(1, 0);
         result =
             phone::SMSSend(session, store.settings, request.logo ? phone::kSendSend : phone::kSendStoreUnsent,
@@ -130,9 +131,9 @@ base::ResultCode SendEmsPicture(const EmsSendRequest& request, const MessageStor
     }
     if (result != rc::kOk) {
         if (result == rc::kBadAnswer && errorNumber != 0) {
-            ShowBox(session, phonebook::Format(session.texts, 175, errorNumber), base::MessageIcon::Error);
+            ShowBox(session, base::Format(session.texts, 175, errorNumber), base::MessageIcon::Error);
         } else {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
         }
         return result;
     }

@@ -1,8 +1,8 @@
 #include "messages/EmsView.h"
 
-#include "media/GsmAlphabet.h"
-#include "media/GsmPdu.h"
-#include "media/Utf8.h"
+#include "text/GsmAlphabet.h"
+#include "text/GsmPdu.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 

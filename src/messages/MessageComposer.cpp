@@ -1,11 +1,12 @@
 #include "messages/MessageComposer.h"
 
-#include "media/GsmAlphabet.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
+#include "base/UserDialogs.h"
 #include "messages/MessageJoining.h"
 #include "phone/MessageCommands.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
+#include "text/GsmAlphabet.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 #include <QDateTime>
 
@@ -99,7 +100,7 @@ int Validity(const SendRequest& request) {
 bool AskRetry(phone::Session& session, int resource, int part, int parts) {
     base::Message m;
     m.caption = base::CaptionError(session.texts);
-    m.text = phonebook::Format(session.texts, resource, part, parts);
+    m.text = base::Format(session.texts, resource, part, parts);
     m.icon = base::MessageIcon::Error;
     m.buttons = base::Buttons::YesNo;
     m.defaultAnswer = base::Answer::Yes;
@@ -129,9 +130,9 @@ ResultCode RunSend(phone::Session& session, const MessageStore& store, const Pre
             return result;
         }
         if (result == rc::kBadAnswer) {
-            ShowError(session, phonebook::Format(session.texts, storing ? 175 : 176, errorNumber));
+            ShowError(session, base::Format(session.texts, storing ? 175 : 176, errorNumber));
         } else {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
         }
         return result;
     }
@@ -369,19 +370,19 @@ ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& reque
     const int parts = static_cast<int>(message.parts.size());
     for (const auto& part : message.parts) {
         if (part.refused) {
-            phonebook::ShowFailure(session, rc::kBadParameter);
+            phone::ShowFailure(session, rc::kBadParameter);
             return rc::kBadParameter;
         }
     }
-    progress.SetLabels(session.texts.Text(174), phonebook::Format(session.texts, 76, 1, parts));
+    progress.SetLabels(session.texts.Text(174), base::Format(session.texts, 76, 1, parts));
     progress.SetBar(parts, 0);
     if (request.kind != SendKind::Send) {
         phone::MessageMemoryCounts counts;
-        const ResultCode result = phonebook::Retry(session, 3, 100, [&] {
+        const ResultCode result = phone::Retry(session, 3, 100, [&] {
             return phone::SMSSelectMedia(session, request.storeMemory, counts);
         });
         if (result != rc::kOk) {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
     }
@@ -391,7 +392,7 @@ ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& reque
             const ResultCode result =
                 phone::SMSSetFlags(session, store.settings, part.firstOctet, part.validity, part.protocolId, part.dcs);
             if (result != rc::kOk) {
-                phonebook::ShowFailure(session, result);
+                phone::ShowFailure(session, result);
                 return result;
             }
         }
@@ -408,7 +409,7 @@ ResultCode SendPrepared(const PreparedMessage& message, const SendRequest& reque
             if (result != rc::kOk) return result;
             session.link.Sleep(kSendPauseMs);
         }
-        progress.SetLabels(session.texts.Text(174), phonebook::Format(session.texts, 76, k, parts));
+        progress.SetLabels(session.texts.Text(174), base::Format(session.texts, 76, k, parts));
         progress.SetBar(parts, k);
     }
     base::Message done;
@@ -514,7 +515,7 @@ ResultCode PrepareForSending(const SendRequest& original, const MessageStore& st
     if (reference < 0) reference = DrawReference(model.messageFormatVariant != 1);
     const ResultCode result = PrepareMessage(request, store, model, reference, message);
     if (result != rc::kOk) {
-        phonebook::ShowFailure(session, result);
+        phone::ShowFailure(session, result);
         return result;
     }
     return AvoidTerminators(message, request.text, session, [&](const phone::ModelInfo& m, PreparedMessage& out) {

@@ -1,7 +1,8 @@
 #include "messages/MessageDeleting.h"
 
+#include "base/UserDialogs.h"
 #include "phone/MessageCommands.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
 
 namespace hd::messages {
 namespace {
@@ -24,11 +25,11 @@ bool Ask(phone::Session& session, int resource) {
 
 ResultCode Select(phone::Session& session, int memory) {
     phone::MessageMemoryCounts counts;
-    return phonebook::Retry(session, kAttempts, kPauseMs, [&] { return phone::SMSSelectMedia(session, memory, counts); });
+    return phone::Retry(session, kAttempts, kPauseMs, [&] { return phone::SMSSelectMedia(session, memory, counts); });
 }
 
 ResultCode DeleteOnPhone(phone::Session& session, int index) {
-    return phonebook::Retry(session, kAttempts, kPauseMs, [&] { return phone::SMSDelete(session, index); });
+    return phone::Retry(session, kAttempts, kPauseMs, [&] { return phone::SMSDelete(session, index); });
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, 
     const SmsRow like = store.sms.At(row);
     ResultCode result = Select(session, like.mediaType);
     if (result != rc::kOk) {
-        phonebook::ShowFailure(session, result);
+        phone::ShowFailure(session, result);
         return result;
     }
     // The rows to delete, named by memory and index: rows move as earlier ones are removed.
@@ -48,11 +49,11 @@ ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, 
     for (std::size_t k = 0; k < partRows.size(); ++k)
         if (partRows[k] >= 0) parts.emplace_back(static_cast<int>(k) + 1, store.sms.At(partRows[k]).index);
     const int total = static_cast<int>(partRows.size());
-    progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, 1, std::max(total, 1)));
+    progress.SetLabels(session.texts.Text(152), base::Format(session.texts, 76, 1, std::max(total, 1)));
     if (total < 2) {
         result = DeleteOnPhone(session, like.index);
         if (result != rc::kOk) {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
         store.sms.Remove(row);
@@ -61,7 +62,7 @@ ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, 
     for (const auto& [part, index] : parts) {
         result = DeleteOnPhone(session, index);
         if (result != rc::kOk) {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
         for (int at = 0; at < store.sms.Count(); ++at) {
@@ -70,7 +71,7 @@ ResultCode DeleteMessage(MessageStore& store, phone::Session& session, int row, 
                 break;
             }
         }
-        progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, part, total));
+        progress.SetLabels(session.texts.Text(152), base::Format(session.texts, 76, part, total));
         progress.SetBar(total, part);
     }
     return rc::kOk;
@@ -80,7 +81,7 @@ ResultCode DeleteAllMessages(MessageStore& store, phone::Session& session, base:
     if (store.sms.Count() == 0) return rc::kOk;
     if (!Ask(session, 153)) return rc::kOk;
     const int total = static_cast<int>(store.sms.VisibleRows().size());
-    progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, 1, total));
+    progress.SetLabels(session.texts.Text(152), base::Format(session.texts, 76, 1, total));
     int selected = -1;
     int done = 0;
     int row = 0;
@@ -94,19 +95,19 @@ ResultCode DeleteAllMessages(MessageStore& store, phone::Session& session, base:
         if (current.mediaType != selected) {
             result = Select(session, current.mediaType);
             if (result != rc::kOk) {
-                phonebook::ShowFailure(session, result);
+                phone::ShowFailure(session, result);
                 return result;
             }
             selected = current.mediaType;
         }
         result = DeleteOnPhone(session, current.index);
         if (result != rc::kOk) {
-            phonebook::ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
         store.sms.Remove(row);
         ++done;
-        progress.SetLabels(session.texts.Text(152), phonebook::Format(session.texts, 76, done, total));
+        progress.SetLabels(session.texts.Text(152), base::Format(session.texts, 76, done, total));
         progress.SetBar(total, done);
     }
     return rc::kOk;

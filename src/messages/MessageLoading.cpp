@@ -1,7 +1,8 @@
 #include "messages/MessageLoading.h"
 
+#include "base/UserDialogs.h"
 #include "phone/MessageCommands.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
 
 namespace hd::messages {
 namespace {
@@ -55,7 +56,7 @@ void RefreshMessageNames(MessageStore& store) {
 ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, int memory,
                                   const phone::MessageMemoryCounts& counts, base::Progress& progress) {
     phone::MessageMemoryCounts selected;
-    const ResultCode selectResult = phonebook::Retry(session, kAttempts, kPauseMs, [&] {
+    const ResultCode selectResult = phone::Retry(session, kAttempts, kPauseMs, [&] {
         return phone::SMSSelectMedia(session, memory, selected);
     });
     if (selectResult != rc::kOk) return selectResult;
@@ -74,7 +75,7 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
             stoppedShort(rc::kUnexpected);
             break;
         }
-        progress.SetLabels({}, phonebook::Format(session.texts, 76, pass, used));
+        progress.SetLabels({}, base::Format(session.texts, 76, pass, used));
         phone::MessageRecord record;
         int index = next;
         ResultCode result = rc::kOk;
@@ -91,7 +92,7 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
         if (result != rc::kOk) {
             stoppedShort(result);
             if (
-                phonebook::ShowFailure(session, result, base::Buttons::OkCancel) == base::Answer::Cancel) {
+                phone::ShowFailure(session, result, base::Buttons::OkCancel) == base::Answer::Cancel) {
                 break;
             }
             // Past the slot that failed, not past the slot the read started from: the reads
@@ -115,7 +116,7 @@ ResultCode LoadMessagesFromMemory(MessageStore& store, phone::Session& session, 
 
 ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Progress& progress) {
     if (!store.connected) {
-        phonebook::ShowNotConnected(session.prompter, session.texts);
+        base::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
     }
     progress.SetBar(0, 0);
@@ -123,11 +124,11 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
     store.loadComplete = true;
     store.loadFailure = rc::kOk;
     store.unreadMemories.clear();
-    ResultCode result = phonebook::Retry(session, kAttempts, 0, [&] { return phone::InitSMS(session); });
+    ResultCode result = phone::Retry(session, kAttempts, 0, [&] { return phone::InitSMS(session); });
     if (result != rc::kOk) {
         store.loadComplete = false;
         store.loadFailure = result;
-        phonebook::ShowFailure(session, result);
+        phone::ShowFailure(session, result);
         return result;
     }
     phone::MessageMemoryCounts phoneCounts;
@@ -138,7 +139,7 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
     ResultCode countFailure = rc::kOk;
     for (const int memory : {phone::kMessageMemoryPhone, phone::kMessageMemorySim}) {
         auto& counts = memory == phone::kMessageMemoryPhone ? phoneCounts : simCounts;
-        result = phonebook::Retry(session, kAttempts, 0, [&] { return phone::SMSSelectMedia(session, memory, counts); });
+        result = phone::Retry(session, kAttempts, 0, [&] { return phone::SMSSelectMedia(session, memory, counts); });
         if (result == rc::kOk) {
             countable[memory] = true;
             continue;
@@ -149,10 +150,10 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
         store.unreadMemories.push_back(memory);
     }
     if (!countable[phone::kMessageMemoryPhone] && !countable[phone::kMessageMemorySim]) {
-        phonebook::ShowFailure(session, countFailure);
+        phone::ShowFailure(session, countFailure);
         return countFailure;
     }
-    if (countFailure != rc::kOk) phonebook::ShowFailure(session, countFailure);
+    if (countFailure != rc::kOk) phone::ShowFailure(session, countFailure);
     const bool loadPhone = countable[phone::kMessageMemoryPhone] && (store.loadMemory || !store.startupLoad);
     const bool loadSim = countable[phone::kMessageMemorySim] && (store.loadSim || !store.startupLoad);
     int total = 0;
@@ -169,7 +170,7 @@ ResultCode LoadMessages(MessageStore& store, phone::Session& session, base::Prog
         store.loadFailure = code;
         store.sms.Unfreeze();
         if (!store.keepPartialLoad) store.sms.Close();
-        if (show) phonebook::ShowFailure(session, code);
+        if (show) phone::ShowFailure(session, code);
         return code;
     };
     if (loadPhone) {

@@ -7,17 +7,18 @@
 #include <cstring>
 #include <map>
 
+#include "base/UserDialogs.h"
 #include "phone/OrganizerCommands.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/CsvField.h"
 #include "phonebook/PhonebookStore.h"
-#include "phonebook/Retry.h"
 
 namespace hd::organizer {
 
 using base::ResultCode;
 namespace rc = base::rc;
-using phonebook::Retry;
-using phonebook::ShowFailure;
+using phone::Retry;
+using phone::ShowFailure;
 
 namespace {
 
@@ -126,7 +127,7 @@ ResultCode LoadCallHistory(CallHistoryTable& table, phone::Session& session, con
                            std::vector<ResultCode>* listResults) {
     if (listResults != nullptr) listResults->assign(3, rc::kOk);
     if (!options.connected) {
-        phonebook::ShowNotConnected(session.prompter, session.texts);
+        base::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
     }
     const bool lookup = LookupReady(phonebook);
@@ -393,7 +394,7 @@ ResultCode DeleteCallRows(CallHistoryTable& table, phone::Session& session, cons
     int done = 0;
     for (int k = total - 1; k >= 0; --k) {
         if (progress.AbortRequested()) break;
-        progress.SetLabels(session.texts.Text(kResDeleting), phonebook::Format(session.texts, kResCount, k + 1, total));
+        progress.SetLabels(session.texts.Text(kResDeleting), base::Format(session.texts, kResCount, k + 1, total));
         const int row = table.FindId(ids[static_cast<std::size_t>(k)]);
         if (row < 0) continue;
         table.SetCurrent(row);
@@ -421,7 +422,7 @@ ResultCode DeleteAllCalls(CallHistoryTable& table, phone::Session& session, base
         int row = table.Count() - 1;
         while (row >= 0 && !table.IsVisible(row)) --row;
         if (row < 0) break;
-        progress.SetLabels(session.texts.Text(kResDeleting), phonebook::Format(session.texts, kResCount, done + 1, total));
+        progress.SetLabels(session.texts.Text(kResDeleting), base::Format(session.texts, kResCount, done + 1, total));
         table.SetCurrent(row);
         const CallRow call = table.At(row);
         if (std::find(touched.begin(), touched.end(), call.realCallType) == touched.end())

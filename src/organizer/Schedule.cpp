@@ -1,17 +1,17 @@
 #include "organizer/Schedule.h"
 
+#include "base/UserDialogs.h"
 #include "phone/OrganizerCommands.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
-#include "phonebook/PhonebookEditing.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
 
 namespace hd::organizer {
 
 using base::ResultCode;
 namespace rc = base::rc;
-using phonebook::Retry;
-using phonebook::ShowFailure;
+using phone::Retry;
+using phone::ShowFailure;
 
 namespace {
 
@@ -82,7 +82,7 @@ ResultCode LoadSchedule(ScheduleTable& table, phone::Session& session, const Sch
                         base::Progress& progress, bool* complete) {
     if (complete != nullptr) *complete = true;
     if (!options.connected) {
-        phonebook::ShowNotConnected(session.prompter, session.texts);
+        base::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
     }
     table.Freeze();
@@ -253,7 +253,7 @@ ResultCode SaveScheduleItem(ScheduleTable& table, phone::Session& session, Sched
     std::string untranslatable;
     TextAsKept(session, draft.text, older, &untranslatable);
     if (!untranslatable.empty()) {
-        ShowError(session, phonebook::UnreadableTextMessage(session, untranslatable));
+        ShowError(session, phone::UnreadableTextMessage(session, untranslatable));
         return phone::kUnreadableText;
     }
     std::string wire;
@@ -350,7 +350,7 @@ ResultCode DeleteScheduleRows(ScheduleTable& table, phone::Session& session, con
     ResultCode last = rc::kOk;
     for (int k = 0; k < total; ++k) {
         if (progress.AbortRequested()) break;
-        progress.SetLabels(session.texts.Text(kResDeleting), phonebook::Format(session.texts, kResCount, k + 1, total));
+        progress.SetLabels(session.texts.Text(kResDeleting), base::Format(session.texts, kResCount, k + 1, total));
         const int row = table.FindId(ids[static_cast<std::size_t>(k)]);
         if (row < 0) continue;
         table.SetCurrent(row);

@@ -1,10 +1,10 @@
 #include "phone/FileCommands.h"
 
-#include "media/Checksum.h"
-#include "media/Utf8.h"
 #include "phone/AnswerParsing.h"
 #include "phone/RawTransfer.h"
 #include "phone/UploadReceiveBuffer.h"
+#include "text/Checksum.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <charconv>

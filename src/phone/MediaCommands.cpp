@@ -1,13 +1,13 @@
 #include "phone/MediaCommands.h"
 
 #include "base/ResultText.h"
-#include "media/Checksum.h"
-#include "media/Utf8.h"
 #include "phone/AnswerParsing.h"
-#include "phone/RawTransfer.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/RawTransfer.h"
 #include "phone/UploadReceiveBuffer.h"
+#include "text/Checksum.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,12 +1,12 @@
 #include "phone/MessageCommands.h"
 
 #include "base/ResultText.h"
-#include "media/CodePage.h"
-#include "media/GsmAlphabet.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
-#include "media/Utf8.h"
 #include "phone/AnswerParsing.h"
+#include "text/CodePage.h"
+#include "text/GsmAlphabet.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <cstdio>

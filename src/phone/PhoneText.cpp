@@ -1,6 +1,6 @@
 #include "phone/PhoneText.h"
 
-#include "media/Utf8.h"
+#include "text/Utf8.h"
 #include "translation/TransTable.h"
 
 namespace hd::phone {

@@ -102,6 +102,10 @@ int MemorySlot(int memory) { return memory == kMemorySim ? 0 : 1; }
 
 }  // namespace
 
+std::string UnreadableTextMessage(const Session& session, const std::string& character) {
+    return base::ResultText(kUnreadableText, {}, session.texts) + ": \"" + character + "\"";
+}
+
 std::string UnreadableCharacter(const Session& session, int memory, std::string_view text, bool isName) {
     const bool commaEndsName = isName && MultiNumberCell(session, memory) && session.Model().phonebookVariant == 2;
     const bool eightBit = session.Model().textEncoding != kEncodingUtf8;

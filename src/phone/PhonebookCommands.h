@@ -43,6 +43,9 @@ std::string UnreadableCharacter(const Session& session, int memory, std::string_
 // What the writes give for such a text, before anything is sent: the handset's own "invalid
 // characters in text string".
 inline constexpr base::ResultCode kUnreadableText = base::rc::kCmeBase + 25;
+// Such a text is refused before anything is written, with this message: the text of
+// kUnreadableText followed by the character in quotes.
+std::string UnreadableTextMessage(const Session& session, const std::string& character);
 // The handset's own "text string too long".
 inline constexpr base::ResultCode kTextTooLong = base::rc::kCmeBase + 24;
 

@@ -1,7 +1,7 @@
 #include "phone/ServiceCentreCommands.h"
 
-#include "media/TextRoutines.h"
 #include "phone/AnswerParsing.h"
+#include "text/TextRoutines.h"
 
 namespace hd::phone {
 namespace {

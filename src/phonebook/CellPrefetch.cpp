@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
 
 namespace hd::phonebook {
 
@@ -25,7 +26,7 @@ bool MultiNumberCells(const phone::Session& session, int memory) {
 ResultCode ReadCell(phone::Session& session, int memory, int start,
                     std::vector<phone::PhonebookEntry>& list) {
     const auto& info = session.phonebookInfo[phone::kMemoryPhone];
-    return Retry(session, 3, 100, [&] {
+    return phone::Retry(session, 3, 100, [&] {
         list.clear();
         return MultiNumberCells(session, memory)
                    ? phone::GetEntryInfo1(session, start, list, info.maxNumberLength, info.maxTextLength)
@@ -78,7 +79,7 @@ void CellPrefetch::Read(phone::Session& session, int memory, int used, base::Pro
 
     while (found < used && cursor <= last) {
         if (progress.AbortRequested()) break;
-        progress.SetLabels({}, Format(session.texts, 76, found, used));
+        progress.SetLabels({}, base::Format(session.texts, 76, found, used));
         progress.SetBar(used, found);
         if (byCells) {
             if (!readCells(last)) break;

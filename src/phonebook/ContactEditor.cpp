@@ -1,14 +1,16 @@
 #include "phonebook/ContactEditor.h"
 
 #include "base/ResultText.h"
-#include "media/TextRoutines.h"
-#include "media/Utf8.h"
+#include "base/UserDialogs.h"
 #include "phone/PhoneText.h"
 #include "phone/PhonebookCommands.h"
-#include "phonebook/PhonebookLoading.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/PhonebookEditing.h"
+#include "phonebook/PhonebookLoading.h"
 #include "phonebook/Retry.h"
 #include "phonebook/SimCells.h"
+#include "text/TextRoutines.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 
@@ -51,19 +53,20 @@ void ContactEditor::Tell(const std::string& text, ResultCode code) {
 void ContactEditor::Failed(ResultCode code) {
     m_lastError = code;
     m_lastMessage = base::ResultText(code, {}, m_session.texts);
-    ShowFailure(m_session, code);
+    phone::ShowFailure(m_session, code);
 }
 
 ResultCode ContactEditor::SelectMemory(int memoryCode, int pauseMs) {
-    const ResultCode result = Retry(m_session, 3, pauseMs, [&] { return phone::SelectMedia(m_session, memoryCode); });
+    const ResultCode result =
+        phone::Retry(m_session, 3, pauseMs, [&] { return phone::SelectMedia(m_session, memoryCode); });
     if (result != rc::kOk) Failed(result);
     return result;
 }
 
 ResultCode ContactEditor::ReadState(bool withPause) {
     phone::PhonebookMemoryState state;
-    const ResultCode result =
-        Retry(m_session, 3, withPause ? 100 : 0, [&] { return phone::GetSelectedMediaState(m_session, state); });
+    const ResultCode result = phone::Retry(m_session, 3, withPause ? 100 : 0,
+                                           [&] { return phone::GetSelectedMediaState(m_session, state); });
     if (result != rc::kOk) {
         Failed(result);
         return result;
@@ -75,7 +78,7 @@ ResultCode ContactEditor::ReadState(bool withPause) {
 
 ResultCode ContactEditor::BeginNew() {
     if (!m_store.connected && !m_store.phonebookFromFile) {
-        ShowNotConnected(m_session.prompter, m_session.texts);
+        base::ShowNotConnected(m_session.prompter, m_session.texts);
         return rc::kNoPhone;
     }
     if (!m_store.memoryInfoRead) {
@@ -108,7 +111,7 @@ ResultCode ContactEditor::BeginNewFromCall(const QString& name, const QString& n
 
 ResultCode ContactEditor::BeginEdit(int id) {
     if (!m_store.connected && !m_store.phonebookFromFile) {
-        ShowNotConnected(m_session.prompter, m_session.texts);
+        base::ShowNotConnected(m_session.prompter, m_session.texts);
         return rc::kNoPhone;
     }
     const int row = m_store.contacts.FindById(id);
@@ -119,7 +122,8 @@ ResultCode ContactEditor::BeginEdit(int id) {
             if (const ResultCode read = ReadMemoryInfo(m_store, m_session); read != rc::kOk) return read;
             m_store.memoryInfoRead = true;
         }
-        ResultCode result = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, contact.mediaType); });
+        ResultCode result =
+            phone::Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, contact.mediaType); });
         if (result != rc::kOk) {
             Failed(result);
             return result;
@@ -249,7 +253,7 @@ bool ContactEditor::Refused(const QString& text, bool isName) {
     if (m_store.phonebookFromFile) return false;
     const std::string character = phone::UnreadableCharacter(m_session, memory, text.toStdString(), isName);
     if (character.empty()) return false;
-    Tell(UnreadableTextMessage(m_session, character), phone::kUnreadableText);
+    Tell(phone::UnreadableTextMessage(m_session, character), phone::kUnreadableText);
     return true;
 }
 
@@ -279,7 +283,8 @@ bool ContactEditor::DeletePhoneCells(int alsoCell) {
     std::vector<int> cells = m_phoneCells;
     if (std::find(cells.begin(), cells.end(), alsoCell) == cells.end()) cells.push_back(alsoCell);
     for (const int cell : cells) {
-        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, cell); });
+        const ResultCode deleted =
+            phone::Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, cell); });
         if (deleted != rc::kOk) {
             Failed(deleted);
             return false;
@@ -320,7 +325,7 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
             return false;
         }
         if (KindInGrid(kind)) {
-            Tell(FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
+            Tell(base::FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
             return false;
         }
     }
@@ -339,7 +344,7 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
     bool replacesCell = false;
     if (givenOk && !IsGeneration2() && !fromFile) {
         if (RetryIsEntryEmpty(m_session, given) != rc::kOk) {
-            if (!Ask(Format(m_session.texts, 266, given))) return false;
+            if (!Ask(base::Format(m_session.texts, 266, given))) return false;
             replacesCell = true;
         }
         cell = given;
@@ -358,8 +363,8 @@ bool ContactEditor::AddNumber(const QString& number, int kind, const QString& ce
     if (!fromFile && !WholeContact()) {
         // One number per cell, written at once: the tables follow only what the phone took.
         std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, numberType, name, kind)};
-        const ResultCode written =
-            Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+        const ResultCode written = phone::Retry(
+            m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
         if (written != rc::kOk) {
             Failed(written);
             return false;
@@ -393,7 +398,7 @@ bool ContactEditor::UpdateNumber(const QString& number, int kind, const QString&
     SelectNumber(numberRow);
     const bool fromFile = m_store.phonebookFromFile;
     if (IsGeneration2() && !fromFile && kind != selectedKind && KindInGrid(kind)) {
-        Tell(FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
+        Tell(base::FormatText(m_session.texts, 273, KindName(kind, m_session.texts).toStdString()));
         return false;
     }
     if (!NumberAcceptable(number, kind)) return false;
@@ -416,7 +421,7 @@ bool ContactEditor::UpdateNumber(const QString& number, int kind, const QString&
         if (givenOk) cell = given;
         if (givenOk && given != selectedCell && selectedCell >= 0 && !fromFile) {
             if (RetryIsEntryEmpty(m_session, given) != rc::kOk) {
-                if (!Ask(Format(m_session.texts, 266, given))) return false;
+                if (!Ask(base::Format(m_session.texts, 266, given))) return false;
                 replacesCell = true;
             }
             oldCell = selectedCell;
@@ -424,15 +429,16 @@ bool ContactEditor::UpdateNumber(const QString& number, int kind, const QString&
     }
     if (!fromFile && !WholeContact()) {
         std::vector<phone::PhonebookEntry> list{MakeEntry(cell, trimmed, numFormat, name, kind)};
-        const ResultCode written =
-            Retry(m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
+        const ResultCode written = phone::Retry(
+            m_session, 3, 100, [&] { return phone::SetEntryInfo(m_session, memory, cell, list); });
         if (written != rc::kOk) {
             Failed(written);
             return false;
         }
         if (oldCell >= 0) {
             // The number is safe in its new cell; a failure here leaves an old copy behind.
-            const ResultCode deleted = Retry(m_session, 3, 50, [&] { return DeleteCell(m_session, row.mediaType, oldCell); });
+            const ResultCode deleted =
+                phone::Retry(m_session, 3, 50, [&] { return DeleteCell(m_session, row.mediaType, oldCell); });
             if (deleted != rc::kOk) Failed(deleted);
             SetContactIndex(m_store, contactId, cell);
         }
@@ -476,7 +482,8 @@ bool ContactEditor::DeleteNumber() {
             entryCell = -1;
         } else if (!WholeContact() || existing) {
             // Written at once (one number per cell), or the last number of a stored cell.
-            const ResultCode deleted = Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, row.index); });
+            const ResultCode deleted =
+                phone::Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, row.index); });
             if (deleted != rc::kOk) {
                 Failed(deleted);
                 return false;
@@ -526,7 +533,8 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
     auto undo = [&](std::size_t done) {
         for (std::size_t i = 0; i < done; ++i) {
             if (cells[i].newCell != cells[i].oldCell)
-                Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, phone::kMemoryPhone, cells[i].newCell); });
+                phone::Retry(m_session, 3, 100,
+                             [&] { return DeleteCell(m_session, phone::kMemoryPhone, cells[i].newCell); });
             setCell(cells[i], cells[i].oldCell);
         }
     };
@@ -544,8 +552,9 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
             const NumberRow& number = m_store.numbers.At(row);
             list.push_back(MakeEntry(c.newCell, number.num, WithPlusBit(number.numFormat, number.num), name, number.type));
         }
-        const ResultCode written = Retry(
-            m_session, 3, 100, [&] { return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, c.newCell, list); });
+        const ResultCode written = phone::Retry(m_session, 3, 100, [&] {
+            return phone::SetEntryInfo1(m_session, phone::kMemoryPhone, c.newCell, list);
+        });
         if (written != rc::kOk) {
             Failed(written);
             undo(i);
@@ -566,7 +575,8 @@ ResultCode ContactEditor::WriteWholeContact(const QString& name) {
     for (const int cell : m_phoneCells) {
         const bool kept = std::any_of(cells.begin(), cells.end(), [&](const CellWrite& c) { return c.newCell == cell; });
         if (kept) continue;
-        const ResultCode deleted = Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, cell); });
+        const ResultCode deleted =
+            phone::Retry(m_session, 3, 100, [&] { return DeleteCell(m_session, memory, cell); });
         // The contact is written whole; an old cell left behind is a copy, not a loss.
         if (deleted != rc::kOk) Failed(deleted);
     }
@@ -613,9 +623,12 @@ void ContactEditor::FinishEdit(const QString& name) {
                 const NumberRow& number = m_store.numbers.At(row);
                 std::vector<phone::PhonebookEntry> list{
                     MakeEntry(number.index, number.num, WithPlusBit(number.numFormat, number.num), text, number.type)};
-                return Retry(m_session, 3, 0, [&] { return phone::SetEntryInfo(m_session, memory, number.index, list); });
+                return phone::Retry(m_session, 3, 0, [&] {
+                    return phone::SetEntryInfo(m_session, memory, number.index, list);
+                });
             };
-            const ResultCode selected = Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, memory); });
+            const ResultCode selected =
+                phone::Retry(m_session, 3, 0, [&] { return phone::SelectMedia(m_session, memory); });
             if (selected != rc::kOk) {
                 Failed(selected);
                 renamed = false;

@@ -1,7 +1,9 @@
 #include "phonebook/PhonebookEditing.h"
 
 #include "base/ResultText.h"
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/Retry.h"
 #include "phonebook/SimCells.h"
 
@@ -26,10 +28,11 @@ void ShowNoFreeCell(phone::Session& session) { Tell(session, session.texts.Text(
 // its kind is taken out again (the read teaches the session that this SIM keeps no kinds).
 ResultCode CheckKindKept(phone::Session& session, int cell, int kind) {
     std::vector<phone::PhonebookEntry> back;
-    ResultCode result = Retry(session, 3, 100, [&] { return phone::GetEntryInfo(session, cell, back); });
+    ResultCode result =
+        phone::Retry(session, 3, 100, [&] { return phone::GetEntryInfo(session, cell, back); });
     if (result != rc::kOk) return result;
     if (!back.empty() && back.front().index == cell && back.front().kind == kind) return rc::kOk;
-    result = Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, cell); });
+    result = phone::Retry(session, 3, 100, [&] { return phone::DeleteEntry(session, cell); });
     Tell(session, kTextSimKeepsNoKind);
     return result == rc::kOk ? rc::kBadParameter : result;
 }
@@ -56,14 +59,10 @@ void PostRebuiltContact(PhonebookStore& store, int id) {
 }
 
 ResultCode SelectWithPause(phone::Session& session, int memory) {
-    return Retry(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
+    return phone::Retry(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
 }
 
 }  // namespace
-
-std::string UnreadableTextMessage(const phone::Session& session, const std::string& character) {
-    return base::ResultText(phone::kUnreadableText, {}, session.texts) + ": \"" + character + "\"";
-}
 
 std::string UnreadableInContact(const PhonebookStore& store, const phone::Session& session, int memory,
                                 const QString& name, const std::vector<int>& numberRows) {
@@ -106,7 +105,7 @@ int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int
         const ResultCode result = RetryIsEntryEmpty(session, candidate);
         if (result == rc::kOk) return candidate;
         if (result != kCellOccupied) {
-            ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return -1;
         }
     }
@@ -114,7 +113,7 @@ int FindFreeCell(PhonebookStore& store, phone::Session& session, int memory, int
         const ResultCode result = RetryIsEntryEmpty(session, cell);
         if (result == rc::kOk) return cell;
         if (result != kCellOccupied) {
-            ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return -1;
         }
     }
@@ -134,7 +133,7 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
     auto select = [&](int memory) {
         if (memory == lastMemory) return rc::kOk;
         const ResultCode result =
-            RetryOrShow(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
+            phone::RetryOrShow(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
         if (result != rc::kOk) {
             outcome = result;
             lastMemory = -1;  // the handset may be on either memory now
@@ -144,12 +143,13 @@ ResultCode DeleteContacts(PhonebookStore& store, phone::Session& session, const 
         return result;
     };
     auto erase = [&](int memory, int index) {
-        const ResultCode result = RetryOrShow(session, 3, 100, [&] { return DeleteCell(session, memory, index); });
+        const ResultCode result =
+            phone::RetryOrShow(session, 3, 100, [&] { return DeleteCell(session, memory, index); });
         if (result != rc::kOk) outcome = result;
         return result;
     };
     for (int i = 0; i < count; ++i) {
-        progress.SetLabels(session.texts.Text(270), Format(session.texts, 76, i + 1, count));
+        progress.SetLabels(session.texts.Text(270), base::Format(session.texts, 76, i + 1, count));
         const int contactRow = store.contacts.FindById(ids[static_cast<std::size_t>(i)]);
         if (contactRow < 0) continue;
         const Contact contact = store.contacts.At(contactRow);
@@ -280,11 +280,13 @@ ResultCode ProbeSimKinds(PhonebookStore& store, phone::Session& session, const s
     const int cell = FindFreeCell(store, session, phone::kMemorySim, state.used, state.total);
     if (cell < 0) return rc::kOk;
     std::vector<phone::PhonebookEntry> entries{MakeEntry(cell, typed->num, NumberTypeOf(typed->num), name, typed->type)};
-    ResultCode result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, phone::kMemorySim, cell, entries); });
+    ResultCode result = phone::Retry(
+        session, 3, 100, [&] { return phone::SetEntryInfo(session, phone::kMemorySim, cell, entries); });
     if (result != rc::kOk) return result;
     std::vector<phone::PhonebookEntry> back;
-    result = Retry(session, 3, 100, [&] { return phone::GetEntryInfo(session, cell, back); });
-    const ResultCode deleted = Retry(session, 3, 100, [&] { return DeleteCell(session, phone::kMemorySim, cell); });
+    result = phone::Retry(session, 3, 100, [&] { return phone::GetEntryInfo(session, cell, back); });
+    const ResultCode deleted =
+        phone::Retry(session, 3, 100, [&] { return DeleteCell(session, phone::kMemorySim, cell); });
     if (result != rc::kOk) return result;
     if (deleted != rc::kOk) return deleted;
     learned = !session.numberTypesSupported[phone::kMemorySim];
@@ -296,7 +298,7 @@ ResultCode ProbeSimKinds(PhonebookStore& store, phone::Session& session, const s
 ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const std::vector<int>& ids, int target,
                            bool move, base::Progress& progress, std::vector<std::string>* leftOut) {
     if (!store.connected || store.phonebookFromFile) {
-        ShowNotConnected(session.prompter, session.texts);
+        base::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
     }
     if (!AskYesNo(session, session.texts.Text(move ? 405 : 406))) return rc::kOk;
@@ -336,7 +338,7 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         return target == phone::kMemorySim && !session.numberTypesSupported[phone::kMemorySim] ? kKindMobile : kind;
     };
     for (int k = 0; k < count && result == rc::kOk; ++k) {
-        progress.SetLabels(step, Format(session.texts, 76, k + 1, count));
+        progress.SetLabels(step, base::Format(session.texts, 76, k + 1, count));
         const int contactRow = store.contacts.FindById(ids[static_cast<std::size_t>(k)]);
         if (contactRow < 0 || store.contacts.At(contactRow).mediaType == target) {
             progress.SetBar(count, k + 1);
@@ -347,7 +349,7 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         store.numbers.SetNumbersFilter(true, source.id);
         const std::vector<int> rows = store.numbers.RowsOf(source.id);
         if (const std::string bad = UnreadableInContact(store, session, target, source.name, rows); !bad.empty()) {
-            Tell(session, UnreadableTextMessage(session, bad));
+            Tell(session, phone::UnreadableTextMessage(session, bad));
             result = phone::kUnreadableText;
             break;
         }
@@ -400,7 +402,8 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         };
         auto deleteSource = [&](int memory, int index) {
             ResultCode deleted = SelectWithPause(session, memory);
-            if (deleted == rc::kOk) deleted = Retry(session, 3, 100, [&] { return DeleteCell(session, memory, index); });
+            if (deleted == rc::kOk)
+                deleted = phone::Retry(session, 3, 100, [&] { return DeleteCell(session, memory, index); });
             const ResultCode back = SelectWithPause(session, target);
             return Deleted{deleted == rc::kOk, deleted != rc::kOk ? deleted : back};
         };
@@ -408,8 +411,8 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
         // and only then moves or copies their rows.
         auto flushCell = [&]() -> ResultCode {
             if (entries.empty()) return rc::kOk;
-            ResultCode written =
-                Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, target, cell, entries); });
+            ResultCode written = phone::Retry(
+                session, 3, 100, [&] { return phone::SetEntryInfo1(session, target, cell, entries); });
             if (written != rc::kOk) return written;
             ResultCode cleaned = rc::kOk;
             for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -455,7 +458,8 @@ ResultCode CopyMoveEntries(PhonebookStore& store, phone::Session& session, const
                 pending.push_back({row, number.mediaType, number.index});
                 continue;
             }
-            result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, target, cell, entries); });
+            result = phone::Retry(session, 3, 100,
+                                  [&] { return phone::SetEntryInfo(session, target, cell, entries); });
             const phone::PhonebookEntry written = entries.back();
             entries.clear();
             if (result != rc::kOk) break;
@@ -535,7 +539,8 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
     if (!store.phonebookFromFile) {
         ResultCode result = SelectWithPause(session, memory);
         if (result == rc::kOk)
-            result = Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, state); });
+            result =
+                phone::Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, state); });
         if (result != rc::kOk) return result;
         if (state.used >= state.total) return rc::kPhoneMemoryFull;
     }
@@ -545,7 +550,7 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
             if (bad.empty() && (kind == kKindEMail || kind == kKindWWW))
                 bad = phone::UnreadableCharacter(session, memory, text.trimmed().toStdString(), false);
         if (!bad.empty()) {
-            Tell(session, UnreadableTextMessage(session, bad));
+            Tell(session, phone::UnreadableTextMessage(session, bad));
             return phone::kUnreadableText;
         }
     }
@@ -578,7 +583,8 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
         NumberRow row{id, number, kind, cell, memory, NumberTypeOf(number)};
         entries.push_back(MakeEntry(cell, number, row.numFormat, name, kind));
         if (!oneCell && !store.phonebookFromFile) {
-            result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo(session, memory, cell, entries); });
+            result = phone::Retry(session, 3, 100,
+                                  [&] { return phone::SetEntryInfo(session, memory, cell, entries); });
             entries.clear();
             if (result != rc::kOk) break;
             if (kindsOnSim && kind != kKindMobile) {
@@ -592,7 +598,8 @@ ResultCode AddContact(PhonebookStore& store, phone::Session& session, int memory
         }
     }
     if (oneCell && result == rc::kOk && !store.phonebookFromFile)
-        result = Retry(session, 3, 100, [&] { return phone::SetEntryInfo1(session, memory, cell, entries); });
+        result = phone::Retry(session, 3, 100,
+                              [&] { return phone::SetEntryInfo1(session, memory, cell, entries); });
     if (result == rc::kOk)
         for (const NumberRow& row : rows) store.numbers.Append(row);
     const std::vector<int> added = store.numbers.RowsOf(id);

@@ -28,10 +28,6 @@ base::ResultCode DeleteCell(phone::Session& session, int memory, int index);
 // A command-layer entry from table texts (UTF-8 on the way to the handset).
 phone::PhonebookEntry MakeEntry(int index, const QString& number, int numberType, const QString& name, int kind);
 
-// A text the handset could not read back as written (phone::UnreadableCharacter) is refused
-// before anything is written, with this message: the text of phone::kUnreadableText followed by
-// the character in quotes.
-std::string UnreadableTextMessage(const phone::Session& session, const std::string& character);
 // The first character of a contact's name or texts (kinds 3 and 6) that `memory` of this
 // handset could not read back; empty when none.
 std::string UnreadableInContact(const PhonebookStore& store, const phone::Session& session, int memory,

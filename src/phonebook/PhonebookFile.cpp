@@ -1,10 +1,10 @@
 #include "phonebook/PhonebookFile.h"
 
 #include "base/ResultText.h"
-#include "media/CodePage.h"
-#include "media/LittleEndian.h"
+#include "base/UserDialogs.h"
 #include "phone/ModelTable.h"
-#include "phonebook/Retry.h"
+#include "text/CodePage.h"
+#include "text/LittleEndian.h"
 
 #include <QFile>
 #include <QFileInfo>

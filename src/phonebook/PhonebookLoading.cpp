@@ -1,10 +1,11 @@
 #include "phonebook/PhonebookLoading.h"
 
 #include "base/ResultText.h"
-#include "phonebook/CellPrefetch.h"
+#include "base/UserDialogs.h"
 #include "phone/PhonebookCommands.h"
+#include "phone/SessionDialogs.h"
+#include "phonebook/CellPrefetch.h"
 #include "phonebook/PhonebookFile.h"
-#include "phonebook/Retry.h"
 
 #include <algorithm>
 
@@ -71,9 +72,11 @@ void AddReadEntries(PhonebookStore& store, int memory, const std::vector<phone::
 
 ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, int memory,
                                const phone::PhonebookMemoryState& state, base::Progress& progress) {
-    ResultCode result = Retry(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
+    ResultCode result = phone::Retry(session, 3, 100, [&] { return phone::SelectMedia(session, memory); });
     phone::PhonebookMemoryState selected;
-    if (result == rc::kOk) result = Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, selected); });
+    if (result == rc::kOk)
+        result =
+            phone::Retry(session, 3, 100, [&] { return phone::GetSelectedMediaState(session, selected); });
     if (result != rc::kOk) return result;
 
     const bool multiNumberCells = session.handsetGeneration == 2 && memory == phone::kMemoryPhone;
@@ -92,9 +95,9 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
             stoppedShort(rc::kOk);  // aborted: incomplete, with no failure of its own
             break;
         }
-        progress.SetLabels({}, Format(session.texts, 76, k + 1, state.used));
+        progress.SetLabels({}, base::Format(session.texts, 76, k + 1, state.used));
         int reached = next;
-        result = prefetch.Take(next, list) ? rc::kOk : Retry(session, 3, 100, [&] {
+        result = prefetch.Take(next, list) ? rc::kOk : phone::Retry(session, 3, 100, [&] {
             list.clear();
             return multiNumberCells
                        ? phone::GetEntryInfo1(session, next, list, info.maxNumberLength, info.maxTextLength, &reached)
@@ -113,7 +116,7 @@ ResultCode LoadPhonebookMemory(PhonebookStore& store, phone::Session& session, i
             store.unreadCells.emplace_back(memory, reached);
             const ResultCode failure = result == rc::kOk ? rc::kBadAnswer : result;
             stoppedShort(failure);
-            if (ShowFailure(session, failure, base::Buttons::OkCancel) == base::Answer::Cancel) break;
+            if (phone::ShowFailure(session, failure, base::Buttons::OkCancel) == base::Answer::Cancel) break;
             continue;
         }
         next = list.front().index + 1;
@@ -135,11 +138,12 @@ ResultCode ReadMemoryInfo(PhonebookStore& store, phone::Session& session) {
         return rc::kOk;
     }
     for (const int memory : {phone::kMemoryPhone, phone::kMemorySim}) {
-        ResultCode result = Retry(session, 3, 0, [&] { return phone::SelectMedia(session, memory); });
+        ResultCode result = phone::Retry(session, 3, 0, [&] { return phone::SelectMedia(session, memory); });
         if (result != rc::kOk) return result;
-        result = Retry(session, 3, 0, [&] { return phone::GetMediaInfo(session, session.phonebookInfo[memory]); });
+        result = phone::Retry(session, 3, 0,
+                              [&] { return phone::GetMediaInfo(session, session.phonebookInfo[memory]); });
         if (result != rc::kOk) {
-            ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
     }
@@ -150,7 +154,7 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     if (store.phonebookFromFile && store.phonebookModified)
         OfferSavePhonebook(store, session.handsetModel, session.prompter, session.texts, progress);
     if (!store.connected) {
-        ShowNotConnected(session.prompter, session.texts);
+        base::ShowNotConnected(session.prompter, session.texts);
         return rc::kNoPhone;
     }
     progress.SetBar(0, 0);
@@ -162,13 +166,15 @@ ResultCode LoadPhonebookFromPhone(PhonebookStore& store, phone::Session& session
     phone::PhonebookMemoryState states[2];
     int total = 0;
     for (const int memory : {phone::kMemoryPhone, phone::kMemorySim}) {
-        ResultCode result = Retry(session, 3, 0, [&] { return phone::SelectMedia(session, memory); });
+        ResultCode result = phone::Retry(session, 3, 0, [&] { return phone::SelectMedia(session, memory); });
         if (result == rc::kOk)
-            result = Retry(session, 3, 0, [&] { return phone::GetMediaInfo(session, session.phonebookInfo[memory]); });
+            result = phone::Retry(
+                session, 3, 0, [&] { return phone::GetMediaInfo(session, session.phonebookInfo[memory]); });
         if (result == rc::kOk)
-            result = Retry(session, 3, 0, [&] { return phone::GetSelectedMediaState(session, states[memory]); });
+            result = phone::Retry(session, 3, 0,
+                                  [&] { return phone::GetSelectedMediaState(session, states[memory]); });
         if (result != rc::kOk) {
-            ShowFailure(session, result);
+            phone::ShowFailure(session, result);
             return result;
         }
         if (MemoryToLoad(store, memory)) total += states[memory].used;

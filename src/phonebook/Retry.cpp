@@ -14,32 +14,4 @@ base::ResultCode RetryIsEntryEmpty(phone::Session& session, int index) {
     return result;
 }
 
-void ShowNotConnected(base::Prompter& prompter, const base::TextSource& texts) {
-    prompter.Show({base::CaptionError(texts), base::TextNotConnected(texts), base::MessageIcon::Error,
-                   base::Buttons::Ok, base::Answer::Ok});
-}
-
-namespace {
-
-// Replaces the first occurrence of `marker` in `text` by `value`.
-void Fill(std::string& text, const std::string& marker, const std::string& value) {
-    const auto at = text.find(marker);
-    if (at != std::string::npos) text.replace(at, marker.size(), value);
-}
-
-}  // namespace
-
-std::string Format(const base::TextSource& texts, int resource, int a, int b) {
-    std::string text = texts.Text(resource);
-    Fill(text, "%d", std::to_string(a));
-    Fill(text, "%d", std::to_string(b));
-    return text;
-}
-
-std::string FormatText(const base::TextSource& texts, int resource, const std::string& s) {
-    std::string text = texts.Text(resource);
-    Fill(text, "%s", s);
-    return text;
-}
-
 }  // namespace hd::phonebook

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "media/TextRoutines.h"
 #include "phone/PhoneText.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookTables.h"
+#include "text/TextRoutines.h"
 
 namespace hd::phonebook {
 

@@ -1,11 +1,11 @@
 #include "phonefs/TFileSystemType0.h"
 
 #include "media/MediaDetect.h"
-#include "media/Utf8.h"
 #include "phone/MediaCommands.h"
 #include "phone/PhoneText.h"
 #include "phone/RawTransfer.h"
 #include "phonefs/PictureUpload.h"
+#include "text/Utf8.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "translation/TransTable.h"
 
 #include "base/ResultCode.h"
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>

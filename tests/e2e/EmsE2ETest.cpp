@@ -9,14 +9,14 @@
 
 #include "link/ExchangeLog.h"
 #include "link/Link.h"
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
 #include "messages/EmsBuilder.h"
 #include "messages/EmsSending.h"
 #include "messages/EmsView.h"
 #include "messages/MessageLoading.h"
 #include "phone/IdentifyCommands.h"
 #include "support/SimFixtures.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 namespace hd::test {
 namespace {

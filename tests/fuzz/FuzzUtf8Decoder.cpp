@@ -1,8 +1,8 @@
 // The UTF-8 decoder and the conversions built on it: every decoded sequence re-encodes to the
 // same bytes (no overlong form is accepted), and what reaches memory is always well-formed.
-#include "media/CodePage.h"
-#include "media/TextRoutines.h"
-#include "media/Utf8.h"
+#include "text/CodePage.h"
+#include "text/TextRoutines.h"
+#include "text/Utf8.h"
 
 #include <cstdint>
 #include <string>

@@ -21,13 +21,13 @@
 #include "app/PhonebookHost.h"
 #include "app/THandsetDeskForm.h"
 #include "gui/MessagesWindow.h"
-#include "media/TextRoutines.h"
 #include "messages/EmsBuilder.h"
 #include "messages/ui/TEMSLoader.h"
 #include "messages/ui/TEmsView.h"
 #include "messages/ui/TSMSEditor.h"
 #include "support/PictureFiles.h"
 #include "support/SimProcess.h"
+#include "text/TextRoutines.h"
 
 namespace hd::app {
 namespace {

@@ -32,7 +32,6 @@
 #include "base/IniFile.h"
 #include "exchange/ui/TExportDlg.h"
 #include "gui/TestWindow.h"
-#include "media/GridLayout.h"
 #include "organizer/CallHistory.h"
 #include "organizer/ui/CallHistoryTableModel.h"
 #include "organizer/ui/OrganizerImages.h"
@@ -46,6 +45,7 @@
 #include "support/ClientSession.h"
 #include "support/FakeTexts.h"
 #include "support/SimProcess.h"
+#include "text/GridLayout.h"
 
 namespace hd::test {
 namespace {

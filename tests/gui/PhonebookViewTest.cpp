@@ -1,7 +1,6 @@
-#include "link/ExchangeLog.h"
 #include "base/IniFile.h"
+#include "link/ExchangeLog.h"
 #include "link/Link.h"
-#include "media/GridLayout.h"
 #include "phone/Session.h"
 #include "phonebook/PhonebookFile.h"
 #include "phonebook/PhonebookStore.h"
@@ -14,6 +13,7 @@
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "phonebook/ui/TableProxyModel.h"
 #include "support/FakeTexts.h"
+#include "text/GridLayout.h"
 #include "translation/TransTable.h"
 
 #include <QAbstractItemModelTester>

@@ -1,12 +1,12 @@
 #include "messages/ui/TSMSFrm.h"
 
-#include "media/GridLayout.h"
 #include "messages/MessageDeleting.h"
 #include "messages/MessageExport.h"
 #include "messages/MessageThreads.h"
 #include "messages/ui/SmsTableModel.h"
 #include "messages/ui/TSMSEditor.h"
-#include "phonebook/Retry.h"
+#include "phone/SessionDialogs.h"
+#include "text/GridLayout.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -262,7 +262,7 @@ void TSMSFrm::ExportHtmlCommand() {
     if (path.isEmpty()) return;
     const int current = CurrentRow();
     const base::ResultCode result = ExportMessagesToHtml(m_context.store.sms, path, m_context.session.texts);
-    if (result != base::rc::kOk && result != base::rc::kFileWrite) phonebook::ShowFailure(m_context.session, result);
+    if (result != base::rc::kOk && result != base::rc::kFileWrite) phone::ShowFailure(m_context.session, result);
     if (current >= 0) SetCurrentRow(current);
 }
 
@@ -271,7 +271,7 @@ void TSMSFrm::ExportCsvCommand() {
     const QString path = m_context.chooseExportFile(QStringLiteral("csv"));
     if (path.isEmpty()) return;
     const base::ResultCode result = ExportMessagesToCsv(m_context.store.sms, path);
-    if (result != base::rc::kOk) phonebook::ShowFailure(m_context.session, result);
+    if (result != base::rc::kOk) phone::ShowFailure(m_context.session, result);
 }
 
 void TSMSFrm::ExportAndroidXmlCommand() {
@@ -279,7 +279,7 @@ void TSMSFrm::ExportAndroidXmlCommand() {
     const QString path = m_context.chooseExportFile(QStringLiteral("xml"));
     if (path.isEmpty()) return;
     const base::ResultCode result = ExportMessagesToAndroidXml(m_context.store.sms, path);
-    if (result != base::rc::kOk) phonebook::ShowFailure(m_context.session, result);
+    if (result != base::rc::kOk) phone::ShowFailure(m_context.session, result);
 }
 
 void TSMSFrm::StoreLayout(base::IniFile& ini) const {

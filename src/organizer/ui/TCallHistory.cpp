@@ -1,12 +1,13 @@
 #include "organizer/ui/TCallHistory.h"
 
-#include "media/GridLayout.h"
+#include "base/ProgressOnDemand.h"
+#include "base/UserDialogs.h"
 #include "organizer/CallHistory.h"
 #include "organizer/ui/CallHistoryTableModel.h"
 #include "organizer/ui/OrganizerViewParts.h"
-#include "phonebook/Retry.h"
-#include "phonebook/ui/ProgressOnDemand.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/ui/TableProxyModel.h"
+#include "text/GridLayout.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -146,12 +147,12 @@ void TCallHistory::ExportCsvCommand() {
     std::vector<int> rows;
     for (int r = 0; r < m_proxy->rowCount(); ++r) rows.push_back(m_proxy->TableRow(r));
     const base::ResultCode result = ExportCallsToCsv(m_table, rows, texts, m_ctx.Today(), path);
-    if (result != base::rc::kOk) phonebook::ShowFailure(m_ctx.session, result);
+    if (result != base::rc::kOk) phone::ShowFailure(m_ctx.session, result);
 }
 
 bool TCallHistory::CheckConnected() {
     if (m_ctx.Connected()) return true;
-    phonebook::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
+    base::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
     return false;
 }
 
@@ -171,7 +172,7 @@ void TCallHistory::DeleteCommand() {
     if (m_table.Count() == 0 || !CheckConnected()) return;
     const std::vector<int> rows = SelectedRows();
     {
-        phonebook::ui::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        base::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
         DeleteCallRows(m_table, m_ctx.session, rows, progress);
     }
     m_grid->clearSelection();
@@ -179,7 +180,7 @@ void TCallHistory::DeleteCommand() {
 
 void TCallHistory::DeleteAllCommand() {
     if (m_table.Count() == 0 || !CheckConnected()) return;
-    phonebook::ui::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+    base::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
     DeleteAllCalls(m_table, m_ctx.session, progress);
 }
 

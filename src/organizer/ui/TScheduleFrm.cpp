@@ -1,11 +1,11 @@
 #include "organizer/ui/TScheduleFrm.h"
 
+#include "base/ProgressOnDemand.h"
+#include "base/UserDialogs.h"
 #include "organizer/Schedule.h"
 #include "organizer/ui/OrganizerViewParts.h"
 #include "organizer/ui/ScheduleTableModel.h"
 #include "organizer/ui/TScheduleEditor.h"
-#include "phonebook/Retry.h"
-#include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TableProxyModel.h"
 
 #include <QAction>
@@ -97,7 +97,7 @@ std::vector<int> TScheduleFrm::SelectedRows() const {
 
 bool TScheduleFrm::CheckConnected() {
     if (m_ctx.Connected()) return true;
-    phonebook::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
+    base::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
     return false;
 }
 
@@ -134,7 +134,7 @@ void TScheduleFrm::DeleteCommand() {
     if (m_table.Count() == 0 || !CheckConnected()) return;
     const std::vector<int> rows = SelectedRows();
     {
-        phonebook::ui::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        base::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
         DeleteScheduleRows(m_table, m_ctx.session, rows, progress);
     }
     m_grid->clearSelection();

@@ -1,19 +1,19 @@
 #include "phonebook/ui/TPhoneBook.h"
 
+#include "base/ProgressOnDemand.h"
 #include "base/ResultText.h"
 #include "base/UserDialogs.h"
-#include "media/GridLayout.h"
+#include "phone/SessionDialogs.h"
 #include "phonebook/ContactEditor.h"
 #include "phonebook/PhonebookEditing.h"
-#include "phonebook/Retry.h"
 #include "phonebook/SafetyCopy.h"
 #include "phonebook/SimCells.h"
 #include "phonebook/ui/ContactTableModel.h"
-#include "phonebook/ui/ProgressOnDemand.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
 #include "phonebook/ui/TableProxyModel.h"
 #include "phonebook/ui/UiText.h"
+#include "text/GridLayout.h"
 #include "translation/TransTable.h"
 
 #include <QAction>
@@ -504,7 +504,7 @@ void TPhoneBook::SetSearchMode(int mode) {
 
 bool TPhoneBook::CheckConnected() const {
     if (m_ctx.store.connected || m_ctx.store.phonebookFromFile) return true;
-    ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
+    base::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
     return false;
 }
 
@@ -565,7 +565,7 @@ void TPhoneBook::DeleteCommand() {
     if (ids.empty()) return;
     if (!SafetyCopyBefore(ids)) return;
     {
-        ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        base::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
         DeleteContacts(m_ctx.store, m_ctx.session, ids, progress);
     }
     if (m_ctx.store.numbers.Count() == 0 && m_ctx.updateExportEnabled) m_ctx.updateExportEnabled(true);
@@ -575,7 +575,7 @@ void TPhoneBook::DeleteCommand() {
 
 void TPhoneBook::CopyMoveCommand(int target, bool move) {
     if (!m_ctx.store.connected) {
-        ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
+        base::ShowNotConnected(m_ctx.session.prompter, m_ctx.session.texts);
         return;
     }
     const std::vector<int> ids = SelectedIds();
@@ -583,11 +583,11 @@ void TPhoneBook::CopyMoveCommand(int target, bool move) {
     if (move && !SafetyCopyBefore(ids)) return;
     base::ResultCode result = base::rc::kOk;
     {
-        ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
+        base::ProgressOnDemand progress(m_ctx.progress, m_ctx.showProgress);
         result = CopyMoveEntries(m_ctx.store, m_ctx.session, ids, target, move, progress);
     }
     // 9 (a file is open) was already said with the not-connected message.
-    if (result != base::rc::kOk && result != base::rc::kNoPhone) ShowFailure(m_ctx.session, result);
+    if (result != base::rc::kOk && result != base::rc::kNoPhone) phone::ShowFailure(m_ctx.session, result);
     emit TablesChanged();
 }
 

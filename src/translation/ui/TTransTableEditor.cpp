@@ -1,7 +1,7 @@
 #include "translation/ui/TTransTableEditor.h"
 
 #include "base/ResultText.h"
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 #include "translation/PhoneCharCode.h"
 #include "translation/TransTable.h"
 #include "translation/ui/DirectionDelegate.h"

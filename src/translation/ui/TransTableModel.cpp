@@ -1,6 +1,6 @@
 #include "translation/ui/TransTableModel.h"
 
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 #include "translation/PhoneCharCode.h"
 #include "translation/ui/DirectionDelegate.h"
 

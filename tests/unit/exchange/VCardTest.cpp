@@ -11,7 +11,7 @@
 #include "base/TextSource.h"
 #include "exchange/VCardReader.h"
 #include "exchange/VCardWriter.h"
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 
 namespace hd::exchange {
 namespace {

@@ -1,8 +1,8 @@
 // Counting, splitting and building the parts the composer hands to the handset, and the
 // transliteration.
-#include "media/TextRoutines.h"
 #include "messages/MessageComposer.h"
 #include "phone/ModelTable.h"
+#include "text/TextRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "media/qt/QtImageDecoder.h"
 #include "messages/EmsBuilder.h"
 #include "messages/EmsView.h"
-#include "media/GsmPdu.h"
 #include "support/PictureFiles.h"
 #include "support/TestFolder.h"
+#include "text/GsmPdu.h"
 
 #include <gtest/gtest.h>
 

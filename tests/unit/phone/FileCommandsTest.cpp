@@ -3,8 +3,8 @@
 
 #include "base/Prompter.h"
 #include "base/TextSource.h"
-#include "media/Checksum.h"
 #include "support/LinkFixture.h"
+#include "text/Checksum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The media slot commands and the block upload against scripted handset answers.
 #include "base/Prompter.h"
 #include "base/TextSource.h"
-#include "media/Checksum.h"
 #include "phone/MediaCommands.h"
 #include "phone/UploadReceiveBuffer.h"
 #include "support/LinkFixture.h"
+#include "text/Checksum.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,7 +2,7 @@
 // them, decoded into message records.
 #include "phone/MessageCommands.h"
 
-#include "media/GsmPdu.h"
+#include "text/GsmPdu.h"
 
 #include <gtest/gtest.h>
 

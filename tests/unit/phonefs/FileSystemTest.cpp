@@ -1,5 +1,4 @@
 // The slot file systems: model rules, names, conversions and the sequence check.
-#include "media/Checksum.h"
 #include "media/PicturePacker.h"
 #include "media/qt/QtImageDecoder.h"
 #include "phone/MediaCommands.h"
@@ -11,6 +10,7 @@
 #include "phonefs/TFileSystemType2.h"
 #include "support/LinkFixture.h"
 #include "support/PictureFiles.h"
+#include "text/Checksum.h"
 
 #include <filesystem>
 #include <fstream>

@@ -2,9 +2,9 @@
 
 #include "base/Prompter.h"
 #include "base/ResultText.h"
-#include "media/CodePage.h"
 #include "support/FakeTexts.h"
 #include "support/TestFolder.h"
+#include "text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "media/TextRoutines.h"
+#include "text/TextRoutines.h"
 
-#include "media/Utf8.h"
+#include "text/Utf8.h"
 
 namespace hd::media {
 namespace {

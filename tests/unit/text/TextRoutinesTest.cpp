@@ -1,4 +1,4 @@
-#include "media/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 #include <gtest/gtest.h>
 

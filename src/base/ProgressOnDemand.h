@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-namespace hd::phonebook::ui {
+namespace hd::base {
 
 // Shows the progress window when the work reports its first step, so that the question the
 // work asks first is not covered by it; hides it again at the end.
-class ProgressOnDemand final : public base::Progress {
+class ProgressOnDemand final : public Progress {
 public:
-    ProgressOnDemand(base::Progress& inner, std::function<void(bool)> show) : m_inner(inner), m_show(std::move(show)) {}
+    ProgressOnDemand(Progress& inner, std::function<void(bool)> show) : m_inner(inner), m_show(std::move(show)) {}
     ~ProgressOnDemand() override {
         if (m_shown) m_show(false);
     }
@@ -33,9 +33,9 @@ private:
         m_show(true);
     }
 
-    base::Progress& m_inner;
+    Progress& m_inner;
     std::function<void(bool)> m_show;
     bool m_shown = false;
 };
 
-}  // namespace hd::phonebook::ui
+}  // namespace hd::base

@@ -1,6 +1,6 @@
-#include "media/CodePage.h"
+#include "text/CodePage.h"
 
-#include "media/Utf8.h"
+#include "text/Utf8.h"
 
 #include <array>
 #include <cstdint>

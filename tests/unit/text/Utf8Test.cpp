@@ -1,5 +1,5 @@
-#include "media/CodePage.h"
-#include "media/Utf8.h"
+#include "text/CodePage.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "media/GridLayout.h"
+#include "text/GridLayout.h"
 
-#include "media/Checksum.h"
-#include "media/TextRoutines.h"
+#include "text/Checksum.h"
+#include "text/TextRoutines.h"
 
 #include <algorithm>
 

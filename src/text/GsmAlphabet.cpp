@@ -1,6 +1,6 @@
-#include "media/GsmAlphabet.h"
+#include "text/GsmAlphabet.h"
 
-#include "media/Utf8.h"
+#include "text/Utf8.h"
 
 #include <array>
 

@@ -1,5 +1,5 @@
-#include "media/GsmPdu.h"
-#include "media/TextRoutines.h"
+#include "text/GsmPdu.h"
+#include "text/TextRoutines.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ TEST(BuildSubmitPdu, RefusesDestinationsThatAreNotDialStrings) {
 }  // namespace
 }  // namespace hd::test
 
-#include "media/GsmAlphabet.h"
+#include "text/GsmAlphabet.h"
 
 namespace hd::media {
 namespace {

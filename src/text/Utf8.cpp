@@ -1,4 +1,4 @@
-#include "media/Utf8.h"
+#include "text/Utf8.h"
 
 namespace hd::media {
 namespace {

@@ -1,7 +1,7 @@
-#include "media/GsmPdu.h"
+#include "text/GsmPdu.h"
 
 #include "base/ResultCode.h"
-#include "media/TextRoutines.h"
+#include "text/TextRoutines.h"
 
 #include <vector>
 

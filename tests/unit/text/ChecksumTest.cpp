@@ -1,5 +1,5 @@
-#include "media/Checksum.h"
-#include "media/GridLayout.h"
+#include "text/Checksum.h"
+#include "text/GridLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "media/Checksum.h"
+#include "text/Checksum.h"
 
 #include <array>
 
