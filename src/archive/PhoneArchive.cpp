@@ -1,6 +1,6 @@
 #include "archive/PhoneArchive.h"
 
-#include "phonebook/CsvField.h"
+#include "base/qt/CsvField.h"
 
 #include "archive/ArchiveIndex.h"
 #include "base/ResultText.h"
@@ -390,12 +390,12 @@ void PhoneArchive::ReadCalls(AreaResult& r) {
     for (int row = 0; row < table.Count(); ++row) {
         const auto& call = table.At(row);
         csv += QStringList{QString::number(call.realCallType),
-                           phonebook::CsvField(organizer::CallListName(call.realCallType, m_texts)),
+                           base::CsvField(organizer::CallListName(call.realCallType, m_texts)),
                            QString::number(call.position),
-                           phonebook::CsvField(call.num),
-                           phonebook::CsvField(call.name),
-                           phonebook::CsvField(call.callDate),
-                           phonebook::CsvField(call.callService)}
+                           base::CsvField(call.num),
+                           base::CsvField(call.name),
+                           base::CsvField(call.callDate),
+                           base::CsvField(call.callService)}
                    .join(QLatin1Char(',')) +
                QStringLiteral("\r\n");
     }

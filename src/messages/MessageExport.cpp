@@ -1,6 +1,6 @@
 #include "messages/MessageExport.h"
 
-#include "phonebook/CsvField.h"
+#include "base/qt/CsvField.h"
 
 #include "messages/SmsDate.h"
 
@@ -181,9 +181,9 @@ ResultCode ExportMessagesToCsv(const SMSData& sms, const QString& path) {
     if (!file.open(QIODevice::WriteOnly)) return rc::kFileWrite;
     QString out = QStringLiteral("memory,index,status,number,name,date,text\r\n");
     for (const auto& m : CollectMessages(sms)) {
-        out += phonebook::CsvField(MemoryCode(m.memory)) + QLatin1Char(',') + QString::number(m.index) + QLatin1Char(',') +
-               phonebook::CsvField(m.status) + QLatin1Char(',') + phonebook::CsvField(m.number) + QLatin1Char(',') + phonebook::CsvField(m.name) +
-               QLatin1Char(',') + phonebook::CsvField(IsoDate(ParseSmsDate(m.date))) + QLatin1Char(',') + phonebook::CsvField(m.text) +
+        out += base::CsvField(MemoryCode(m.memory)) + QLatin1Char(',') + QString::number(m.index) + QLatin1Char(',') +
+               base::CsvField(m.status) + QLatin1Char(',') + base::CsvField(m.number) + QLatin1Char(',') + base::CsvField(m.name) +
+               QLatin1Char(',') + base::CsvField(IsoDate(ParseSmsDate(m.date))) + QLatin1Char(',') + base::CsvField(m.text) +
                QStringLiteral("\r\n");
     }
     file.write(out.toUtf8());

@@ -10,7 +10,7 @@
 #include "base/UserDialogs.h"
 #include "phone/OrganizerCommands.h"
 #include "phone/SessionDialogs.h"
-#include "phonebook/CsvField.h"
+#include "base/qt/CsvField.h"
 #include "phonebook/PhonebookStore.h"
 
 namespace hd::organizer {
@@ -231,12 +231,12 @@ QString CallsCsv(const CallHistoryTable& table, const std::vector<int>& rows, co
         const QDateTime at = CallDateTime(call.callDate, today);
         const QString date = at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd hh:mm")) : call.callDate;
         csv += QStringList{QString::number(call.realCallType),
-                           phonebook::CsvField(CallListName(call.realCallType, texts)),
+                           base::CsvField(CallListName(call.realCallType, texts)),
                            QString::number(call.position),
-                           phonebook::CsvField(call.num),
-                           phonebook::CsvField(call.name),
-                           phonebook::CsvField(date),
-                           phonebook::CsvField(call.callService)}
+                           base::CsvField(call.num),
+                           base::CsvField(call.name),
+                           base::CsvField(date),
+                           base::CsvField(call.callService)}
                    .join(QLatin1Char(',')) +
                QStringLiteral("\r\n");
     }

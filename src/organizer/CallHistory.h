@@ -55,7 +55,7 @@ QString CallDateSortKey(const QString& callDate, const QDate& today);
 
 // The given rows as CSV (UTF-8 text, CRLF lines): list, list name, position, number, name, date
 // ("yyyy-MM-dd hh:mm" with the year found as CallDateTime finds it, else the handset's text) and
-// service. Every text goes through the spreadsheet guard of phonebook::CsvField.
+// service. Every text goes through the spreadsheet guard of base::CsvField.
 QString CallsCsv(const CallHistoryTable& table, const std::vector<int>& rows, const base::TextSource& texts,
                  const QDate& today);
 // Writes CallsCsv to `path` through a temporary file: a failed write leaves an older file as it

@@ -1,6 +1,6 @@
 #include "report/ReportDocument.h"
 
-#include "phonebook/CsvField.h"
+#include "base/qt/CsvField.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -282,7 +282,7 @@ QString ReportDocument::Csv() const {
     QString out;
     auto line = [&out](const QStringList& cells) {
         QStringList fields;
-        for (const QString& cell : cells) fields << phonebook::CsvField(cell, QLatin1Char(';'));
+        for (const QString& cell : cells) fields << base::CsvField(cell, QLatin1Char(';'));
         out += fields.join(';') + "\r\n";
     };
     Walk(*m_document, line, [&line](const std::vector<QStringList>& rows) {

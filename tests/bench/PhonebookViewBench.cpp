@@ -9,7 +9,7 @@
 #include "phonebook/ui/PhonebookContext.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 
 #include <QApplication>
 #include <QFile>

@@ -40,7 +40,7 @@
 #include "organizer/ui/TScheduleEditor.h"
 #include "organizer/ui/TScheduleFrm.h"
 #include "phone/IdentifyCommands.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 #include "report/ReportDocument.h"
 #include "support/ClientSession.h"
 #include "support/FakeTexts.h"

@@ -26,7 +26,7 @@
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 #include "support/SimProcess.h"
 
 namespace hd::app {

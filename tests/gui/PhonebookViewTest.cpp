@@ -11,7 +11,7 @@
 #include "phonebook/ui/TNumberSelectDlg.h"
 #include "phonebook/ui/TPhoneBook.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 #include "support/FakeTexts.h"
 #include "text/GridLayout.h"
 #include "translation/TransTable.h"

@@ -1,6 +1,6 @@
 #include "messages/ui/SmsTableModel.h"
 
-#include "phonebook/ui/PhonebookImages.h"
+#include "base/qt/SmallImages.h"
 
 #include "messages/MessageThreads.h"
 #include "messages/SmsDate.h"
@@ -25,8 +25,8 @@ QVariant SmsTableModel::data(const QModelIndex& index, int role) const {
     const SmsRow& r = m_sms.At(index.row());
     const int column = index.column();
     if (role == Qt::DecorationRole && column == Memory) {
-        if (r.mediaType == 1) return phonebook::ui::SmallImage(0);
-        if (r.mediaType == 0) return phonebook::ui::SmallImage(1);
+        if (r.mediaType == 1) return base::SmallImage(0);
+        if (r.mediaType == 0) return base::SmallImage(1);
         return {};
     }
     if (role == Qt::TextAlignmentRole) {

@@ -1,6 +1,6 @@
 #include "organizer/ui/OrganizerViewParts.h"
 
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -76,7 +76,7 @@ std::vector<int> SelectedTableRows(const QItemSelectionModel& selection, const s
     return rows;
 }
 
-void SortByHeader(QTableView* grid, phonebook::ui::TableProxyModel* proxy, SortKey key, int column) {
+void SortByHeader(QTableView* grid, base::TableProxyModel* proxy, SortKey key, int column) {
     QHeaderView* header = grid->horizontalHeader();
     header->setSectionsClickable(true);
     // A click on a header moves the indicator (a second click turns it round); the order follows it.

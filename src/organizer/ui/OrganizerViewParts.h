@@ -16,7 +16,7 @@ class QTableView;
 class QVBoxLayout;
 class QWidget;
 
-namespace hd::phonebook::ui {
+namespace hd::base {
 class TableProxyModel;
 }
 
@@ -49,6 +49,6 @@ std::vector<int> SelectedTableRows(const QItemSelectionModel& selection, const s
 // zero-padded); rows with equal keys keep the table's order. `column` is the column the grid
 // starts ordered by, -1 for the table's own order.
 using SortKey = std::function<QString(int tableRow, int column)>;
-void SortByHeader(QTableView* grid, phonebook::ui::TableProxyModel* proxy, SortKey key, int column);
+void SortByHeader(QTableView* grid, base::TableProxyModel* proxy, SortKey key, int column);
 
 }  // namespace hd::organizer::ui

@@ -6,7 +6,7 @@
 #include "organizer/ui/CallHistoryTableModel.h"
 #include "organizer/ui/OrganizerViewParts.h"
 #include "phone/SessionDialogs.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 #include "text/GridLayout.h"
 
 #include <QAction>
@@ -38,10 +38,10 @@ TCallHistory::TCallHistory(OrganizerContext& ctx, CallHistoryTable& table, QWidg
 
     m_model = new CallHistoryTableModel(table, ctx.session.texts, this);
     m_model->SetToday([this] { return m_ctx.Today(); });
-    m_proxy = new phonebook::ui::TableProxyModel(this);
+    m_proxy = new base::TableProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_proxy->SetAccept([this](int row) { return m_table.IsVisible(row); });
-    connect(m_model, &CallHistoryTableModel::FilterSwitched, m_proxy, &phonebook::ui::TableProxyModel::Refilter);
+    connect(m_model, &CallHistoryTableModel::FilterSwitched, m_proxy, &base::TableProxyModel::Refilter);
 
     m_grid = AddViewGrid(layout, m_proxy, this);
     const int widths[kSavedColumns] = {55, 110, 70, 120, 130, 160};

@@ -14,7 +14,7 @@ class QLabel;
 class QMenu;
 class QTableView;
 
-namespace hd::phonebook::ui {
+namespace hd::base {
 class TableProxyModel;
 }
 
@@ -35,7 +35,7 @@ public:
 
     QTableView* Grid() const { return m_grid; }
     CallHistoryTableModel* Model() const { return m_model; }
-    phonebook::ui::TableProxyModel* Proxy() const { return m_proxy; }
+    base::TableProxyModel* Proxy() const { return m_proxy; }
 
     // "Послать сообщение" is offered only once something can send messages.
     void SetSendMessage(EntryAction send);
@@ -67,7 +67,7 @@ private:
     OrganizerContext& m_ctx;
     CallHistoryTable& m_table;
     CallHistoryTableModel* m_model = nullptr;
-    phonebook::ui::TableProxyModel* m_proxy = nullptr;
+    base::TableProxyModel* m_proxy = nullptr;
     QTableView* m_grid = nullptr;
     QMenu* m_popup = nullptr;
     QLabel* m_title = nullptr;

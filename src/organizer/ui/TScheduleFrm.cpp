@@ -6,7 +6,7 @@
 #include "organizer/ui/OrganizerViewParts.h"
 #include "organizer/ui/ScheduleTableModel.h"
 #include "organizer/ui/TScheduleEditor.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -33,7 +33,7 @@ TScheduleFrm::TScheduleFrm(OrganizerContext& ctx, ScheduleTable& table, QWidget*
     m_title = AddViewTitle(layout, ctx.Text(kResTitle), this);
 
     m_model = new ScheduleTableModel(table, ctx.session.texts, this);
-    m_proxy = new phonebook::ui::TableProxyModel(this);
+    m_proxy = new base::TableProxyModel(this);
     m_proxy->setSourceModel(m_model);
     m_grid = AddViewGrid(layout, m_proxy, this);
     m_grid->setColumnWidth(ScheduleTableModel::kColIndex, 70);

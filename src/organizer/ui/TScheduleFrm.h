@@ -11,7 +11,7 @@ class QLabel;
 class QMenu;
 class QTableView;
 
-namespace hd::phonebook::ui {
+namespace hd::base {
 class TableProxyModel;
 }
 
@@ -29,7 +29,7 @@ public:
     // The grid shows the table through a proxy in date order (or the order of a clicked header).
     QTableView* Grid() const { return m_grid; }
     ScheduleTableModel* Model() const { return m_model; }
-    phonebook::ui::TableProxyModel* Proxy() const { return m_proxy; }
+    base::TableProxyModel* Proxy() const { return m_proxy; }
 
     // Commands of the pop-up and the main menu "Заметки".
     void NewCommand();
@@ -55,7 +55,7 @@ private:
     OrganizerContext& m_ctx;
     ScheduleTable& m_table;
     ScheduleTableModel* m_model = nullptr;
-    phonebook::ui::TableProxyModel* m_proxy = nullptr;
+    base::TableProxyModel* m_proxy = nullptr;
     QTableView* m_grid = nullptr;
     QMenu* m_popup = nullptr;
     QLabel* m_title = nullptr;

@@ -11,7 +11,7 @@
 #include "phonebook/ui/ContactTableModel.h"
 #include "phonebook/ui/TPhoneEntryDlg.h"
 #include "phonebook/ui/TPhoneSelectTree.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 #include "phonebook/ui/UiText.h"
 #include "text/GridLayout.h"
 #include "translation/TransTable.h"

@@ -18,10 +18,14 @@ class QTableView;
 class QTimer;
 class QToolButton;
 
+namespace hd::base {
+class TableProxyModel;
+}
+
 namespace hd::phonebook::ui {
 
 class ContactTableModel;
-class TableProxyModel;
+using base::TableProxyModel;  // the table views' shared filter and ordering
 class TPhoneSelectTree;
 
 // The phonebook view in the main window's client area: the title, the folding search panel

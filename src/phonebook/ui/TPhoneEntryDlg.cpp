@@ -4,7 +4,7 @@
 
 #include "phonebook/ui/NumberTableModel.h"
 #include "phonebook/ui/PhonebookImages.h"
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 #include "phonebook/ui/UiText.h"
 
 #include <QAction>

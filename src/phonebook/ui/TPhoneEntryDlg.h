@@ -16,10 +16,14 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 
+namespace hd::base {
+class TableProxyModel;
+}
+
 namespace hd::phonebook::ui {
 
 class NumberTableModel;
-class TableProxyModel;
+using base::TableProxyModel;  // the table views' shared filter and ordering
 
 // The contact entry dialog: the contact's name and its numbers, each added, updated or deleted
 // on the phone as the buttons are pressed (generation-2 phone contacts are written whole at

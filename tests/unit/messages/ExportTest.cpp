@@ -1,7 +1,7 @@
 // The HTML page, the CSV and the Android backup XML, read back by Python's own parsers.
 #include "base/TextSource.h"
 #include "messages/MessageExport.h"
-#include "phonebook/CsvField.h"
+#include "base/qt/CsvField.h"
 #include "messages/MessageJoining.h"
 #include "messages/SmsDate.h"
 #include "support/SimProcess.h"
@@ -164,9 +164,9 @@ TEST(CsvFieldTest, GuardsFormulasAndQuotes) {
         {"x=1", "x=1"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(phonebook::CsvField(QString::fromUtf8(in)).toStdString(), out) << in;
-    EXPECT_EQ(phonebook::CsvField(QStringLiteral("a;b"), QLatin1Char(';')).toStdString(), "\"a;b\"");
-    EXPECT_EQ(phonebook::CsvField(QStringLiteral("a,b"), QLatin1Char(';')).toStdString(), "a,b");
+        EXPECT_EQ(base::CsvField(QString::fromUtf8(in)).toStdString(), out) << in;
+    EXPECT_EQ(base::CsvField(QStringLiteral("a;b"), QLatin1Char(';')).toStdString(), "\"a;b\"");
+    EXPECT_EQ(base::CsvField(QStringLiteral("a,b"), QLatin1Char(';')).toStdString(), "a,b");
 }
 
 constexpr const char* kXmlReader = R"(

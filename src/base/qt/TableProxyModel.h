@@ -4,7 +4,7 @@
 
 #include <functional>
 
-namespace hd::phonebook::ui {
+namespace hd::base {
 
 // Shows a table model through the table's own filter and an ordering given by the view. The
 // predicates take source (table) rows.
@@ -37,4 +37,4 @@ private:
     Less m_less;
 };
 
-}  // namespace hd::phonebook::ui
+}  // namespace hd::base

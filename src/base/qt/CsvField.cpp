@@ -1,6 +1,6 @@
-#include "phonebook/CsvField.h"
+#include "base/qt/CsvField.h"
 
-namespace hd::phonebook {
+namespace hd::base {
 
 QString CsvField(const QString& text, QChar separator) {
     QString field = text;
@@ -20,4 +20,4 @@ QString CsvField(const QString& text, QChar separator) {
     return QLatin1Char('"') + field + QLatin1Char('"');
 }
 
-}  // namespace hd::phonebook
+}  // namespace hd::base

@@ -3,7 +3,7 @@
 #include <QChar>
 #include <QString>
 
-namespace hd::phonebook {
+namespace hd::base {
 
 // One field of a CSV line. A field that begins with '=', '+', '-' or '@' gets a leading
 // apostrophe, so a spreadsheet keeps it as text instead of running it as a formula (a number
@@ -11,4 +11,4 @@ namespace hd::phonebook {
 // a line break or such a guard is quoted, quotes doubled.
 QString CsvField(const QString& text, QChar separator = QLatin1Char(','));
 
-}  // namespace hd::phonebook
+}  // namespace hd::base

@@ -1,6 +1,6 @@
-#include "phonebook/ui/TableProxyModel.h"
+#include "base/qt/TableProxyModel.h"
 
-namespace hd::phonebook::ui {
+namespace hd::base {
 
 TableProxyModel::TableProxyModel(QObject* parent) : QSortFilterProxyModel(parent) {
     setDynamicSortFilter(true);
@@ -48,4 +48,4 @@ bool TableProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right
     return m_less(left.row(), right.row());
 }
 
-}  // namespace hd::phonebook::ui
+}  // namespace hd::base
