@@ -722,12 +722,10 @@ ResultCode ReadMessage(Session& session, const char* name, int& index, int highe
             index = i;
             const ResultCode result = Exchange(session, command, kReadBufferSize, answer, "+CMS ERROR");
             if (result != rc::kOk) return result;
-            const auto echoed = answer.find(command);
-            if (echoed == std::string::npos ||
-                !AnswerIsProvablyWhole(std::string_view(answer).substr(echoed + std::strlen(command)), format))
-                ReadRestOfAnswer(session, answer, kReadBufferSize, kReadTimeoutMs);
             const auto echo = answer.find(command);
             if (echo == std::string::npos) return rc::kBadAnswer;
+            if (!AnswerIsProvablyWhole(std::string_view(answer).substr(echo + std::strlen(command)), format))
+                ReadRestOfAnswer(session, answer, kReadBufferSize, kReadTimeoutMs);
             // A record counts only with its final result line: an answer cut short parses as a
             // message with half its text.
             record.index = static_cast<std::uint16_t>(i);
