@@ -124,18 +124,21 @@ class Terminal:
 def decode_with_gammu(pdu_hex):
     pdu = bytes.fromhex(pdu_hex)
     sms = gammu.DecodePDU(pdu)
-    # gammu pads a 7-bit text with a NUL for each escape pair ("{" takes two septets); a GSM
-    # character never decodes to U+0000 ("@" is "@").
-    sms["Text"] = sms["Text"].replace("\x00", "")
     if sms["Coding"] == "Unicode_No_Compression":
         # gammu doubles "~" in a UCS2 text and cuts the result at the length: the units are
         # read here instead, as the PDU's own layout gives them.
         sms["Text"] = ucs2_text(pdu)
+    elif sms["Coding"] == "Default_No_Compression":
+        # gammu takes a 7-bit text as one character per septet, so each escape pair ("{" takes
+        # two septets) leaves one more character at the end: a NUL, or whatever its buffer held.
+        # The text has as many characters as septets that are not escapes.
+        values = septets(pdu)
+        sms["Text"] = sms["Text"][:len(values) - values.count(0x1B)].replace("\x00", "")
     return sms
 
 
-def ucs2_text(pdu):
-    """The text of a deliver or submit PDU whose user data are UCS2 (header skipped)."""
+def user_data(pdu):
+    """The first octet, the user data length and the user data of a deliver or submit PDU."""
     at = 1 + pdu[0]  # service centre
     first = pdu[at]
     at += 1
@@ -147,11 +150,23 @@ def ucs2_text(pdu):
         at += 7  # service centre time stamp
     else:
         at += {0: 0, 2: 1}.get((first >> 3) & 3, 7)  # validity period
-    length = pdu[at]
-    data = pdu[at + 1:at + 1 + length]
+    return first, pdu[at], pdu[at + 1:]
+
+
+def ucs2_text(pdu):
+    """The text of a deliver or submit PDU whose user data are UCS2 (header skipped)."""
+    first, length, data = user_data(pdu)
+    data = data[:length]
     if first & 0x40:
         data = data[1 + data[0]:]
     return data.decode("utf-16-be")
+
+
+def septets(pdu):
+    """The septet values of a 7-bit deliver or submit PDU without a header."""
+    _, count, data = user_data(pdu)
+    bits = int.from_bytes(data, "little")
+    return [(bits >> (7 * i)) & 0x7F for i in range(count)]
 
 
 @st.composite
@@ -188,6 +203,9 @@ def stored_messages(draw):
 @example(items=[{"index": 1, "status": "REC READ", "number": "+7916", "date": "06/03/08,09:15:00+12",
                  "text": "ends OK and +CMS ERROR: 321 inside"}])
 @example(items=[{"index": 1, "status": "STO SENT", "number": "0", "text": "~OK", "coding": "ucs2"}])
+# gammu read a character past the end of a text of escape pairs (a harness fault, not ours).
+@example(items=[{"index": 1, "status": "REC READ", "number": "0", "date": "06/03/08,09:15:00+12", "text": "{{",
+                 "coding": "7bit"}])
 def test_read_equals_independent_decoding(model, items):
     read_equals_independent_decoding(model, items)
 
